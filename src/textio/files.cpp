@@ -1,0 +1,220 @@
+// The file layer: names in a job folder are looked up without regard to
+// case (the system's files were written on a case-blind file system), and a
+// file that cannot be opened is a FileError.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "textio.h"
+
+namespace fs = std::filesystem;
+
+namespace textio {
+
+namespace {
+
+std::string fileErrorMessage(const std::string& error, const std::string& file, int unit) {
+  std::string message = error + ": " + file;
+  if (unit != 0) message += " (unit " + std::to_string(unit) + ")";
+  return message;
+}
+
+}  // namespace
+
+FileError::FileError(std::string error, std::string file, int unit)
+    : std::runtime_error(fileErrorMessage(error, file, unit)),
+      error_(std::move(error)),
+      file_(std::move(file)),
+      unit_(unit) {}
+
+namespace files {
+
+namespace {
+
+char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldCase(x) == foldCase(y); });
+}
+
+// `dir / relative`, leaving out a leading "." so that names stay as short
+// as the caller gave them.
+fs::path join(const fs::path& dir, const fs::path& relative) {
+  if (dir.empty() || dir == ".") return relative;
+  return dir / relative;
+}
+
+fs::path listable(const fs::path& dir) { return dir.empty() ? fs::path(".") : dir; }
+
+bool entryExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The entry of `dir` named `component` in some case: the exact name when it
+// exists, else the first case variant in name order; empty when none.
+std::string findComponent(const fs::path& dir, const std::string& component) {
+  if (entryExists(listable(dir) / component)) return component;
+  std::string best;
+  std::error_code ec;
+  for (fs::directory_iterator it(listable(dir), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string candidate = it->path().filename().string();
+    if (sameIgnoringCase(candidate, component) && (best.empty() || candidate < best)) best = candidate;
+  }
+  return best;
+}
+
+// Looks up each component of the relative `name` in turn below `base`;
+// from the first one that does not exist on, the components stay as
+// spelled. The result is relative, like `name`.
+fs::path resolveBelow(const fs::path& base, const fs::path& name) {
+  fs::path out;
+  bool present = true;
+  for (const fs::path& part : name) {
+    const std::string component = part.string();
+    if (component.empty()) continue;
+    if (present && component != "." && component != "..") {
+      const std::string found = findComponent(join(base, out), component);
+      if (!found.empty()) {
+        out /= found;
+        continue;
+      }
+      present = false;
+    }
+    out /= component;
+  }
+  return out;
+}
+
+fs::path resolvePath(const fs::path& name, const fs::path& dir) {
+  if (name.is_absolute()) return name.root_path() / resolveBelow(name.root_path(), name.relative_path());
+  return join(dir, resolveBelow(dir, name));
+}
+
+std::string describeErrno(int error) {
+  return error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string();
+}
+
+bool isFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+std::ofstream openForWriting(std::string_view name, int unit, const fs::path& dir,
+                             std::ios::openmode mode, const char* what) {
+  const fs::path path = resolve(name, dir);
+  if (isFolder(path)) throw FileError(std::string(what) + " (is a folder)", path.string(), unit);
+  errno = 0;
+  std::ofstream out(path, mode);
+  if (!out) throw FileError(what + describeErrno(errno), path.string(), unit);
+  return out;
+}
+
+}  // namespace
+
+fs::path resolve(std::string_view name, const fs::path& dir) {
+  return resolvePath(fs::path(name), dir);
+}
+
+bool exists(std::string_view name, const fs::path& dir) {
+  const fs::path path = resolve(name, dir);
+  std::error_code ec;
+  return fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+std::ifstream openRead(std::string_view name, int unit, const fs::path& dir) {
+  const fs::path path = resolve(name, dir);
+  std::error_code ec;
+  if (!fs::exists(path, ec)) throw FileError("File not found", path.string(), unit);
+  if (isFolder(path)) throw FileError("Cannot open file (is a folder)", path.string(), unit);
+  errno = 0;
+  std::ifstream in(path, std::ios::in | std::ios::binary);
+  if (!in) throw FileError("Cannot open file" + describeErrno(errno), path.string(), unit);
+  return in;
+}
+
+std::ofstream openWrite(std::string_view name, int unit, const fs::path& dir) {
+  return openForWriting(name, unit, dir, std::ios::out | std::ios::trunc | std::ios::binary,
+                        "Cannot create file");
+}
+
+std::ofstream openAppend(std::string_view name, int unit, const fs::path& dir) {
+  return openForWriting(name, unit, dir, std::ios::out | std::ios::app | std::ios::binary,
+                        "Cannot open file for appending");
+}
+
+bool removeAll(std::string_view name, const fs::path& dir) {
+  const fs::path given(name);
+  const std::string leaf = given.filename().string();
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
+  const fs::path folder = given.has_parent_path() ? resolvePath(given.parent_path(), dir) : dir;
+  std::vector<fs::path> doomed;
+  std::error_code ec;
+  for (fs::directory_iterator it(listable(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    if (sameIgnoringCase(it->path().filename().string(), leaf) &&
+        !fs::is_directory(it->symlink_status(statusError))) {
+      doomed.push_back(it->path());
+    }
+  }
+  bool removed = false;
+  for (const fs::path& path : doomed) {
+    std::error_code removeError;
+    if (fs::remove(path, removeError)) removed = true;
+  }
+  return removed;
+}
+
+std::vector<std::string> list(std::string_view pattern, const fs::path& dir) {
+  const fs::path given(pattern);
+  const std::string leafPattern = given.filename().string();
+  // A folder part is looked up like any name and kept in front of each
+  // result, so that a result opens from the same `dir`.
+  fs::path folderPart;
+  if (given.has_parent_path()) {
+    const fs::path parent = given.parent_path();
+    folderPart = parent.is_absolute() ? resolvePath(parent, dir) : resolveBelow(dir, parent);
+  }
+  const fs::path folder = folderPart.is_absolute() ? folderPart : join(dir, folderPart);
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(listable(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    const std::string leaf = it->path().filename().string();
+    if (matches(leafPattern, leaf) && fs::is_regular_file(it->status(statusError))) {
+      names.push_back(folderPart.empty() ? leaf : (folderPart / leaf).string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool matches(std::string_view pattern, std::string_view name) {
+  // Classic wildcard match: on a mismatch, let the latest `*` swallow one
+  // more character and try again from there.
+  std::size_t p = 0, n = 0;
+  std::size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && foldCase(pattern[p]) == foldCase(name[n])) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace files
+
+}  // namespace textio

@@ -1,0 +1,77 @@
+// Line input and fixed-column fields.
+#include <string>
+
+#include "number_text.h"
+#include "textio.h"
+
+namespace textio {
+
+LineReader::LineReader(std::istream& in, std::size_t width) : in_(in), width_(width) {}
+
+bool LineReader::next(std::string& line) {
+  if (!std::getline(in_, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (width_ != 0 && line.size() > width_) line.resize(width_);
+  ++count_;
+  return true;
+}
+
+long LineReader::lineNumber() const { return count_; }
+
+namespace fixed {
+
+namespace {
+
+// The characters of an input field that count: a comma ends the field
+// early, and blanks anywhere in it are ignored.
+std::string fieldDigits(std::string_view line, int col, int width) {
+  std::string text = field(line, col, width);
+  const std::size_t comma = text.find(',');
+  if (comma != std::string::npos) text.resize(comma);
+  std::string kept;
+  for (const char c : text) {
+    if (c != ' ') kept += c;
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string field(std::string_view line, int col, int width) {
+  if (width <= 0) return std::string();
+  const std::size_t start = col > 1 ? static_cast<std::size_t>(col - 1) : 0;
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::string text = start < line.size() ? std::string(line.substr(start, w)) : std::string();
+  text.resize(w, ' ');
+  return text;
+}
+
+bool readInt(std::string_view line, int col, int width, int& out) {
+  const std::string text = fieldDigits(line, col, width);
+  if (text.empty()) {
+    out = 0;
+    return true;
+  }
+  return detail::parseWhole(text, out) == detail::NumberResult::Ok;
+}
+
+bool readReal(std::string_view line, int col, int width, float& out) {
+  return readReal(line, col, width, 0, out);
+}
+
+bool readReal(std::string_view line, int col, int width, int decimals, float& out) {
+  const std::string text = fieldDigits(line, col, width);
+  if (text.empty()) {
+    out = 0.0f;
+    return true;
+  }
+  return detail::parseReal(text, decimals, out) == detail::NumberResult::Ok;
+}
+
+bool startsWith(std::string_view line, std::string_view keyword) {
+  return line.substr(0, keyword.size()) == keyword;
+}
+
+}  // namespace fixed
+
+}  // namespace textio

@@ -1,0 +1,250 @@
+// textio: the text layouts, readers and file layer shared by vorfax,
+// slabcomposer and pliron.
+//
+//  - fmt:   writing records through edit-descriptor layouts such as
+//           "(A12,3F8.3,3F9.2)", and free-form lines.
+//  - LineReader / FreeReader: line input (one trailing CR dropped, lines cut
+//           at a width) and free-form (list-directed) reading of numbers.
+//  - fixed: fixed-column field reads on blank-padded lines.
+//  - files: opening files in a job folder whatever the case of their names,
+//           and the one exception type for a fatal file error.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace textio {
+
+// ---------------------------------------------------------------- writing
+
+// One value handed to a layout. Whole numbers go to I descriptors, reals
+// (a float is held exactly as a double) to F descriptors, texts to A.
+using Item = std::variant<std::int64_t, double, std::string>;
+
+namespace fmt {
+
+// Builds an Item from the usual C++ types (int, long, float, double,
+// const char*, std::string, std::string_view, char).
+template <typename T> Item item(const T& v);
+
+// The records that `layout` produces for `items`, in order. Each `/` ends a
+// record; the end of the layout ends the last one. Output stops at the first
+// data descriptor for which no item is left. A layout whose items run past
+// its end starts again at its last top-level parenthesised group (or the
+// whole layout), beginning a new record, as Fortran does.
+// Supported: A, Aw, Iw, Fw.d, nX, nH, 'quoted' and "quoted" texts, /, repeat
+// counts (3F8.3, 2(I4,1X)), parenthesised groups, blanks between items.
+// Fw.d: exactly d decimals, ties of the exact binary value rounded away from
+// zero, a leading 0 only when the field has a column for it (Fw.0 always
+// writes it: "0."), "-0.00" for a negative that rounds to zero and for a
+// negative zero, w asterisks when the value does not fit,
+// NaN and infinities as "NaN", "Infinity"/"Inf", "-Infinity"/"-Inf".
+// Iw: right-justified, w asterisks on overflow.
+// Aw: a shorter text is right-justified, a longer one keeps its leftmost w
+// characters. nX: skipped columns become blanks only when something follows
+// on the same record. F also takes a whole-number item. A malformed layout,
+// an item that does not suit its descriptor (a real under I, a number under
+// A, a text under F) and items left over for a layout with no data
+// descriptor throw std::invalid_argument.
+std::vector<std::string> records(std::string_view layout, const std::vector<Item>& items);
+
+// All records joined by '\n', without a final line end.
+std::string format(std::string_view layout, const std::vector<Item>& items);
+
+// Writes every record followed by `eol` ("\n" in vorfax and slabcomposer
+// files, "\r\n" in pliron).
+void write(std::ostream& os, std::string_view layout, const std::vector<Item>& items,
+           std::string_view eol = "\n");
+
+// Convenience: line(layout, a, b, c) == format(layout, {item(a), item(b), item(c)}).
+template <typename... Ts> std::string line(std::string_view layout, const Ts&... vs) {
+  return format(layout, std::vector<Item>{item(vs)...});
+}
+template <typename... Ts>
+void put(std::ostream& os, std::string_view eol, std::string_view layout, const Ts&... vs) {
+  write(os, layout, std::vector<Item>{item(vs)...}, eol);
+}
+
+// A free-form line: one blank, then the items separated by single blanks;
+// texts as they stand, whole numbers as digits, reals in plain decimal
+// notation (shortest form that reads back to the same float, no exponent).
+std::string freeLine(const std::vector<Item>& items);
+template <typename... Ts> std::string free(const Ts&... vs) {
+  return freeLine(std::vector<Item>{item(vs)...});
+}
+
+// A line written through the trimmed-length layout: `text` without its
+// trailing blanks, whole, however long; a blank text gives an empty line.
+std::string trimmed(std::string_view text);
+
+}  // namespace fmt
+
+// ---------------------------------------------------------------- reading
+
+// Reads lines from a stream. One trailing CR is dropped from every line; when
+// `width` is not 0 a longer line is cut to its first `width` characters.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in, std::size_t width = 0);
+  // false at the end of input (nothing read).
+  bool next(std::string& line);
+  // Lines read so far.
+  long lineNumber() const;
+
+ private:
+  std::istream& in_;
+  std::size_t width_;
+  long count_ = 0;
+};
+
+enum class ReadStatus {
+  Ok,
+  End,  // input ended before the read had all its values (short read)
+  Bad,  // a value that does not read as the type asked for
+};
+
+// A target of a free-form read.
+using Target = std::variant<int*, float*>;
+
+// Free-form (list-directed) reading. Every read starts on a fresh line and
+// may take its values from several lines; what follows the last value it
+// needs on a line is discarded. Separators: blanks, tabs, commas, semicolons
+// and line ends; empty lines are skipped. A slash ends the read leaving the
+// remaining targets unchanged; a null value (an empty place between two
+// commas, or a comma before the first value; a semicolon counts as a comma)
+// leaves its target unchanged; r*v stands for r copies of v, r* for r null
+// values (r >= 1; copies beyond the last target are dropped). Whole numbers:
+// an optional sign and digits within 32 bits. Reals: whole, with a decimal
+// point, or with an exponent E, D or Q (either case) or a sign alone
+// (1.5+2 is 150), rounded once to the nearest float; a value beyond the
+// float range is Bad. A read with no targets takes one line, empty or not.
+class FreeReader {
+ public:
+  explicit FreeReader(LineReader& lines);
+  ReadStatus read(std::initializer_list<Target> targets);
+  ReadStatus read(const std::vector<Target>& targets);
+  // After a failed read: a short description ("end of input", "bad integer
+  // 'x'", ...) and the offending text.
+  const std::string& error() const { return error_; }
+
+ private:
+  LineReader& lines_;
+  std::string error_;
+};
+
+// Reads free-form values from one text (as if it were the only input).
+ReadStatus readFree(std::string_view text, std::initializer_list<Target> targets);
+
+// -------------------------------------------------------- fixed columns
+namespace fixed {
+
+// Columns [col, col+width) of `line` (col counts from 1), short lines read
+// as blank-padded.
+std::string field(std::string_view line, int col, int width);
+
+// An Iw field: a comma ends the field early, blanks are ignored, an empty
+// field reads 0, one sign may stand before the digits. false on anything
+// else (a letter, a decimal point, a tab, a sign with no digit after it).
+bool readInt(std::string_view line, int col, int width, int& out);
+
+// An Fw.0 field: a comma ends the field early, blanks are ignored, an empty
+// field reads 0; a number with or without a decimal point or exponent (E, D,
+// Q or a sign alone). false on anything else.
+bool readReal(std::string_view line, int col, int width, float& out);
+
+// An Fw.d field: as above, but a number typed without a decimal point has
+// `decimals` implied decimals ("25" in F7.4 reads 0.0025).
+bool readReal(std::string_view line, int col, int width, int decimals, float& out);
+
+// True when `line` starts with `keyword` (compared as written).
+bool startsWith(std::string_view line, std::string_view keyword);
+
+}  // namespace fixed
+
+// ---------------------------------------------------------------- files
+
+// A fatal file error: what went wrong, the file and the unit number the
+// system's documents give the file (0 when it has none). Thrown by the file
+// layer, caught in main: vorfax shows the error box and exits 1, the console
+// programs write the message to standard error and exit 2.
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string error, std::string file, int unit);
+  const std::string& error() const { return error_; }
+  const std::string& file() const { return file_; }
+  int unit() const { return unit_; }
+
+ private:
+  std::string error_;
+  std::string file_;
+  int unit_;
+};
+
+namespace files {
+
+// The existing file or folder whose name matches `name` without regard to
+// case, relative to `dir` (each component of a relative `name` such as
+// "qev/qev03_chg.log" is looked up in turn); when none exists, the path as
+// the system spells it. An exact match wins over a case variant.
+std::filesystem::path resolve(std::string_view name,
+                              const std::filesystem::path& dir = ".");
+
+// Whether a file of that name exists in any case.
+bool exists(std::string_view name, const std::filesystem::path& dir = ".");
+
+// Opens an existing file for reading; throws FileError when it cannot.
+std::ifstream openRead(std::string_view name, int unit,
+                       const std::filesystem::path& dir = ".");
+
+// Opens for writing, replacing an existing case variant under its existing
+// name, else creating the name as spelled; throws FileError when it cannot.
+std::ofstream openWrite(std::string_view name, int unit,
+                        const std::filesystem::path& dir = ".");
+
+// Opens for appending (created when missing); throws FileError when it cannot.
+std::ofstream openAppend(std::string_view name, int unit,
+                         const std::filesystem::path& dir = ".");
+
+// Removes every case variant of `name` in `dir`; true when one was removed.
+bool removeAll(std::string_view name, const std::filesystem::path& dir = ".");
+
+// Regular files of `dir` whose names match `pattern` without regard to case;
+// `*` is the only wildcard. Sorted by name.
+std::vector<std::string> list(std::string_view pattern,
+                              const std::filesystem::path& dir = ".");
+
+// Case-insensitive match of a name against a pattern with `*`.
+bool matches(std::string_view pattern, std::string_view name);
+
+}  // namespace files
+
+// ----------------------------------------------------------- inline bits
+namespace fmt {
+namespace detail {
+template <typename T> constexpr bool always_false = false;
+}
+template <typename T> Item item(const T& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    static_assert(detail::always_false<T>, "no layout item for bool");
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char>) {
+    return Item(static_cast<std::int64_t>(v));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return Item(static_cast<double>(v));
+  } else if constexpr (std::is_same_v<T, char>) {
+    return Item(std::string(1, v));
+  } else {
+    return Item(std::string(std::string_view(v)));
+  }
+}
+}  // namespace fmt
+
+}  // namespace textio

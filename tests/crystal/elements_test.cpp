@@ -1,0 +1,86 @@
+#include "crystal/elements.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "crystal/lines.h"
+
+namespace crystal {
+namespace {
+
+class ElementsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SETRAD(table); }
+  float radius(std::string label, int flag) {
+    AtomName name = toAtomName(label);
+    return ARAD(name, flag, table);
+  }
+  ElementTable table;
+};
+
+TEST_F(ElementsTest, TableHoldsTheElementsInOrder) {
+  const std::string symbols =
+      "H HeLiBeB C N O F NeNaMgAlSiP S ClArK CaScTiV CrMnFeCoNiCuZnGaGeAsSeBrKrRbSrY "
+      "ZrNbMoTcRuRhPdAgCdInSnSbTeI XeCsBaLaCePrNdPmSmEuGdTbDyHoErTmYbLuHfTaW ReOsIrPtAuHg"
+      "TlPbBiPoAtRnFrRaAcThPaU ";
+  for (int z = 1; z <= kElements; ++z) {
+    const std::string symbol = symbols.substr(2 * (z - 1), 2);
+    EXPECT_EQ(std::string(table.NMATM[z - 1].data(), 2), symbol);
+    EXPECT_EQ(ATNUM(symbol), z) << symbol;
+    EXPECT_EQ(radius(symbol, kBondRadius), table.ASZ[z - 1]) << symbol;
+    EXPECT_EQ(radius(symbol, kVanDerWaals), table.VSZ[z - 1]) << symbol;
+  }
+  struct Radii {
+    int z;
+    float bond, vdw;
+  };
+  for (const Radii& r : {Radii{1, 0.36f, 1.20f}, Radii{6, 0.77f, 1.70f}, Radii{17, 0.99f, 1.75f},
+                         Radii{47, 1.53f, 1.72f}, Radii{80, 1.51f, 1.50f}, Radii{81, 1.52f, 1.96f},
+                         Radii{92, 1.59f, 2.00f}}) {
+    EXPECT_EQ(table.ASZ[r.z - 1], r.bond) << r.z;
+    EXPECT_EQ(table.VSZ[r.z - 1], r.vdw) << r.z;
+  }
+}
+
+TEST_F(ElementsTest, LabelsGiveElementsAndRadii) {
+  struct Case {
+    const char* label;
+    int atnum;
+    float bond, vdw;
+    const char* after;  // the label as ARAD leaves it
+  };
+  const Case cases[] = {
+      {"C12 ", 6, 0.77f, 1.70f, "C12 "},  {"c12 ", 6, 0.77f, 1.70f, "C12 "},
+      {"C 1 ", 6, 0.77f, 1.70f, "C 1 "},  {"CL1 ", 17, 0.99f, 1.75f, "Cl1 "},
+      {"Cl1 ", 17, 0.99f, 1.75f, "Cl1 "}, {"cL1 ", 17, 0.99f, 1.75f, "Cl1 "},
+      {"CA1 ", 20, 1.14f, 2.00f, "Ca1 "}, {"HG1 ", 80, 1.51f, 1.50f, "Hg1 "},
+      {"HE1 ", 2, 1.10f, 1.40f, "He1 "},  {"CX1 ", 0, 0.74f, 1.54f, "Cx1 "},
+      {"C-1 ", 0, 0.77f, 1.70f, "C-1 "},  {"C.1 ", 0, 0.77f, 1.70f, "C.1 "},
+      {" C1 ", 0, 0.74f, 1.54f, " c1 "},  {"O1W ", 8, 0.73f, 1.52f, "O1W "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ATNUM(std::string(c.label)), c.atnum) << c.label;
+    AtomName bondName = toAtomName(c.label);
+    EXPECT_EQ(ARAD(bondName, kBondRadius, table), c.bond) << c.label;
+    EXPECT_EQ(nameText(bondName), c.after);
+    EXPECT_EQ(radius(c.label, kVanDerWaals), c.vdw) << c.label;
+  }
+}
+
+TEST_F(ElementsTest, FlagBelowMinusOneAsksForTheVanDerWaalsRadius) {
+  EXPECT_EQ(radius("N1", -3), 1.55f);
+  EXPECT_EQ(radius("N1", -2), 1.55f);
+  EXPECT_EQ(radius("N1", -1), 0.75f);
+  EXPECT_EQ(radius("N1", 0), 0.75f);
+  EXPECT_EQ(radius("N1", 1), 0.75f);
+}
+
+TEST_F(ElementsTest, AtnumLeavesTheLabelAlone) {
+  const std::string label = "cl1 ";
+  EXPECT_EQ(ATNUM(label), 17);
+  EXPECT_EQ(label, "cl1 ");
+}
+
+}  // namespace
+}  // namespace crystal

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "textio.h"
+
+namespace fs = std::filesystem;
+namespace files = textio::files;
+
+namespace {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class JobFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("textio_files_" + std::to_string(random()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void touch(const std::string& name, const std::string& text = "x") {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name) << text;
+  }
+  std::string contents(const std::string& name) {
+    std::ifstream in(dir_ / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(JobFolder, ResolveFindsAFileWhateverItsCase) {
+  touch("Job.INS");
+  touch("QEV/Qev03_CHG.log");
+  EXPECT_EQ(files::resolve("job.ins", dir_), dir_ / "Job.INS");
+  EXPECT_EQ(files::resolve("qev/qev03_chg.log", dir_), dir_ / "QEV/Qev03_CHG.log");
+  EXPECT_EQ(files::resolve("qev/new.log", dir_), dir_ / "QEV/new.log");
+  EXPECT_EQ(files::resolve("missing/Job.INS", dir_), dir_ / "missing/Job.INS");
+  EXPECT_EQ(files::resolve((dir_ / "JOB.ins").string()), dir_ / "Job.INS");  // absolute name
+  EXPECT_TRUE(files::exists("JOB.INS", dir_));
+  EXPECT_FALSE(files::exists("job.in", dir_));
+  EXPECT_FALSE(files::exists("qev", dir_));  // a folder is not a file
+}
+
+TEST_F(JobFolder, AnExactMatchWinsOverACaseVariant) {
+  touch("a.txt", "lower");
+  touch("A.TXT", "upper");
+  EXPECT_EQ(files::resolve("a.txt", dir_), dir_ / "a.txt");
+  EXPECT_EQ(files::resolve("A.TXT", dir_), dir_ / "A.TXT");
+  EXPECT_EQ(files::resolve("A.txt", dir_), dir_ / "A.TXT");  // first variant in name order
+}
+
+TEST_F(JobFolder, OpenReadOfAMissingFileIsAFileError) {
+  touch("Pliron.Inp", "CELL 1 2 3\n");
+  std::ifstream in = files::openRead("PLIRON.INP", 5, dir_);
+  std::string line;
+  EXPECT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "CELL 1 2 3");
+  try {
+    files::openRead("htypcon.dat", 12, dir_);
+    FAIL() << "no FileError";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.error(), "File not found");
+    EXPECT_EQ(e.file(), (dir_ / "htypcon.dat").string());
+    EXPECT_EQ(e.unit(), 12);
+    EXPECT_EQ(std::string(e.what()), "File not found: " + (dir_ / "htypcon.dat").string() + " (unit 12)");
+  }
+  EXPECT_THROW(files::openRead(".", 1, dir_), textio::FileError);  // a folder
+}
+
+TEST(FileError, WithoutAUnitTheMessageNamesTheFileOnly) {
+  const textio::FileError e("File not found", "PLIRON.INP", 0);
+  EXPECT_EQ(std::string(e.what()), "File not found: PLIRON.INP");
+}
+
+TEST_F(JobFolder, OpenWriteReplacesACaseVariantUnderItsOwnName) {
+  touch("PLIRON.LST", "old contents");
+  files::openWrite("pliron.lst", 7, dir_) << "new";
+  EXPECT_EQ(entries(), Names{"PLIRON.LST"});
+  EXPECT_EQ(contents("PLIRON.LST"), "new");
+  files::openWrite("Fresh.Log", 7, dir_) << "a\n";
+  EXPECT_EQ(contents("Fresh.Log"), "a\n");
+  files::openAppend("FRESH.LOG", 7, dir_) << "b\n";
+  files::openAppend("other.log", 7, dir_) << "c\n";
+  EXPECT_EQ(contents("Fresh.Log"), "a\nb\n");
+  EXPECT_EQ(contents("other.log"), "c\n");
+  EXPECT_THROW(files::openWrite("no/such/folder.txt", 7, dir_), textio::FileError);
+  fs::create_directories(dir_ / "sub");
+  EXPECT_THROW(files::openWrite("SUB", 7, dir_), textio::FileError);
+}
+
+TEST_F(JobFolder, RemoveAllRemovesEveryCaseVariant) {
+  touch("x.log");
+  touch("X.LOG");
+  touch("x.log.bak");
+  touch("qev/X.Log");
+  fs::create_directories(dir_ / "X.Log");
+  EXPECT_TRUE(files::removeAll("x.LOG", dir_));
+  EXPECT_EQ(entries(), (Names{"X.Log", "qev", "x.log.bak"}));
+  EXPECT_FALSE(files::removeAll("x.log", dir_));
+  EXPECT_TRUE(files::removeAll("QEV/x.log", dir_));
+  EXPECT_FALSE(fs::exists(dir_ / "qev/X.Log"));
+}
+
+TEST_F(JobFolder, ListMatchesRegularFilesWithoutRegardToCase) {
+  touch("b_hit.ins");
+  touch("A_HIT.INS");
+  touch("c_hit.ins.bak");
+  touch("hit.ins");
+  fs::create_directories(dir_ / "d_hit.ins");
+  touch("Qev/qev03_chg.log");
+  touch("Qev/qev04_chg.txt");
+  EXPECT_EQ(files::list("*_hit.ins", dir_), (Names{"A_HIT.INS", "b_hit.ins"}));
+  EXPECT_EQ(files::list("QEV/*.LOG", dir_), Names{"Qev/qev03_chg.log"});
+  EXPECT_EQ(files::list("qev/qev03_chg.log", dir_), Names{"Qev/qev03_chg.log"});
+  EXPECT_EQ(files::list("*.none", dir_), Names{});
+  EXPECT_EQ(files::list("*", dir_ / "missing"), Names{});
+}
+
+TEST(Matches, StarIsTheOnlyWildcard) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*", "", true},           {"*", "abc", true},         {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbYcd", false}, {"*.ins", "x.INS", true},   {"*a", "ba", true},
+      {"a*", "b", false},        {"a", "ab", false},         {"ab", "a", false},
+      {"a?c", "abc", false},     {"a?c", "A?C", true},       {"*_hit*", "x_HIT_y", true},
+      {"**x", "aax", true},      {"*ab", "aab", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(files::matches(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  }
+}
+
+}  // namespace

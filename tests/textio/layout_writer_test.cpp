@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "textio.h"
+
+namespace {
+
+using textio::Item;
+using textio::fmt::format;
+using textio::fmt::item;
+using textio::fmt::line;
+using textio::fmt::records;
+using Records = std::vector<std::string>;
+
+struct RealCase {
+  const char* layout;
+  double value;
+  const char* expected;
+};
+
+// Rounding, the optional leading zero, the sign of values that round to
+// zero, and overflow of Fw.d.
+TEST(FixedPointField, RoundsTheExactValueAndLaysItOut) {
+  const RealCase cases[] = {
+      {"(F5.2)", 0.125, " 0.13"},        // exact half: away from zero
+      {"(F5.2)", -0.125, "-0.13"},
+      {"(F4.1)", 0.25, " 0.3"},
+      {"(F5.2)", 0.375, " 0.38"},
+      {"(F8.3)", 1.0005f, "   1.000"},   // the float lies below the half
+      {"(F5.2)", 2.675f, " 2.67"},
+      {"(F6.2)", 99.995f, "100.00"},     // the float lies above the half
+      {"(F5.2)", 99.995f, "*****"},
+      {"(F5.1)", -9.96, "-10.0"},        // carry into a new digit
+      {"(F4.3)", 0.5, ".500"},           // no spare column for the 0
+      {"(F5.3)", 0.5, "0.500"},
+      {"(F4.2)", -0.001, "-.00"},        // sign kept, 0 dropped
+      {"(F5.2)", -0.001, "-0.00"},
+      {"(F6.2)", -0.004, " -0.00"},
+      {"(F6.2)", -0.005, " -0.01"},
+      {"(F6.2)", 0.004, "  0.00"},
+      {"(F3.1)", 12.3, "***"},
+      {"(F4.1)", 12.3, "12.3"},
+      {"(F9.2)", 1e10, "*********"},
+      {"(F10.5)", 1.5e-7, "   0.00000"},
+      {"(F5.2)", 1e-45, " 0.00"},
+      {"(F4.0)", 2.5, "  3."},
+      {"(F4.0)", -2.5, " -3."},
+      {"(F3.0)", 0.3, " 0."},            // with no decimals the 0 stays
+      {"(F2.0)", 0.3, "0."},
+      {"(F8.3)", 0.0, "   0.000"},
+      {"(F8.3)", -123.4564, "-123.456"},
+      {"(F8.3)", -1234.5, "********"},
+      {"(F14.10)", 0.1f, "  0.1000000015"},
+      {"(F10.2)", std::numeric_limits<double>::max(), "**********"},
+  };
+  for (const RealCase& c : cases) {
+    EXPECT_EQ(format(c.layout, {Item(c.value)}), c.expected) << c.layout << " of " << c.value;
+  }
+}
+
+// Negative zero is written with its sign, as for any negative value that
+// rounds to zero.
+TEST(FixedPointField, NegativeZeroKeepsItsSign) {
+  EXPECT_EQ(line("(F6.2)", -0.0f), " -0.00");
+}
+
+TEST(FixedPointField, NotANumberAndInfinitiesTakeTheWordThatFits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const RealCase cases[] = {
+      {"(F3.0)", nan, "NaN"},         {"(F8.3)", nan, "     NaN"},    {"(F2.0)", nan, "**"},
+      {"(F8.2)", inf, "Infinity"},    {"(F10.2)", inf, "  Infinity"}, {"(F7.2)", inf, "    Inf"},
+      {"(F3.0)", inf, "Inf"},         {"(F2.0)", inf, "**"},          {"(F9.2)", -inf, "-Infinity"},
+      {"(F8.2)", -inf, "    -Inf"},   {"(F4.1)", -inf, "-Inf"},       {"(F3.0)", -inf, "***"},
+  };
+  for (const RealCase& c : cases) {
+    EXPECT_EQ(format(c.layout, {Item(c.value)}), c.expected) << c.layout << " of " << c.value;
+  }
+}
+
+TEST(IntegerField, RightJustifiedWithAsterisksOnOverflow) {
+  EXPECT_EQ(line("(I4)", 5), "   5");
+  EXPECT_EQ(line("(I4)", -123), "-123");
+  EXPECT_EQ(line("(I4)", -1234), "****");
+  EXPECT_EQ(line("(I4)", 12345), "****");
+  EXPECT_EQ(line("(I1)", 0), "0");
+  EXPECT_EQ(line("(3I3)", 1000, -10, 7), "***-10  7");
+}
+
+TEST(TextField, ShortTextRightJustifiedLongTextCut) {
+  EXPECT_EQ(line("(A9)", "10 8 2"), "   10 8 2");
+  EXPECT_EQ(line("(A3)", "abcdef"), "abc");
+  EXPECT_EQ(line("(A)", "  x  "), "  x  ");
+  EXPECT_EQ(line("(A8)", 'C'), "       C");
+  EXPECT_EQ(line("(A50)", std::string(50, ' ')), std::string(50, ' '));
+  EXPECT_EQ(line("(A 7 )", "abc"), "    abc");  // blanks inside a layout are ignored
+  EXPECT_EQ(line("(A 0 )", ""), "");
+}
+
+TEST(Layout, RecordsOfTheSystemsLayouts) {
+  EXPECT_EQ(line("(A12,3F8.3,3F9.2)", "C1", 0.1234f, -1.5f, 10.0f, 90.0f, 120.5f, 60.0f),
+            "          C1   0.123  -1.500  10.000    90.00   120.50    60.00");
+  EXPECT_EQ(line("(A4,I5,3F10.5,A8,I6)", "O1", 12, 0.25f, -0.5f, 1.0f, "x", 3),
+            "  O1   12   0.25000  -0.50000   1.00000       x     3");
+  EXPECT_EQ(line("(3I4,F10.3)", 1, -1, 0, 2.0f), "   1  -1   0     2.000");
+  EXPECT_EQ(line("(1H ,5X,A4,A8,'=',I1,'n')", "k", "h", 2), "         k       h=2n");
+  EXPECT_EQ(line("(5X,'INDICES',3I3,'  and  ' 3I3)", 1, 0, 0, 0, 1, 0),
+            "     INDICES  1  0  0  and    0  1  0");
+  EXPECT_EQ(line("( 3 I 4 , F 10 . 3 )", 1, 2, 3, 4.5f), "   1   2   3     4.500");
+  EXPECT_EQ(line("(A11,4(F8.3,A3))", "x", 1.0f, " a", 2.0f, " b", 3.0f, " c", 4.0f, " d"),
+            "          x   1.000  a   2.000  b   3.000  c   4.000  d");
+  EXPECT_EQ(line("(F8.3)", 42), "  42.000");  // a whole number under F
+  EXPECT_EQ(line("(a2,i3,f5.1,2x,'e')", "h", 7, 0.5f), " h  7  0.5  e");
+}
+
+TEST(Layout, QuotedTextsAndHollerith) {
+  EXPECT_EQ(format("('it''s',\"a \"\"b\"\"\")", {}), "it's" "a \"b\"");
+  EXPECT_EQ(format("('a, (b)/ c')", {}), "a, (b)/ c");
+  EXPECT_EQ(format("(3Hx,y,1H )", {}), "x,y ");
+}
+
+TEST(Layout, SkippedColumnsBecomeBlanksOnlyBeforeText) {
+  EXPECT_EQ(line("(I4,5X)", 3), "   3");
+  EXPECT_EQ(line("(5X,'a')"), "     a");
+  EXPECT_EQ(line("(I2,3X,I2)", 1, 2), " 1    2");
+  EXPECT_EQ(records("(5X,/,'a')", {}), (Records{"", "a"}));
+  EXPECT_EQ(line("(I2,3X,I2)", 1), " 1");  // output stops before the second I2
+}
+
+TEST(Layout, SlashesEndRecords) {
+  EXPECT_EQ(records("(/)", {}), (Records{"", ""}));
+  EXPECT_EQ(records("(///)", {}), (Records{"", "", "", ""}));
+  EXPECT_EQ(records("('a'/'b')", {}), (Records{"a", "b"}));
+  EXPECT_EQ(records("('a'//'b')", {}), (Records{"a", "", "b"}));
+  EXPECT_EQ(records("('a',/)", {}), (Records{"a", ""}));
+  EXPECT_EQ(records("(/////5X,A50,// )", {item("T")}),
+            (Records{"", "", "", "", "", "     " + std::string(49, ' ') + "T", "", ""}));
+  EXPECT_EQ(records("(/,5X,'ZONE =',3I3)", {item(1), item(1), item(0)}),
+            (Records{"", "     ZONE =  1  1  0"}));
+}
+
+TEST(Layout, OutputStopsAtTheFirstDataDescriptorWithoutAnItem) {
+  EXPECT_EQ(line("(I3,' and ',I3,' end')", 1), "  1 and ");
+  EXPECT_EQ(line("('x=',I3,'y')"), "x=");
+  EXPECT_EQ(records("(I4)", {}), (Records{""}));
+  EXPECT_EQ(records("(I3,/,'next',I3)", {item(1)}), (Records{"  1", "next"}));
+  EXPECT_EQ(line("(I3,' end')", 1), "  1 end");  // texts up to the end are written
+  EXPECT_EQ(line("(2(I2,'x'))", 1), " 1x");      // also inside a repeated group
+  EXPECT_EQ(format("(I2/I2/I2)", {item(1), item(2)}), " 1\n 2\n");
+}
+
+TEST(Layout, ItemsPastTheEndRestartAtTheLastTopLevelGroup) {
+  EXPECT_EQ(records("(2I3)", {item(1), item(2), item(3), item(4), item(5)}),
+            (Records{"  1  2", "  3  4", "  5"}));
+  EXPECT_EQ(records("(A3,2(I2))", {item("ab"), item(1), item(2), item(3), item(4), item(5)}),
+            (Records{" ab 1 2", " 3 4", " 5"}));
+  EXPECT_EQ(records("(I2,(I3),I4)", {item(1), item(2), item(3), item(4), item(5)}),
+            (Records{" 1  2   3", "  4   5"}));
+  EXPECT_EQ(records("('h',2(I2,(I1)))", {item(1), item(2), item(3), item(4), item(5)}),
+            (Records{"h 12 34", " 5"}));
+}
+
+TEST(Layout, MalformedLayoutsAndUnsuitableItemsThrow) {
+  for (const char* bad : {"A4", "(A4", "(F8)", "(F8.)", "(I)", "(Q4)", "(A4))", "('abc)", "(5H12)",
+                          "(0I4)", "(2'x')", "(A**)"}) {
+    EXPECT_THROW(format(bad, {}), std::invalid_argument) << bad;
+  }
+  EXPECT_THROW(line("(A4)", 1.5f), std::invalid_argument);
+  EXPECT_THROW(line("(I4)", 1.5f), std::invalid_argument);
+  EXPECT_THROW(line("(F8.2)", "x"), std::invalid_argument);
+  EXPECT_THROW(line("('no data')", 1), std::invalid_argument);  // would never consume the item
+}
+
+TEST(Layout, WriteEndsEveryRecordWithTheLineEnd) {
+  std::ostringstream crlf;
+  textio::fmt::put(crlf, "\r\n", "(I2/I2)", 1, 2);
+  EXPECT_EQ(crlf.str(), " 1\r\n 2\r\n");
+  std::ostringstream lf;
+  textio::fmt::write(lf, "(/)", {});
+  EXPECT_EQ(lf.str(), "\n\n");
+}
+
+TEST(FreeLine, OneBlankThenTheItems) {
+  EXPECT_EQ(textio::fmt::free("Cell", 1.5f, 3, 0.1f, -2.0f), " Cell 1.5 3 0.1 -2");
+  EXPECT_EQ(textio::fmt::free("Quavel finished"), " Quavel finished");
+  EXPECT_EQ(textio::fmt::freeLine({}), " ");
+  EXPECT_EQ(textio::fmt::free(60.00005f), " 60.00005");
+}
+
+TEST(TrimmedLine, WrittenWholeWithoutTrailingBlanks) {
+  EXPECT_EQ(textio::fmt::trimmed("abc   "), "abc");
+  EXPECT_EQ(textio::fmt::trimmed("  a b"), "  a b");
+  EXPECT_EQ(textio::fmt::trimmed(std::string(256, ' ')), "");
+  const std::string longLine = std::string(150, 'x') + "   ";
+  EXPECT_EQ(textio::fmt::trimmed(longLine), std::string(150, 'x'));
+}
+
+}  // namespace
