@@ -1,0 +1,101 @@
+#include "block_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "refusal.h"
+#include "sizing.h"
+#include "textio.h"
+
+namespace slabcomposer {
+
+namespace {
+
+constexpr int kKeywordLastStart = 70;  // last column at which "VORFAX" may start
+
+// Writes one block file: `header` lays out its header lines, then come the
+// cells and "HKLF 4".
+template <typename Header>
+void writeBlockFile(const std::filesystem::path& dir, std::string_view name,
+                    const PackedCell& cell, const BlockCounts& n, Header header) {
+  std::ofstream os = textio::files::openWrite(name, 0, dir);
+  header(os);
+  writeCells(os, cell.atoms, n, cell.NFRAG);
+  os << "HKLF 4\n";
+  os.close();
+  if (!os) throw textio::FileError("write error", std::string(name), 0);
+}
+
+void writeFaceBlock(const std::filesystem::path& dir, std::string_view name,
+                    const PackedCell& cell, Face face, std::string_view remark,
+                    const BlockCounts& n) {
+  const int LATM = static_cast<int>(cell.atoms.LATM());
+  writeBlockFile(dir, name, cell, n, [&](std::ostream& os) {
+    writeFaceHeader(os, face, remark, n, LATM, cell.A);
+  });
+}
+
+// One face: the double layer, and when it is narrower than 3 cells in the
+// face plane, a single layer as the face's block.
+void buildFace(const PackedCell& cell, Face face, bool reduced,
+               const std::filesystem::path& dir, std::ostream& console) {
+  const FaceInfo& f = faceInfo(face);
+  const int LATM = static_cast<int>(cell.atoms.LATM());
+  const BlockCounts twoThick =
+      reduced ? f.reducedCounts : sizeFaceBlock(cell.A, LATM, face, Layer::Double);
+  const bool narrow = twoThick.along[f.inPlane[0]] < 3 || twoThick.along[f.inPlane[1]] < 3;
+  writeFaceBlock(dir, narrow ? f.narrowFile : f.blockFile, cell, face,
+                 reduced ? std::string_view() : f.doubleRemark, twoThick);
+  if (!narrow) return;
+  const BlockCounts oneThick = sizeFaceBlock(cell.A, LATM, face, Layer::Single);
+  writeFaceBlock(dir, f.blockFile, cell, face, f.singleRemark, oneThick);
+  console << ' ' << f.singleMessage << '\n';
+}
+
+}  // namespace
+
+bool isReducedMode(const std::vector<std::string>& args) {
+  std::string CLINE;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) CLINE += ' ';
+    CLINE += args[i];
+  }
+  CLINE.resize(kLineWidth, ' ');
+  UCASE(CLINE);
+  for (int start = 0; start < kKeywordLastStart; ++start)
+    if (CLINE.compare(static_cast<std::size_t>(start), 6, "VORFAX") == 0) return true;
+  return false;
+}
+
+PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& console) {
+  StructureFile file = readStructure("p1p.ins", dir, kPackedCellRules);
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(file.A[axis] > 0.0f) || !std::isfinite(file.A[axis]))
+      throw Refusal("The cell in p1p.ins has an edge that is not positive");
+  if (file.atoms.LATM() > kMaxCellAtoms)
+    throw Refusal("More than 5000 atoms in p1p.ins");
+  if (file.atoms.LATM() == 0) throw Refusal("There are no atoms in p1p.ins");
+
+  PackedCell cell{file.A, std::move(file.atoms), file.NFRAG, false};
+  // Centroids of molecules numbered only in part would be wrong: without a
+  // number on every atom the cell is taken as having none.
+  const auto& f = cell.atoms.IFRAG;
+  if (std::find(f.begin(), f.end(), 0) != f.end()) {
+    console << " There is no fragment information in p1p.ins\n";
+    cell.INFRAG = true;
+    std::fill(cell.atoms.IFRAG.begin(), cell.atoms.IFRAG.end(), 0);
+    cell.NFRAG = 0;
+  }
+  return cell;
+}
+
+void buildBlocks(const PackedCell& cell, bool reduced, const std::filesystem::path& dir,
+                 std::ostream& console) {
+  const int LATM = static_cast<int>(cell.atoms.LATM());
+  const BlockCounts cube = sizeNearCubic(cell.A, LATM);
+  writeBlockFile(dir, "ncube_block.ins", cell, cube,
+                 [&](std::ostream& os) { writeNcubeHeader(os, cube, LATM, cell.A); });
+  for (Face face : {Face::A, Face::B, Face::C}) buildFace(cell, face, reduced, dir, console);
+}
+
+}  // namespace slabcomposer

@@ -1,0 +1,12 @@
+// slabcomposer: run it in the job folder, without arguments for the full mode
+// or with the word VORFAX for the reduced mode.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "slabcomposer.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return slabcomposer::run(args, ".", std::cout, std::cerr);
+}

@@ -1,0 +1,30 @@
+#include "slabcomposer.h"
+
+#include "block_builder.h"
+#include "layer_extraction.h"
+#include "refusal.h"
+#include "textio.h"
+
+namespace slabcomposer {
+
+int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
+        std::ostream& out, std::ostream& err) {
+  try {
+    const bool reduced = isReducedMode(args);
+    const PackedCell cell = readPackedCell(dir, out);
+    buildBlocks(cell, reduced, dir, out);
+    if (!reduced && !cell.INFRAG) extractLayers(cell.A, dir, out);
+    out << " Slabcomposer Exit\n";
+    return kExitOk;
+  } catch (const Refusal& r) {
+    out.flush();
+    err << ' ' << r.what() << '\n';
+    return kExitRefused;
+  } catch (const textio::FileError& e) {
+    out.flush();
+    err << ' ' << e.what() << '\n';
+    return kExitFileError;
+  }
+}
+
+}  // namespace slabcomposer

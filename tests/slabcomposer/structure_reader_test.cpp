@@ -1,0 +1,134 @@
+// Reading the packed cell and the files slabcomposer reads back.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "block_builder.h"
+#include "structure_reader.h"
+#include "test_support.h"
+#include "textio.h"
+
+namespace slabcomposer {
+namespace {
+
+using test::atomLine;
+using test::packedCell;
+using test::TempDir;
+using test::writeText;
+
+const char* kCell = "CELL 0.71073 8.0 9.0 10.0 90 100.5 90";
+
+TEST(PackedCellReader, TakesCellAndAtomsSkippingRemarksAndBxLines) {
+  TempDir dir;
+  std::filesystem::copy_file(test::fixture("p1p.ins"), dir / "p1p.ins");
+  const StructureFile f = readStructure("p1p.ins", dir.path(), kPackedCellRules);
+  EXPECT_EQ(f.A, (Cell{8.0f, 9.0f, 10.0f, 90.0f, 100.5f, 90.0f}));
+  ASSERT_EQ(f.atoms.LATM(), 6u);
+  EXPECT_EQ(f.atoms.NCHEM, (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "N2  ", "C2  ", "O2  "}));
+  EXPECT_EQ(f.atoms.IFRAG, (std::vector<int>{1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(f.NFRAG, 2);
+  EXPECT_FLOAT_EQ(f.atoms.ATS[2][2], -0.05f);
+  EXPECT_FLOAT_EQ(f.atoms.ATS[5][0], 1.02f);
+}
+
+TEST(PackedCellReader, OnlyEightFieldsCarryAFragmentNumber) {
+  TempDir dir;
+  writeText(dir / "p1p.ins",
+            packedCell(kCell, {"C1    1 0.1 0.2 0.3 11.0 0.05 0.0 3",        // 8 fields
+                               "C2    1 0.1 0.2 0.3 11.0 0.05 0.0 3 7",      // 9 fields
+                               "C3    1 0.1 0.2 0.3 11.0 0.05 4",            // 7 fields
+                               "C4  \t1\t0.1\t0.2\t0.3\t11.0\t0.05\t0.0\t5"}));  // tabs
+  const StructureFile f = readStructure("p1p.ins", dir.path(), kPackedCellRules);
+  EXPECT_EQ(f.atoms.IFRAG, (std::vector<int>{3, 0, 0, 5}));
+  EXPECT_EQ(f.NFRAG, 5);
+}
+
+TEST(PackedCellReader, ExaminesAtMost6000LinesAfterFvarRemarksIncluded) {
+  TempDir dir;
+  std::vector<std::string> lines(5996, "REM filler");
+  lines[10] = "BX filler";
+  for (int i = 0; i < 5; ++i)  // lines 5997-6000 are read, line 6001 is not
+    lines.push_back(atomLine("C" + std::to_string(i), 0.1f * i, 0.2f, 0.3f, 1));
+  writeText(dir / "p1p.ins", packedCell(kCell, lines));
+  const StructureFile f = readStructure("p1p.ins", dir.path(), kPackedCellRules);
+  EXPECT_EQ(f.atoms.LATM(), 4u);
+}
+
+TEST(PackedCellReader, EndOfFileEndsTheAtomListLikeHklfAndNameCaseDoesNotMatter) {
+  TempDir dir;
+  writeText(dir / "P1P.INS", std::string(kCell) + "\nFVAR\n" + atomLine("C1", 0.1f, 0.2f, 0.3f, 1));
+  EXPECT_EQ(readStructure("p1p.ins", dir.path(), kPackedCellRules).atoms.LATM(), 1u);
+}
+
+TEST(PackedCellReader, LinesAreCutAt80Columns) {
+  TempDir dir;
+  // The fragment number stands in columns 81-82 and is cut off: 7 fields.
+  std::string atom = "C1    1    0.10000    0.20000    0.30000    11.00000    0.05000    0.0  ";
+  atom += std::string(80 - atom.size(), ' ') + "12";
+  writeText(dir / "p1p.ins", packedCell(kCell, {atom}));
+  EXPECT_EQ(readStructure("p1p.ins", dir.path(), kPackedCellRules).atoms.IFRAG[0], 0);
+}
+
+struct BrokenInput {
+  std::string name;
+  std::string text;  // empty: no p1p.ins at all
+};
+
+TEST(PackedCellReader, MissingFileCellFvarOrNumbersAreFileErrors) {
+  const std::vector<BrokenInput> cases = {
+      {"no file", ""},
+      {"no CELL", "TITL x\nFVAR\nC1 1 0.1 0.2 0.3\nHKLF 4\n"},
+      {"short CELL", "CELL 0.71 8 9 10 90 90\nFVAR\nC1 1 0.1 0.2 0.3\nHKLF 4\n"},
+      {"no FVAR", "CELL 0.71 8 9 10 90 90 90\nC1 1 0.1 0.2 0.3\nHKLF 4\n"},
+      {"bad x", "CELL 0.71 8 9 10 90 90 90\nFVAR\nC1    1 0.1x 0.2 0.3\nHKLF 4\n"},
+      {"short atom", "CELL 0.71 8 9 10 90 90 90\nFVAR\nC1    1 0.1 0.2\nHKLF 4\n"},
+      {"bad fragment", "CELL 0.71 8 9 10 90 90 90\nFVAR\nC1    1 0.1 0.2 0.3 1 2 3 x\nHKLF 4\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (!c.text.empty()) writeText(dir / "p1p.ins", c.text);
+    EXPECT_THROW(readStructure("p1p.ins", dir.path(), kPackedCellRules), textio::FileError)
+        << c.name;
+  }
+}
+
+TEST(BlockReader, TakesCountsLineAndSevenFieldMoleculeNumbersWithoutLineLimit) {
+  TempDir dir;
+  std::string text =
+      "TITL   6x 6_bc BLOCK\nREM double layer of a face\n"
+      "REM IA IB IC LATM TOT    2    6    5    3    180\n"
+      "CELL 0.71069     8.0000    9.0000   10.0000    90.000   100.500    90.000\n"
+      "LATT -1\nFVAR\n";
+  for (int i = 1; i <= 6500; ++i)
+    text += textio::fmt::line("(A4,I5,3F10.5,A8,I6)", "C1", 1, 0.1f, 0.2f, 0.3f, " 11. .05",
+                              i % 1000 + 1) + "\n";
+  text += "O9      1   0.10000   0.20000   0.30000 11. .05\nHKLF 4\n";
+  writeText(dir / "block_a.ins", text);
+  const StructureFile f = readStructure("block_a.ins", dir.path(), kRereadRules);
+  EXPECT_EQ(f.counts, (std::array<int, 3>{2, 6, 5}));
+  ASSERT_EQ(f.atoms.LATM(), 6501u);
+  EXPECT_EQ(f.atoms.IFRAG[6499], 6500 % 1000 + 1);
+  EXPECT_EQ(f.atoms.IFRAG[6500], 0);  // six fields: no molecule number
+  EXPECT_EQ(f.NFRAG, 1000);
+}
+
+TEST(PackedCell, PartialFragmentNumbersCountAsNone) {
+  const std::vector<std::vector<std::string>> cases = {
+      {atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f, 1)},
+      {atomLine("C1", 0.1f, 0.2f, 0.3f, 1), atomLine("C2", 0.2f, 0.2f, 0.3f)},
+      {atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f)},
+  };
+  for (const auto& atoms : cases) {
+    TempDir dir;
+    writeText(dir / "p1p.ins", packedCell(kCell, atoms));
+    std::ostringstream console;
+    const PackedCell cell = readPackedCell(dir.path(), console);
+    EXPECT_TRUE(cell.INFRAG);
+    EXPECT_EQ(cell.NFRAG, 0);
+    EXPECT_EQ(cell.atoms.IFRAG, (std::vector<int>{0, 0}));
+    EXPECT_EQ(console.str(), " There is no fragment information in p1p.ins\n");
+  }
+}
+
+}  // namespace
+}  // namespace slabcomposer
