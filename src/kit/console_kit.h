@@ -1,0 +1,119 @@
+// The console kit: vorfax's window, menu, dialogs and boxes as lines on
+// standard input and output, for a person at a terminal and for a script.
+//
+// Written to the output: the window title, the menu (each item with its
+// command id and label), every status-bar change, every message box, every
+// dialog with its controls and values, progress changes of a modeless
+// dialog. Read from the input:
+//  - WEventWait: one line, a menu command by id ("40012") or by label
+//    without '&' in any case ("analyse faces"); "close" or the end of input
+//    is the close request; anything else is answered "unknown command".
+//  - a modal dialog: lines "ID=VALUE" or "LABEL=VALUE", until a line naming
+//    a button (label or id); an empty line presses the default button; the
+//    end of input closes the dialog.
+//  - the file dialog: one line, a path; an empty line or the end of input
+//    cancels.
+// Message boxes read nothing. Pauses sleep only when the input is a
+// terminal; prompts are written only then too.
+#pragma once
+
+#include <array>
+#include <istream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialog_state.h"
+#include "kit.h"
+#include "resource.h"
+
+namespace kit {
+
+class ConsoleKit : public Kit {
+ public:
+  // `args` are the program's command-line arguments (args[0] its path).
+  // `interactive`: the input is a person's terminal (prompts, pauses).
+  ConsoleKit(const ResourceSet& resources, std::istream& in, std::ostream& out,
+             std::vector<std::string> args, bool interactive);
+  // On the process's standard input and output; interactive when standard
+  // input is a terminal.
+  ConsoleKit(const ResourceSet& resources, int argc, char** argv);
+
+  void WindowOpen(std::string_view title, int menuId) override;
+  void WStatusBarSplit(const std::vector<int>& widths) override;
+  void WStatusBarText(int part, std::string_view text) override;
+  void WindowErase() override;
+  void WindowPrint(int x, int y, std::string_view text) override;
+  void IGrUnits(float x1, float y1, float x2, float y2) override;
+  void IGrTextJustify(int justify) override;
+  void IGrColourDefine(int index, int red, int green, int blue) override;
+
+  Event WEventWait() override;
+  Event WEventPeek() override;
+
+  void WMessageBox(BoxType type, BoxIcon icon, int defaultButton, std::string_view text,
+                   std::string_view title) override;
+
+  bool WDialogLoad(int dialogId) override;
+  void WDialogSelect(int dialogId) override;
+  void WDialogShow(ShowMode mode) override;
+  void WDialogUnload() override;
+  void WDialogPutCheckBox(int id, bool ticked) override;
+  bool WDialogGetCheckBox(int id) override;
+  void WDialogPutRadioButton(int id) override;
+  int WDialogGetRadioButton(int firstId) override;
+  void WDialogPutString(int id, std::string_view text) override;
+  std::string WDialogGetString(int id) override;
+  void WDialogPutReal(int id, float value) override;
+  float WDialogGetReal(int id) override;
+  void WDialogPutInteger(int id, int value) override;
+  int WDialogGetInteger(int id) override;
+  void WDialogPutProgressBar(int id, int value) override;
+  int WDialogInfo(DialogInfo item) override;
+
+  bool WSelectFile(std::string_view filter, int flags, std::string& path,
+                   std::string_view title) override;
+  bool WSelectFile(int filterStringId, int flags, std::string& path,
+                   std::string_view title) override;
+
+  void IOsPause(int hundredths) override;
+  bool IOsDirChange(std::string_view folder) override;
+  std::string IOsDirName() override;
+  std::vector<std::string> IOsDirInfo(std::string_view pattern, std::size_t room) override;
+  bool IOsCopyFile(std::string_view from, std::string_view to) override;
+  int IOsDeleteFile(std::string_view pattern) override;
+  std::string IOsCommandArg(int n) override;
+  int IOsSystemItem(int item) override;
+  int IOsCommand(const Argv& argv, int flags) override;
+  void IOsExecute(const Argv& argv) override;
+
+ private:
+  struct Loaded {
+    DialogState state;
+    bool shown = false;  // shown modeless and not yet unloaded
+  };
+
+  bool readLine(std::string& line);
+  void prompt(std::string_view text);
+  void showMenu();
+  void showDialog(const DialogState& d);
+  void runModal(DialogState& d);
+  DialogState* current();
+  Event menuCommand(const std::string& line) const;
+
+  const ResourceSet& resources_;
+  std::istream& in_;
+  std::ostream& out_;
+  std::vector<std::string> args_;
+  bool interactive_;
+  int menuId_ = 0;
+  std::array<std::string, 6> status_{};  // parts 1..5
+  std::map<int, std::unique_ptr<Loaded>> dialogs_;
+  int currentDialog_ = 0;
+  int exitButton_ = CloseButton;
+  int outcome_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,93 @@
+#include "os_services.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "textio.h"
+
+namespace fs = std::filesystem;
+
+namespace kit::os {
+namespace {
+
+// A path looked up without regard to case (every component of a relative
+// path, the components below the root of an absolute one); spelled as given
+// from the first component that does not exist.
+fs::path lookup(std::string_view name) { return textio::files::resolve(name, "."); }
+
+}  // namespace
+
+bool changeFolder(std::string_view folder, std::string& error) {
+  std::string f(folder);
+  if (::chdir(f.c_str()) != 0) {
+    error = f + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string currentFolder() {
+  std::error_code ec;
+  fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+std::vector<std::string> listFiles(std::string_view pattern, std::size_t room) {
+  std::vector<std::string> names = textio::files::list(pattern, ".");
+  if (names.size() > room) names.resize(room);
+  return names;
+}
+
+bool copyFile(std::string_view from, std::string_view to, std::string& error) {
+  std::error_code ec;
+  fs::path source = lookup(from);
+  if (!fs::is_regular_file(source, ec)) {
+    error = std::string(from) + ": no such file";
+    return false;
+  }
+  fs::path target = lookup(to);
+  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
+
+  // Copy beside the target and rename over it: a reader never sees half a
+  // file, and a running program of that name is not written into.
+  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string tmpl = (dir / ("." + target.filename().string() + ".copy-XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    error = std::string(to) + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  fs::path tmp(tmpl);
+  fs::copy_file(source, tmp, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::permissions(tmp, fs::status(source).permissions(), fs::perm_options::replace, ec);
+  if (!ec) fs::rename(tmp, target, ec);
+  if (ec) {
+    error = std::string(to) + ": " + ec.message();
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return false;
+  }
+  return true;
+}
+
+int deleteFiles(std::string_view pattern, std::string& error) {
+  if (pattern.empty() || pattern.find('/') != std::string_view::npos) {
+    error = std::string(pattern) + ": not a name in the job folder";
+    return 0;
+  }
+  int deleted = 0;
+  for (const std::string& name : textio::files::list(pattern, ".")) {
+    std::error_code ec;
+    if (fs::remove(fs::path(name), ec)) ++deleted;
+    else if (ec) error = name + ": " + ec.message();
+  }
+  return deleted;
+}
+
+}  // namespace kit::os

@@ -1,0 +1,182 @@
+// Running outside programs from an argument vector: fork and exec, never a
+// shell, so that blanks, quotes, `;`, `&` or `*` in an argument are just
+// characters of that argument.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "kit.h"
+
+#ifdef __linux__
+#include <linux/close_range.h>
+#endif
+
+namespace kit {
+namespace {
+
+// Marks every descriptor above 2 close-on-exec, so that a child gets only
+// its standard input, output and error.
+void closeExtraDescriptorsOnExec() {
+#if defined(__linux__) && defined(CLOSE_RANGE_CLOEXEC)
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+#endif
+}
+
+std::string describeErrno(const std::string& what, int err) {
+  return what + ": " + std::strerror(err);
+}
+
+// Checks before forking that argv[0] names a runnable regular file.
+std::string checkRunnable(const Argv& argv) {
+  if (argv.empty() || argv[0].empty()) return "no program given";
+  struct stat st{};
+  if (::stat(argv[0].c_str(), &st) != 0) return describeErrno(argv[0], errno);
+  if (!S_ISREG(st.st_mode)) return argv[0] + ": not a regular file";
+  if (::access(argv[0].c_str(), X_OK) != 0) return describeErrno(argv[0], errno);
+  return {};
+}
+
+void flushOurOutput() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+}
+
+// In the child: sets up its standard descriptors and folder, then execs.
+// Only async-signal-safe calls from here on. Reports a failure as an errno
+// value through `errFd` and ends.
+[[noreturn]] void childExec(const char* path, char* const* args, const char* folder,
+                            int devNull, bool hidden, bool keepStdin, int errFd) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (folder != nullptr && ::chdir(folder) != 0) {
+    int err = errno;
+    (void)!::write(errFd, &err, sizeof err);
+    _exit(127);
+  }
+  if (!keepStdin) ::dup2(devNull, 0);
+  if (hidden) {
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
+  }
+  ::execv(path, args);
+  int err = errno;
+  (void)!::write(errFd, &err, sizeof err);
+  _exit(127);
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& folder) {
+  RunResult result;
+  result.error = checkRunnable(argv);
+  if (!result.error.empty()) return result;
+
+  const bool hidden = (flags & CommandHidden) != 0;
+  const bool wait = (flags & CommandWait) != 0;
+  // A script's input is never handed to a child: only an awaited, visible
+  // program shares a terminal on standard input.
+  const bool keepStdin = !hidden && wait && ::isatty(0) == 1;
+
+  // Everything the child needs is prepared before fork.
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // The program is found from this process's folder, whatever folder the
+  // child is started in.
+  std::error_code ec;
+  const std::string path = std::filesystem::absolute(argv[0], ec).string();
+  const std::string folderText = folder.string();
+  const char* folderArg = folderText.empty() ? nullptr : folderText.c_str();
+
+  int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (devNull < 0) {
+    result.error = describeErrno("/dev/null", errno);
+    return result;
+  }
+  int errPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    result.error = describeErrno("pipe", errno);
+    ::close(devNull);
+    return result;
+  }
+
+  flushOurOutput();
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    result.error = describeErrno("fork", errno);
+    ::close(errPipe[0]);
+    ::close(errPipe[1]);
+    ::close(devNull);
+    return result;
+  }
+  if (pid == 0) {
+    ::close(errPipe[0]);
+    closeExtraDescriptorsOnExec();
+    if (!wait) {
+      // Detached: a session of its own, and a grandchild that init reaps,
+      // while the intermediate child ends at once and is reaped below.
+      ::setsid();
+      pid_t grandchild = ::fork();
+      if (grandchild < 0) {
+        int err = errno;
+        (void)!::write(errPipe[1], &err, sizeof err);
+        _exit(127);
+      }
+      if (grandchild > 0) _exit(0);
+    }
+    childExec(path.c_str(), args.data(), folderArg, devNull, hidden, keepStdin, errPipe[1]);
+  }
+
+  ::close(errPipe[1]);
+  ::close(devNull);
+  // The pipe closes on a successful exec; a failure sends its errno first.
+  int childErr = 0;
+  ssize_t n;
+  do {
+    n = ::read(errPipe[0], &childErr, sizeof childErr);
+  } while (n < 0 && errno == EINTR);
+  ::close(errPipe[0]);
+
+  int status = waitFor(pid);
+  if (n == static_cast<ssize_t>(sizeof childErr)) {
+    result.error = describeErrno(argv[0], childErr);
+    return result;
+  }
+  result.started = true;
+  result.status = wait ? status : 0;
+  return result;
+}
+
+std::string execProgram(const Argv& argv) {
+  std::string error = checkRunnable(argv);
+  if (!error.empty()) return error;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  flushOurOutput();
+  closeExtraDescriptorsOnExec();
+  ::execv(args[0], args.data());
+  return describeErrno(argv[0], errno);
+}
+
+}  // namespace kit

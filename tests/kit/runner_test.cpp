@@ -1,0 +1,167 @@
+// Running outside programs: argument vectors passed literally, hidden and
+// awaited runs, detached runs that are reaped, missing programs.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console_kit.h"
+#include "kit.h"
+#include "temp_folder.h"
+
+namespace {
+
+struct ProbeReport {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> values;
+};
+
+ProbeReport readReport(const std::filesystem::path& file) {
+  ProbeReport r;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    auto eq = line.find('=');
+    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "arg") r.args.push_back(value);
+    else r.values[key] = value;
+  }
+  return r;
+}
+
+// Waits (briefly) for a report of a program that was not awaited.
+bool waitForFile(const std::filesystem::path& file) {
+  for (int i = 0; i < 500; ++i) {
+    if (std::filesystem::exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    report_ = folder_.path() / "report.txt";
+    ::setenv("KIT_PROBE_OUT", report_.c_str(), 1);
+    ::unsetenv("KIT_PROBE_EXIT");
+  }
+  void TearDown() override {
+    ::unsetenv("KIT_PROBE_OUT");
+    ::unsetenv("KIT_PROBE_EXIT");
+  }
+  TempFolder folder_;
+  std::filesystem::path report_;
+};
+
+TEST_F(RunnerTest, ArgumentsReachTheProgramLiterallyWithoutAShell) {
+  const std::vector<std::string> tricky = {
+      "job name with blanks", "x; touch injected", "$(touch injected2)", "*",
+      "'quoted' \"double\"",  "a && b | c > out.txt", "",
+  };
+  kit::Argv argv{KIT_PROBE};
+  argv.insert(argv.end(), tricky.begin(), tricky.end());
+
+  kit::RunResult r = kit::runProgram(argv, kit::CommandHidden | kit::CommandWait, folder_.path());
+  ASSERT_TRUE(r.started) << r.error;
+  ProbeReport report = readReport(report_);
+  EXPECT_EQ(report.args, tricky);
+  EXPECT_EQ(report.values["cwd"], folder_.path().string());
+  EXPECT_FALSE(folder_.has("injected"));
+  EXPECT_FALSE(folder_.has("injected2"));
+  EXPECT_FALSE(folder_.has("out.txt"));
+}
+
+TEST_F(RunnerTest, HiddenAwaitedRunHasNoInputOrOutputAndGivesItsStatus) {
+  ::setenv("KIT_PROBE_EXIT", "3", 1);
+  kit::RunResult r = kit::runProgram({KIT_PROBE}, kit::CommandHidden | kit::CommandWait);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.status, 3);
+  ProbeReport report = readReport(report_);
+  EXPECT_EQ(report.values["stdin"], "/dev/null");
+  EXPECT_EQ(report.values["stdout"], "/dev/null");
+  EXPECT_EQ(report.values["cwd"], folder_.path().string());  // the current folder
+  EXPECT_EQ(report.values["session"], std::to_string(::getsid(0)));
+}
+
+TEST_F(RunnerTest, VisibleRunNeverTakesAScriptsInput) {
+  kit::RunResult r = kit::runProgram({KIT_PROBE}, kit::CommandWait);
+  ASSERT_TRUE(r.started) << r.error;
+  ProbeReport report = readReport(report_);
+  if (::isatty(0) != 1) {
+    EXPECT_EQ(report.values["stdin"], "/dev/null");
+  }
+  EXPECT_NE(report.values["stdout"], "/dev/null");
+}
+
+TEST_F(RunnerTest, ProgramNotAwaitedRunsDetachedAndIsReaped) {
+  ::setenv("KIT_PROBE_EXIT", "5", 1);
+  kit::RunResult r = kit::runProgram({KIT_PROBE, "detached"}, kit::CommandHidden);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.status, 0);
+  ASSERT_TRUE(waitForFile(report_));
+  ProbeReport report = readReport(report_);
+  EXPECT_EQ(report.args, std::vector<std::string>{"detached"});
+  EXPECT_NE(report.values["session"], std::to_string(::getsid(0)));
+  EXPECT_EQ(report.values["stdin"], "/dev/null");
+  // No child of ours is left to become a zombie.
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(RunnerTest, RelativeProgramIsFoundFromOurFolderNotTheChilds) {
+  std::filesystem::create_directories(folder_.path() / "tools");
+  std::filesystem::create_directories(folder_.path() / "job");
+  std::filesystem::copy_file(KIT_PROBE, folder_.path() / "tools/probe");
+  kit::RunResult r = kit::runProgram({"tools/probe", "x"}, kit::CommandHidden | kit::CommandWait,
+                                     folder_.path() / "job");
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(readReport(report_).values["cwd"], (folder_.path() / "job").string());
+}
+
+TEST_F(RunnerTest, MissingOrUnrunnableProgramIsNotStarted) {
+  folder_.write("not_a_program.txt");
+  for (const std::string& program :
+       {(folder_.path() / "Zelkor").string(), (folder_.path() / "not_a_program.txt").string(),
+        folder_.path().string()}) {
+    for (int flags : {0, kit::CommandWait, kit::CommandHidden | kit::CommandWait}) {
+      kit::RunResult r = kit::runProgram({program, "arg"}, flags);
+      EXPECT_FALSE(r.started) << program;
+      EXPECT_FALSE(r.error.empty()) << program;
+    }
+  }
+}
+
+TEST_F(RunnerTest, ExecuteEndsThisProgramWithOrWithoutTheOther) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  kit::ResourceSet none;
+  std::istringstream in;
+  std::ostringstream out;
+  kit::ConsoleKit k(none, in, out, {"vorfax"}, false);
+  ::setenv("KIT_PROBE_EXIT", "4", 1);
+  // The launcher takes this process's place: its status is the status.
+  EXPECT_EXIT(k.IOsExecute({KIT_PROBE, "JOB", "3"}), ::testing::ExitedWithCode(4), "");
+  EXPECT_EXIT(k.IOsExecute({(folder_.path() / "Zelkor").string(), "JOB", "3"}),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST(InstallFolder, IsVorfaxHomeElseTheFolderOfTheProgram) {
+  ::setenv("VORFAX_HOME", "/opt/vorfax/exe", 1);
+  EXPECT_EQ(kit::installFolder(), std::filesystem::path("/opt/vorfax/exe"));
+  EXPECT_EQ(kit::program("pfe32"), "/opt/vorfax/exe/pfe32");
+  ::setenv("VORFAX_HOME", "", 1);
+  EXPECT_EQ(kit::installFolder(),
+            std::filesystem::read_symlink("/proc/self/exe").parent_path());
+  ::unsetenv("VORFAX_HOME");
+  EXPECT_EQ(kit::installFolder(),
+            std::filesystem::read_symlink("/proc/self/exe").parent_path());
+}
+
+}  // namespace

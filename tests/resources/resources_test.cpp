@@ -1,0 +1,138 @@
+// vorfax's resources: the menu with its command ids, the dialogs with their
+// controls as the console shows and takes them, and the file filters.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "console_kit.h"
+#include "resources.h"
+
+namespace {
+
+void collect(const std::vector<kit::MenuEntry>& entries, std::vector<const kit::MenuEntry*>& out) {
+  for (const kit::MenuEntry& e : entries) {
+    if (e.kind == kit::MenuEntry::Kind::Item) out.push_back(&e);
+    if (e.kind == kit::MenuEntry::Kind::Popup) collect(e.entries, out);
+  }
+}
+
+TEST(MainMenu, HoldsEveryCommandInOrderWithItsLabel) {
+  const kit::Menu* menu = resources::all().menu(resources::MenuMain);
+  ASSERT_NE(menu, nullptr);
+  std::vector<const kit::MenuEntry*> items;
+  collect(menu->entries, items);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {40001, "&RID2adozu"},       {40003, "Edit_Habit.inp"},      {40002, "&Run_Habit"},
+      {40005, "&Quavel"},          {40004, "Edit_HABIT.lst"},      {40007, "Edit_Vorfax.log"},
+      {40015, "Edit_Pliron.lst"},  {40018, "Edit BFDH face list"}, {40009, "Edit_haten.dat"},
+      {40011, "Edit_hb.lst"},      {40012, "&Analyse Faces"},      {40017, "Analyse Slice"},
+      {40010, "Calc. Face Angles"}, {40013, "Model Faces"},        {40016, "Calc. &P4p Xtal"},
+      {40019, "Calc.&BFDH Xtal"},  {40008, "&DOSwindow"},          {40014, "&Help"},
+      {40006, "&Setup"},
+  };
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->id, expected[i].first);
+    EXPECT_EQ(items[i]->label, expected[i].second);
+    EXPECT_EQ(items[i]->greyed, items[i]->id == resources::command::ModelFaces);
+  }
+  // The two popups, each opened and closed by separators as in the menu.
+  EXPECT_EQ(menu->entries[4].label, "&Edit");
+  EXPECT_EQ(menu->entries[5].label, "&Calculate");
+  EXPECT_EQ(menu->entries[5].entries.front().kind, kit::MenuEntry::Kind::Separator);
+  EXPECT_EQ(menu->entries[5].entries.back().kind, kit::MenuEntry::Kind::Separator);
+}
+
+TEST(Strings, FileFilters) {
+  EXPECT_EQ(resources::all().string(resources::StringJobFilter),
+            "Molpak file .mmf|*.mmf|List file .lst|*.lst|All Files *.*|*.*|");
+  EXPECT_EQ(resources::all().string(resources::StringStructureFilter), "Shelx file .INS|*.INS|");
+}
+
+class Console : public ::testing::Test {
+ protected:
+  kit::ConsoleKit& with(const std::string& input) {
+    in_.str(input);
+    kit_ = std::make_unique<kit::ConsoleKit>(resources::all(), in_, out_,
+                                             std::vector<std::string>{"vorfax"}, false);
+    return *kit_;
+  }
+  std::istringstream in_;
+  std::ostringstream out_;
+  std::unique_ptr<kit::ConsoleKit> kit_;
+};
+
+TEST_F(Console, MenuCommandsByTheirLabels) {
+  kit::ConsoleKit& k = with("calc.bfdh xtal\nCalc. P4p Xtal\nedit bfdh face list\nsetup\n");
+  k.WindowOpen("Vorfax", resources::MenuMain);
+  for (int id : {40019, 40016, 40018, 40006}) EXPECT_EQ(k.WEventWait().value, id);
+}
+
+TEST_F(Console, SettingsDialogByLabels) {
+  namespace s = resources::settings;
+  kit::ConsoleKit& k = with(
+      "BFDH=1\nUse Dummy=1\nPurge face analysis files=1\nProbe Radius=2.5\nSCHG=0.8\n"
+      "1013=v\nYM=1\nProbe Radius=0.1\nOK\n");
+  ASSERT_TRUE(k.WDialogLoad(s::Dialog));
+  k.WDialogPutReal(s::ProbeRadius, 1.5f);
+  k.WDialogPutReal(s::Schg, 1.0f);
+  EXPECT_EQ(k.WDialogGetRadioButton(s::Asem), 1);  // ASEM unless told otherwise
+  k.WDialogShow(kit::ShowMode::Modal);
+
+  EXPECT_EQ(k.WDialogInfo(kit::DialogInfo::ExitButton), s::Ok);
+  EXPECT_EQ(k.WDialogGetRadioButton(s::Asem), 2);
+  EXPECT_TRUE(k.WDialogGetCheckBox(s::UseDummy));
+  EXPECT_TRUE(k.WDialogGetCheckBox(s::Purge));
+  EXPECT_FALSE(k.WDialogGetCheckBox(s::ProbeRadiusAuto));
+  EXPECT_FALSE(k.WDialogGetCheckBox(s::YM));  // disabled
+  EXPECT_FLOAT_EQ(k.WDialogGetReal(s::ProbeRadius), 2.5f);  // 0.1 is below its range
+  EXPECT_FLOAT_EQ(k.WDialogGetReal(s::Schg), 0.8f);
+  EXPECT_EQ(k.WDialogGetString(s::Verbose), "v");
+  EXPECT_NE(out_.str().find("Dialog 106: 6  Vorfax Settings\n"), std::string::npos);
+  EXPECT_NE(out_.str().find("  1078  real    Probe Radius = \"1.50\"  (0.20 to 10.00)\n"),
+            std::string::npos)
+      << out_.str();
+}
+
+TEST_F(Console, IsolatedAtomDefaultsAndEmptiedField) {
+  namespace a = resources::isolated_atom;
+  kit::ConsoleKit& k = with("Charge=-1\nType No=\n\n");
+  ASSERT_TRUE(k.WDialogLoad(a::Dialog));
+  k.WDialogPutString(a::AtomLabel, "Na1");
+  k.WDialogShow(kit::ShowMode::Modal);
+  EXPECT_EQ(k.WDialogGetInteger(a::Charge), -1);
+  EXPECT_EQ(k.WDialogGetInteger(a::HabitType), 1);                  // "Type No." kept
+  EXPECT_EQ(k.WDialogGetInteger(a::TinkerType), kit::EmptyInteger);  // "Type No" emptied
+  EXPECT_NE(out_.str().find("  1010  label  Na1\n"), std::string::npos);
+}
+
+TEST_F(Console, SliceIndicesStartAtOneZeroZeroAndKeepTheirRange) {
+  namespace sl = resources::slice;
+  kit::ConsoleKit& k = with("k=100\nl=-2\nOK\n");
+  ASSERT_TRUE(k.WDialogLoad(sl::Dialog));
+  k.WDialogShow(kit::ShowMode::Modal);
+  EXPECT_EQ(k.WDialogGetInteger(sl::H), 1);
+  EXPECT_EQ(k.WDialogGetInteger(sl::K), 0);  // 100 is outside -99..99
+  EXPECT_EQ(k.WDialogGetInteger(sl::L), -2);
+}
+
+TEST_F(Console, PlaneAngleButtons) {
+  namespace p = resources::plane_angle;
+  kit::ConsoleKit& k = with("Plane 2=1 1 1\ncalculate\nexit\n");
+  ASSERT_TRUE(k.WDialogLoad(p::Dialog));
+  EXPECT_EQ(k.WDialogGetString(p::Plane1), "1 0 0");
+  k.WDialogShow(kit::ShowMode::Modal);
+  EXPECT_EQ(k.WDialogInfo(kit::DialogInfo::ExitButton), p::Calculate);
+  EXPECT_EQ(k.WDialogGetString(p::Plane2), "1 1 1");
+  k.WDialogShow(kit::ShowMode::Modal);
+  EXPECT_EQ(k.WDialogInfo(kit::DialogInfo::ExitButton), p::Exit);
+}
+
+TEST(Dialogs, EveryDialogLoadsInTheConsole) {
+  std::istringstream in;
+  std::ostringstream out;
+  kit::ConsoleKit k(resources::all(), in, out, {"vorfax"}, false);
+  for (int id : {101, 103, 104, 106, 108, 110}) EXPECT_TRUE(k.WDialogLoad(id)) << id;
+}
+
+}  // namespace
