@@ -1,0 +1,211 @@
+// pliron: the BFDH calculation `morph1`: spacing list, forms and report.
+#include "bfdh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "absences.h"
+#include "conditions.h"
+#include "metric.h"
+
+namespace pliron {
+
+// ---------------------------------------------------------- spacing list
+
+SpacingList::SpacingList(int nmax) : nmax_(nmax) {
+  entries_.reserve(static_cast<std::size_t>(std::clamp(nmax, 1, kListRoom)));
+  entries_.push_back(Plane{0, 0, 0, kSentinelSpacing});
+}
+
+void SpacingList::insert(const Plane& plane) {
+  // The list stands by non-increasing d, so the first entry of smaller d
+  // is found by bisection; equal spacings stay in the order of insertion.
+  const auto at = std::upper_bound(entries_.begin(), entries_.end(), plane.d,
+                                   [](float d, const Plane& e) { return e.d < d; });
+  const auto place = at - entries_.begin();  // 0-based; the list counts from 1
+  if (place >= nmax_) {
+    overflowed_ = true;
+    largestDropped_ = std::max(largestDropped_, plane.d);
+    return;
+  }
+  entries_.insert(at, plane);
+  if (static_cast<int>(entries_.size()) > nmax_) {
+    largestDropped_ = std::max(largestDropped_, entries_.back().d);
+    entries_.pop_back();
+    overflowed_ = true;
+  }
+}
+
+bool SpacingList::lastFormComplete() const {
+  if (!overflowed_) return true;
+  const float gap = entries_.back().d - largestDropped_;
+  return !(std::fabs(gap) <= kFormTolerance);
+}
+
+// ----------------------------------------------------------------- scan
+
+float spacing(const Session& s, int h, int k, int l) {
+  float q = 0.0f;
+  MODQ(s, static_cast<float>(h), static_cast<float>(k), static_cast<float>(l), 1.0f, q);
+  const float root = std::sqrt(q);
+  return 1.0f / root;
+}
+
+SpacingList scanPlanes(const Session& s, const ScanRanges& r, int nmax) {
+  SpacingList list(nmax);
+  // 64-bit counters, so a range that ends at the largest integer ends.
+  for (std::int64_t h = r.IHMIN; h <= r.IHMAX; ++h) {
+    for (std::int64_t k = r.IKMIN; k <= r.IKMAX; ++k) {
+      for (std::int64_t l = r.ILMIN; l <= r.ILMAX; ++l) {
+        const int ih = static_cast<int>(h), ik = static_cast<int>(k), il = static_cast<int>(l);
+        if (isAbsent(ih, ik, il, s.con)) continue;  // (0 0 0) included
+        list.insert(Plane{ih, ik, il, spacing(s, ih, ik, il)});
+      }
+    }
+  }
+  return list;
+}
+
+// ---------------------------------------------------------------- forms
+
+std::vector<Form> formsOf(const SpacingList& list) {
+  std::vector<Form> forms;
+  const std::vector<Plane>& e = list.entries();
+  Form current;
+  for (std::size_t i = 1; i < e.size(); ++i) {
+    const float gap = e[i - 1].d - e[i].d;
+    if (std::fabs(gap) <= kFormTolerance && current.multiplicity > 0) {
+      ++current.multiplicity;
+    } else {
+      if (current.multiplicity > 0) forms.push_back(current);
+      current.multiplicity = 1;
+    }
+    current.h = e[i].h;
+    current.k = e[i].k;
+    current.l = e[i].l;
+    current.d = e[i].d;
+  }
+  if (current.multiplicity > 0 && list.lastFormComplete()) forms.push_back(current);
+  return forms;
+}
+
+bool cellIsUsable(Session& s) {
+  const Cell& c = s.cell;
+  for (float edge : {c.a, c.b, c.c}) {
+    if (!(edge > 0.0f) || !std::isfinite(edge)) return false;
+  }
+  setup(s);
+  for (float g : s.tenr) {
+    if (!std::isfinite(g)) return false;
+  }
+  return s.tenr[0] > 0.0f && s.tenr[1] > 0.0f && s.tenr[2] > 0.0f;
+}
+
+// --------------------------------------------------------------- morph1
+
+namespace {
+
+// Planes in list order to IH, IK, IL of the aid, at most NANG of them.
+void copyToAid(Inter& inter, const SpacingList& list) {
+  const int room = std::min(inter.NANG, Inter::kPlanes);
+  const std::vector<Plane>& e = list.entries();
+  for (int n = 0; n < room && n + 1 < static_cast<int>(e.size()); ++n) {
+    const Plane& p = e[static_cast<std::size_t>(n + 1)];
+    inter.IH[static_cast<std::size_t>(n)] = p.h;
+    inter.IK[static_cast<std::size_t>(n)] = p.k;
+    inter.IL[static_cast<std::size_t>(n)] = p.l;
+  }
+}
+
+// The plane count of the report: 0 gives the default; more than the list
+// holds is asked again.
+int askPlaneCount(Session& s) {
+  for (;;) {
+    message(s, "Give the number of planes to be generated");
+    message(s, "Default is 50 planes   Maximum 100 planes");
+    const int n = readI4(s);
+    if (n == 0) return kDefaultPlanes;
+    if (n <= kListRoom) return n;
+    message(s, "At most 1000 planes - try again");
+  }
+}
+
+void writeReportHeader(Session& s, int iout, const ScanRanges& r) {
+  resultf(s, iout, "(/////1H ,5X,A50//)", s.TITLE);
+  const Cell& c = s.cell;
+  resultf(s, iout,
+          "(1H //5X,'CELL PARAMETERS'/5X,'a =',4X,F10.5,'(ANGSTROMS)'/"
+          "5X,'b =',4X,F10.5,'(ANGSTROMS)'/5X,'c =',4X,F10.5,'(ANGSTROMS)'/"
+          "5X,'alpha =',F10.5,'(DEGREES)'/5X,'beta  =',F10.5,'(DEGREES)'/"
+          "5X,'gamma =',F10.5,'(DEGREES)'///)",
+          c.a, c.b, c.c, c.alpha, c.beta, c.gamma);
+  resultf(s, iout,
+          "(5X,'MILLER INDICIES ARE:-',/,10X,'H=',I3,' TO',I3,', K=',I3,' TO',I3,"
+          "', L=',I3,' TO',I3)",
+          r.IHMIN, r.IHMAX, r.IKMIN, r.IKMAX, r.ILMIN, r.ILMAX);
+  listConditions(s, iout);
+  result(s, iout,
+         "(/,2X,' FACE    ',5X,'MORPHOLOGICAL',4X,'MULTIPLICITY',5X,'SLICE THICKNESS',/,"
+         "1X,'  H   K   L',5X,' IMPORTANCE ',22X,'(ANGSTROMS)')");
+}
+
+void writeForms(Session& s, int iout, const std::vector<Form>& forms) {
+  int rank = 0;
+  for (const Form& f : forms) {
+    ++rank;
+    resultf(s, iout, "(3I4,8X,I3,10X,I4,7X,F15.5)", f.h, f.k, f.l, rank, f.multiplicity, f.d);
+  }
+}
+
+// One calculation, from the clearing of the conditions to the report.
+Morph1Outcome calculateOnce(Session& s, int mode) {
+  clearConditions(s.con);
+  int iout = 0;
+  if (mode == 1) show(s, "(///)");
+
+  message(s, "Change current cell dimensions (y/n)?  default=n");
+  if (isYes(readChar(s))) input(s);
+  if (!cellIsUsable(s)) {
+    message(s, kUnusableCell);
+    return {};
+  }
+
+  int nmax = 0;
+  if (mode == 1) {
+    iout = 1;
+    message(s, "Write results to file   (y/n)?   default=y");
+    if (isNo(readChar(s))) iout = 0;
+    if (iout == 1) output(s, 1);
+    nmax = askPlaneCount(s);
+  } else {
+    nmax = s.inter.NANG + 10;
+  }
+
+  const ScanRanges ranges = scal(s);
+  enterConditions(s);
+  if (mode == 1) writeReportHeader(s, iout, ranges);
+
+  setup(s);
+  const SpacingList list = scanPlanes(s, ranges, nmax);
+  copyToAid(s.inter, list);
+  if (mode == 1) {
+    writeForms(s, iout, formsOf(list));
+    if (iout == 1) output(s, 2);
+  }
+  return {true, list.planeCount()};
+}
+
+}  // namespace
+
+Morph1Outcome morph1(Session& s, int mode) {
+  for (;;) {
+    const Morph1Outcome outcome = calculateOnce(s, mode);
+    if (mode != 1 || !outcome.calculated) return outcome;
+    show(s, "(///)");
+    message(s, "A new calculation (Y/N) ?  default=n");
+    if (!isYes(readChar(s))) return outcome;
+  }
+}
+
+}  // namespace pliron

@@ -1,0 +1,118 @@
+// kest: PLIRON.INP in, pli_face.lst out.
+#include "kest_input.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "absences.h"
+#include "scanrange.h"
+#include "textio.h"
+
+namespace kest {
+
+namespace {
+
+bool isBlank(const std::string& line) {
+  return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// The absence codes after "SYMMOK", one per line, up to identifier 99.
+ReadResult readCodes(textio::LineReader& lines, pliron::Conditions& table, std::string& why) {
+  std::string line;
+  while (lines.next(line)) {
+    if (isBlank(line)) continue;
+    if (textio::fixed::startsWith(line, "SYMM00")) return ReadResult::NotHandled;
+    int id = 0, code = 0, modulus = 0;
+    if (textio::readFree(line, {&id, &code, &modulus}) != textio::ReadStatus::Ok) {
+      why = "bad absence code '" + line + "'";
+      return ReadResult::Unreadable;
+    }
+    if (pliron::storeCondition(table, id, code, modulus) == pliron::Entry::End) {
+      return ReadResult::Ok;
+    }
+  }
+  why = "absence codes end without \"99 0 0\"";
+  return ReadResult::Unreadable;
+}
+
+}  // namespace
+
+ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::string& why) {
+  textio::LineReader lines(in, 80);
+  std::string line;
+  if (!lines.next(line) || !textio::fixed::startsWith(line, "CELL")) {
+    why = "no \"CELL\" line";
+    return ReadResult::Unreadable;
+  }
+  pliron::Cell& c = input.cell;
+  if (textio::readFree(std::string_view(line).substr(4),
+                       {&c.a, &c.b, &c.c, &c.alpha, &c.beta, &c.gamma}) !=
+      textio::ReadStatus::Ok) {
+    why = "bad cell line '" + line + "'";
+    return ReadResult::Unreadable;
+  }
+  if (!lines.next(line)) {
+    why = "no \"SYMMOK\" line";
+    return ReadResult::Unreadable;
+  }
+  if (textio::fixed::startsWith(line, "SYMM00")) return ReadResult::NotHandled;
+  if (!textio::fixed::startsWith(line, "SYMMOK")) {
+    why = "no \"SYMMOK\" line";
+    return ReadResult::Unreadable;
+  }
+  pliron::clearConditions(input.conditions);
+  return readCodes(lines, input.conditions, why);
+}
+
+std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable) {
+  // A session without a console: nothing is asked and nothing shown.
+  std::istringstream noAnswers;
+  std::ostringstream noConsole;
+  pliron::Session s(noAnswers, noConsole);
+  s.cell = input.cell;
+  s.con = input.conditions;
+  usable = pliron::cellIsUsable(s);
+  if (!usable) return {};
+  const pliron::SpacingList list =
+      pliron::scanPlanes(s, pliron::defaultRanges(s.cell), pliron::kDefaultPlanes);
+  return pliron::formsOf(list);
+}
+
+void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms) {
+  for (const pliron::Form& f : forms) textio::fmt::put(out, "\n", "(3I4)", f.h, f.k, f.l);
+  out << '\n';
+}
+
+int runKest(const std::filesystem::path& folder, std::ostream& err) {
+  try {
+    MorphologyInput input;
+    std::string why;
+    ReadResult read;
+    {
+      std::ifstream in = textio::files::openRead("PLIRON.INP", 0, folder);
+      read = readMorphologyInput(in, input, why);
+    }
+    if (read == ReadResult::NotHandled) return 0;
+    if (read == ReadResult::Unreadable) {
+      err << "kest: PLIRON.INP: " << why << '\n';
+      return 1;
+    }
+    bool usable = false;
+    const std::vector<pliron::Form> forms = rankForms(input, usable);
+    if (!usable) {
+      err << "kest: PLIRON.INP: the cell has no volume\n";
+      return 1;
+    }
+    std::ofstream out = textio::files::openWrite("pli_face.lst", 0, folder);
+    writeFaceList(out, forms);
+    out.close();
+    if (!out) throw textio::FileError("write error", "pli_face.lst", 0);
+    return 0;
+  } catch (const textio::FileError& e) {
+    err << "kest: " << e.error() << ": " << e.file() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace kest

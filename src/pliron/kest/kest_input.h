@@ -1,0 +1,49 @@
+// kest: the stand-in for the outside morphology program that vorfax runs at
+// start-up. It reads the PLIRON.INP that vorfax writes (the cell and the
+// absence codes of the space group), ranks the planes by the BFDH rule with
+// pliron's own importance calculation, and leaves the face list
+// pli_face.lst: one h k l per form, most important first, then an empty
+// line.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "bfdh.h"
+#include "session.h"
+
+namespace kest {
+
+// What vorfax writes into PLIRON.INP: "CELL" with a, b, c, alpha, beta,
+// gamma (no wavelength), then "SYMMOK" and the absence codes up to "99 0 0",
+// or "SYMM00" for a space group that the system does not handle.
+struct MorphologyInput {
+  pliron::Cell cell;
+  pliron::Conditions conditions;
+};
+
+enum class ReadResult {
+  Ok,
+  NotHandled,  // "SYMM00": no face list is made
+  Unreadable,  // the file does not have the layout above
+};
+
+// Reads PLIRON.INP from `in`. On Unreadable, `why` says what is wrong.
+ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::string& why);
+
+// The forms that pliron's importance calculation lists by default (default
+// scan ranges, the default number of planes) under the input's conditions.
+// Empty when the cell has no volume; `usable` tells that case apart.
+std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable);
+
+// pli_face.lst: "(3I4)" h k l of each form, then an empty line; LF ends.
+void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms);
+
+// The whole run in `folder`: 0 when the list was written or the group is
+// not handled, 1 when PLIRON.INP cannot be read or its cell has no volume
+// (a message goes to `err`). Nothing is written to standard output.
+int runKest(const std::filesystem::path& folder, std::ostream& err);
+
+}  // namespace kest

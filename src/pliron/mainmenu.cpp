@@ -1,0 +1,79 @@
+// pliron: the program start, the main menu and the end of the program.
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "angles.h"
+#include "morph.h"
+#include "pliron.h"
+#include "session.h"
+
+namespace pliron {
+
+namespace {
+
+void writeBanner(Session& s) {
+  message(s, "     PROGRAM PLIRON      ");
+  message(s, std::string(21, ' '));
+}
+
+void showMainMenu(Session& s) {
+  show(s,
+       "(///5X,'--------------- MAIN MENU --------------'//7X,'Choose an option'/"
+       "10X,'1...... Calculate angles'/"
+       "10X,'2...... Morphological importance'/"
+       "10X,'3...... Aid to determining morphology'/"
+       "10X,'4...... Exit program'/"
+       "10X,' ...... default = 2 ')");
+}
+
+// The main menu until the exit choice.
+void mainMenu(Session& s) {
+  for (;;) {
+    showMainMenu(s);
+    int choice = readI4(s);
+    if (choice == 0) choice = 2;
+    switch (choice) {
+      case 1: angle(s); break;
+      case 2: morph2(s); break;
+      case 3: maid(s); break;
+      case 4: return;
+      default: message(s, "Incorrect option - try again"); break;
+    }
+  }
+}
+
+// The program as it runs on one session; throws on input and file errors.
+void runSession(Session& s) {
+  writeBanner(s);
+  input(s);
+  mainMenu(s);
+}
+
+}  // namespace
+
+int runPliron(std::istream& in, std::ostream& out, std::ostream& err,
+              const std::filesystem::path& folder) {
+  int status = 0;
+  std::string fault;
+  {
+    // The session holds the large records of the morphology aid: keep it
+    // off the stack. Leaving this block closes the list file.
+    auto session = std::make_unique<Session>(in, out, folder);
+    try {
+      runSession(*session);
+    } catch (const InputError& e) {
+      fault = std::string("pliron: input error: ") + e.what();
+      status = 2;
+    } catch (const textio::FileError& e) {
+      fault = "pliron: file error: " + e.error() + ": " + e.file();
+      status = 2;
+    }
+    out.flush();
+  }
+  if (status != 0) err << fault << kEol << std::flush;
+  return status;
+}
+
+}  // namespace pliron

@@ -1,0 +1,17 @@
+// pliron: the program as a function over its streams.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace pliron {
+
+// Runs the program: banner, cell input, main menu until the exit choice.
+// `in` holds the answers, `out` is the console, `err` receives the message
+// of an input or file error; PLIRON.INP and PLIRON.LST are in `folder`.
+// Returns the exit status: 0 after the exit choice, 2 after an input or
+// file error.
+int runPliron(std::istream& in, std::ostream& out, std::ostream& err,
+              const std::filesystem::path& folder = ".");
+
+}  // namespace pliron

@@ -1,0 +1,237 @@
+// The BFDH importance calculation through the importance menu: scripted
+// runs of the real program with hand-checked lists, and the dialogue's own
+// cases in-process.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bfdh.h"
+#include "support.h"
+
+namespace pliron {
+namespace {
+
+using test::crlf;
+using test::line;
+using test::RunResult;
+using test::TempDir;
+
+// The report of one calculation up to the table header, as written to the
+// console and to the list file (LF line ends; `crlf` makes them CR LF).
+std::string reportHead(const std::string& cellLines, const std::string& ranges,
+                       const std::string& conditions) {
+  return "\n\n\n\n\n      PLIRON RUN" + std::string(40, ' ') + "\n\n\n" +
+         " \n\n     CELL PARAMETERS\n" + cellLines + "\n\n\n" +
+         "     MILLER INDICIES ARE:-\n          " + ranges + "\n" +
+         "\n     EXTINCTION CONDITIONS\n\n" + conditions +
+         "\n   FACE         MORPHOLOGICAL    MULTIPLICITY     SLICE THICKNESS\n"
+         "   H   K   L      IMPORTANCE                       (ANGSTROMS)\n";
+}
+
+std::string cellLines(const char* a, const char* b, const char* c, const char* beta) {
+  return std::string("     a =    ") + a + "(ANGSTROMS)\n     b =    " + b +
+         "(ANGSTROMS)\n     c =    " + c + "(ANGSTROMS)\n     alpha =  90.00000(DEGREES)\n" +
+         "     beta  =" + beta + "(DEGREES)\n     gamma =  90.00000(DEGREES)\n";
+}
+
+class ImportanceRun : public ::testing::Test {
+ protected:
+  // Main menu 2, importance menu default, cell kept, list file chosen,
+  // `count`, default ranges, `conditions`, accepted, no new calculation,
+  // back to the main menu and exit: through the real program.
+  RunResult runReport(const std::string& cellLine, const std::string& count,
+                      const std::string& conditions) {
+    dir.write("PLIRON.INP", "TITL test\r\n" + cellLine + "\r\n");
+    RunResult r = test::runBinary(dir.path(), "2\n\nn\n\n" + count + "\n\n" + conditions +
+                                                  "99 0 0\n\n\n3\n4\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  }
+  void expectReport(const RunResult& r, const std::string& report) {
+    const std::string expected = crlf(report);
+    EXPECT_NE(r.out.find(expected + crlf("\n\n\n\n") + line("A new calculation (Y/N) ?  default=n")),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.read("PLIRON.LST"), expected);
+  }
+  TempDir dir;
+};
+
+// Orthorhombic 5 x 6 x 7 without conditions. d(100) = 5, d(010) = 6,
+// d(001) = 7, d(011) = 1/sqrt(1/36 + 1/49) = 4.55554, d(101) = 4.06867,
+// d(110) = 3.84110, d(111) = 3.36744, d(012) = 3.02322, d(102) = 2.86731,
+// d(021) = 2.75743. Each form shows its last plane: the tiny negative cross
+// elements of the reciprocal metric (right angles times 0.01745328) make
+// the planes whose index products are negative the ones of smallest d, and
+// of those the scan reaches (0 1 -1), (1 0 -1), (1 -1 0), (1 -1 -1) last.
+// The 49 places end inside {112}, whose eighth plane found no place: that
+// form is incomplete and not reported.
+TEST_F(ImportanceRun, OrthorhombicCellWithoutConditions) {
+  const RunResult r = runReport("CELL  1.5418 5 6 7 90 90 90", "", "");
+  expectReport(r, reportHead(cellLines("   5.00000", "   6.00000", "   7.00000", "  90.00000"),
+                             "H= -7 TO  7, K= -5 TO  5, L= -5 TO  5", "") +
+                      "   0   0   1          1             2               7.00000\n"
+                      "   0   1   0          2             2               6.00000\n"
+                      "   1   0   0          3             2               5.00000\n"
+                      "   0   1  -1          4             4               4.55554\n"
+                      "   1   0  -1          5             4               4.06867\n"
+                      "   1  -1   0          6             4               3.84110\n"
+                      "   0   0   2          7             2               3.50000\n"
+                      "   1  -1  -1          8             8               3.36744\n"
+                      "   0   1  -2          9             4               3.02322\n"
+                      "   0   2   0         10             2               3.00000\n"
+                      "   1   0  -2         11             4               2.86731\n"
+                      "   0   2  -1         12             4               2.75743\n");
+}
+
+// Monoclinic P21/c, 5 x 6 x 7, beta 100, with h0l: l = 2n and 0k0: k = 2n.
+// (001) and (010) are absent; d(100) = a sin(beta) = 4.92404,
+// d(002) = c sin(beta) / 2 = 3.44683. With 1/d^2 = h^2/(a s)^2 + k^2/b^2 +
+// l^2/(c s)^2 - 2hl cos(beta)/(a c s^2), s = sin(beta): (1 1 -1) 3.53923 and
+// (1 1 1) 3.15762 are different forms, (1 0 -2) 3.08677 and (1 0 2) 2.61823
+// too, each of two planes.
+TEST_F(ImportanceRun, MonoclinicCellWithItsTwoConditions) {
+  const RunResult r = runReport("CELL  1.5418 5 6 7 90 100 90", "", "7 9 2\n10 8 2\n");
+  expectReport(r, reportHead(cellLines("   5.00000", "   6.00000", "   7.00000", " 100.00000"),
+                             "H= -7 TO  7, K= -5 TO  5, L= -5 TO  5",
+                             "      h0l:      l =2n\n      0k0:      k =2n\n") +
+                      "   1   0   0          1             2               4.92404\n"
+                      "   0   1  -1          2             4               4.52584\n"
+                      "   1  -1   0          3             4               3.80634\n"
+                      "   1  -1  -1          4             4               3.53923\n"
+                      "   0   0   2          5             2               3.44683\n"
+                      "   1  -1   1          6             4               3.15762\n"
+                      "   1   0  -2          7             2               3.08677\n"
+                      "   0   2   0          8             2               3.00000\n"
+                      "   0   1  -2          9             4               2.98876\n"
+                      "   0   2  -1         10             4               2.75081\n"
+                      "   1   1  -2         11             4               2.74483\n"
+                      "   1   0   2         12             2               2.61823\n"
+                      "   1  -2   0         13             4               2.56196\n"
+                      "   1  -2  -1         14             4               2.47562\n"
+                      "   2   0   0         15             2               2.46202\n");
+}
+
+// Cubic 10 A: {100} 6, {110} 12, {111} 8, {200} 6 fill 32 of the 49
+// places; the other 17 hold planes of {210} (24 planes, d = 4.47213), which
+// is incomplete and not reported. With 57 places all 24 fit and {210}
+// closes the list.
+TEST_F(ImportanceRun, CubicCellFillsTheList) {
+  const std::string head =
+      reportHead(cellLines("  10.00000", "  10.00000", "  10.00000", "  90.00000"),
+                 "H= -7 TO  7, K= -7 TO  7, L= -7 TO  7", "");
+  const std::string forms =
+      "   1   0   0          1             6              10.00000\n"
+      "   1   0  -1          2            12               7.07106\n"
+      "   1   1  -1          3             8               5.77350\n"
+      "   2   0   0          4             6               5.00000\n";
+  expectReport(runReport("CELL  1.5418 10 10 10 90 90 90", "", ""), head + forms);
+  expectReport(runReport("CELL  1.5418 10 10 10 90 90 90", "57", ""),
+               head + forms + "   2   0  -1          5            24               4.47213\n");
+}
+
+// ------------------------------------------------------------ in-process
+
+class ImportanceDialogue : public ::testing::Test {
+ protected:
+  void SetUp() override { dir.write("PLIRON.INP", "CELL  1.5418 5 6 7 90 90 90\r\n"); }
+  RunResult run(const std::string& answers) { return test::runInProcess(dir.path(), answers); }
+  TempDir dir;
+};
+
+TEST_F(ImportanceDialogue, CellWithoutVolumeReturnsToTheMenuBeforeAnyScan) {
+  for (const char* cell : {"CELL 1.5 0 6 7 90 90 90", "CELL 1.5 5 6 7 60 60 120",
+                           "CELL 1.5 -5 -6 7 90 90 90"}) {
+    dir.write("PLIRON.INP", std::string(cell) + "\r\n");
+    const RunResult r = run("2\n2\nn\n3\n4\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(line("Change current cell dimensions (y/n)?  default=n") +
+                         line(kUnusableCell) + test::morphMenu()),
+              std::string::npos)
+        << cell;
+    EXPECT_EQ(r.out.find("Write results to file"), std::string::npos);
+    EXPECT_EQ(r.out.find("Scan values"), std::string::npos);
+    EXPECT_FALSE(dir.exists("PLIRON.LST"));
+  }
+}
+
+TEST_F(ImportanceDialogue, TypedRangesStartAtTheDefaultsAndAreAskedAgainOutOfOrder) {
+  const RunResult r = run("2\n2\nn\nn\n\nn\n1 0 -1 1 -1 1\n-1 1 /\n99 0 0\n\n\n3\n4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string ask = line("Input min and max scan values for h,k and l") +
+                          line("e.g -5 +5  -4 4  -3 3");
+  EXPECT_NE(r.out.find(line("Default values not selected") + ask +
+                       line("A minimum is above its maximum - try again") + ask + crlf("\n\n") +
+                       line("Extinction conditions have to be entered")),
+            std::string::npos);
+  EXPECT_NE(r.out.find(crlf("          H= -1 TO  1, K= -5 TO  5, L= -5 TO  5\n")),
+            std::string::npos);
+  EXPECT_NE(r.out.find(crlf("   1   0   0          3             2               5.00000\n")),
+            std::string::npos);
+}
+
+TEST_F(ImportanceDialogue, PlaneCountAboveTheListIsAskedAgain) {
+  const std::string ask = line("Give the number of planes to be generated") +
+                          line("Default is 50 planes   Maximum 100 planes");
+  const RunResult r = run("2\n2\nn\nn\n1001\n1000\n\n99 0 0\n\n\n3\n4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(ask + line("At most 1000 planes - try again") + ask +
+                       line("Scan values for the Miller indices required")),
+            std::string::npos);
+  // A count of 1000 is taken: the calculation runs and reports.
+  EXPECT_NE(r.out.find(crlf("   0   0   1          1             2               7.00000\n")),
+            std::string::npos);
+}
+
+TEST_F(ImportanceDialogue, ACountOfOneOrBelowKeepsNoPlane) {
+  for (const char* count : {"1", "-3"}) {
+    const RunResult r = run(std::string("2\n2\nn\nn\n") + count + "\n\n99 0 0\n\n\n3\n4\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(crlf("   H   K   L      IMPORTANCE                       (ANGSTROMS)\n"
+                              "\n\n\n\n")),
+              std::string::npos)
+        << count;
+  }
+}
+
+TEST_F(ImportanceDialogue, ConditionEntryDropsRejectsAndListsInZoneOrder) {
+  // Identifiers 0, -3, 12 and 100 are dropped; 99 ends whatever follows
+  // it; the rejected list is cleared before the help is shown again. What
+  // follows the third number on a line is not read; a later entry replaces
+  // an earlier one of its zone, and code 0 removes it.
+  RunResult r = run("2\n2\nn\nn\n\n\n0 5 2\n-3 5 2\n12 5 2 100 5 2\n99 7 7\nn\n"
+                    "10 8 2\n1 13 2, 10 8 12\n10 8 12\n11 9 2\n7 9 2\n7 0 2\n99 0 0\n\n\n3\n4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string help = crlf("\n\n") + line("Extinction conditions have to be entered");
+  const std::string confirm = line("Is this correct (y/n) ?     default=y");
+  EXPECT_NE(r.out.find(line("Extinction conditions choosen are") +
+                       line("No extinction conditions choosen") + confirm + help),
+            std::string::npos);
+  const std::string chosen = crlf(
+      "      hkl:h+k,h+l,=2n\n"
+      "      0k0:      k =*n\n"
+      "      00l:      l =2n\n");
+  EXPECT_NE(r.out.find(line("Extinction conditions choosen are") + chosen + confirm),
+            std::string::npos);
+  EXPECT_NE(r.out.find(crlf("\n     EXTINCTION CONDITIONS\n\n") + chosen + crlf("\n   FACE")),
+            std::string::npos);
+  // hkl with code 13 acts as h+k, h+l even, and 0k0 needs k = 12n: {002}
+  // and {111} lead, {020} is absent.
+  EXPECT_NE(r.out.find(crlf("   0   0   2          1             2               3.50000\n"
+                            "   1  -1  -1          2             8               3.36744\n"
+                            "   2   0   0          3             2               2.50000\n")),
+            std::string::npos);
+}
+
+TEST_F(ImportanceDialogue, NewCalculationClearsTheConditionsAndReplacesTheListFile) {
+  const RunResult r = run("2\n2\nn\n\n\n\n10 8 2\n99 0 0\n\ny\nn\n\n\n\n99 0 0\n\n\n3\n4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string lst = dir.read("PLIRON.LST");
+  EXPECT_EQ(lst.find("0k0:"), std::string::npos);
+  EXPECT_NE(lst.find(crlf("   0   1   0          2             2               6.00000\n")),
+            std::string::npos);
+  EXPECT_EQ(lst.find("PLIRON RUN"), lst.rfind("PLIRON RUN"));
+}
+
+}  // namespace
+}  // namespace pliron

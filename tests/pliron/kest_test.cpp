@@ -1,0 +1,202 @@
+// The kest stand-in: PLIRON.INP as vorfax writes it, and the face list it
+// leaves for the crystal shape.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kest_input.h"
+#include "support.h"
+
+namespace kest {
+namespace {
+
+using pliron::test::RunResult;
+using pliron::test::TempDir;
+
+// The PLIRON.INP that vorfax writes for a P21/c structure of cell
+// 5 x 6 x 7, beta 100: the codes of 0k0: k = 2n and h0l: l = 2n.
+constexpr const char* kP21c =
+    "CELL   5.000   6.000   7.000   90.00  100.00   90.00\n"
+    "SYMMOK\n"
+    "10 8 2   \n"
+    "7 9 2    \n"
+    "99 0 0\n";
+
+// The forms of that structure, most important first, as pliron ranks them.
+constexpr const char* kP21cFaces =
+    "   1   0   0\n"
+    "   0   1  -1\n"
+    "   1  -1   0\n"
+    "   1  -1  -1\n"
+    "   0   0   2\n"
+    "   1  -1   1\n"
+    "   1   0  -2\n"
+    "   0   2   0\n"
+    "   0   1  -2\n"
+    "   0   2  -1\n"
+    "   1   1  -2\n"
+    "   1   0   2\n"
+    "   1  -2   0\n"
+    "   1  -2  -1\n"
+    "   2   0   0\n"
+    "\n";
+
+// kest run in `folder` with no standard input.
+RunResult runKestBinary(const std::filesystem::path& folder) {
+  const std::filesystem::path outFile = folder / ".stdout";
+  const std::filesystem::path errFile = folder / ".stderr";
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(KEST_EXE, "kest", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  RunResult r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  std::ifstream o(outFile), e(errFile);
+  std::stringstream so, se;
+  so << o.rdbuf();
+  se << e.rdbuf();
+  r.out = so.str();
+  r.err = se.str();
+  std::filesystem::remove(outFile);
+  std::filesystem::remove(errFile);
+  return r;
+}
+
+TEST(KestInputTest, ReadsTheFileVorfaxWrites) {
+  struct ReadCase {
+    const char* what;
+    std::string text;
+    ReadResult result;
+  };
+  const std::vector<ReadCase> cases = {
+      {"P21/c", kP21c, ReadResult::Ok},
+      {"CR LF lines", "CELL   5.000   6.000   7.000   90.00  100.00   90.00\r\nSYMMOK\r\n99 0 0\r\n",
+       ReadResult::Ok},
+      {"group without conditions", "CELL   5.000   6.000   7.000   90.00   90.00   90.00\nSYMMOK\n99 0 0\n",
+       ReadResult::Ok},
+      {"group not handled", "CELL   5.000   6.000   7.000   90.00   90.00   90.00\nSYMM00\n",
+       ReadResult::NotHandled},
+      {"table ended inside the group's codes",
+       "CELL   5.000   6.000   7.000   90.00   90.00   90.00\nSYMMOK\n7 7 2    \nSYMM00\n",
+       ReadResult::NotHandled},
+      {"empty file", "", ReadResult::Unreadable},
+      {"no CELL line first", "TITL x\nCELL 5 6 7 90 90 90\nSYMMOK\n99 0 0\n", ReadResult::Unreadable},
+      {"short cell line", "CELL   5.000   6.000   7.000   90.00\nSYMMOK\n99 0 0\n",
+       ReadResult::Unreadable},
+      {"letters in the cell", "CELL   5.000   six     7.000   90.00   90.00   90.00\nSYMMOK\n99 0 0\n",
+       ReadResult::Unreadable},
+      {"no SYMM line", "CELL   5.000   6.000   7.000   90.00   90.00   90.00\n",
+       ReadResult::Unreadable},
+      {"codes without their end", "CELL   5.000   6.000   7.000   90.00   90.00   90.00\nSYMMOK\n7 7 2\n",
+       ReadResult::Unreadable},
+      {"a code of two numbers", "CELL   5.000   6.000   7.000   90.00   90.00   90.00\nSYMMOK\n7 7\n99 0 0\n",
+       ReadResult::Unreadable},
+  };
+  for (const ReadCase& c : cases) {
+    std::istringstream in(c.text);
+    MorphologyInput input;
+    std::string why;
+    EXPECT_EQ(readMorphologyInput(in, input, why), c.result) << c.what;
+  }
+  std::istringstream in(kP21c);
+  MorphologyInput input;
+  std::string why;
+  ASSERT_EQ(readMorphologyInput(in, input, why), ReadResult::Ok);
+  EXPECT_EQ(input.cell.b, 6.0f);
+  EXPECT_EQ(input.cell.beta, 100.0f);
+  pliron::Conditions expected;
+  expected.icon[9] = 8;
+  expected.ncon[9] = 2;
+  expected.icon[6] = 9;
+  expected.ncon[6] = 2;
+  EXPECT_EQ(input.conditions.icon, expected.icon);
+  EXPECT_EQ(input.conditions.ncon, expected.ncon);
+}
+
+TEST(KestRunTest, WritesTheFormsPlironRanksInPlironsOrder) {
+  TempDir dir;
+  dir.write("PLIRON.INP", kP21c);
+  const RunResult r = runKestBinary(dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("pli_face.lst"), kP21cFaces);
+
+  // pliron's own report of the same cell and conditions (its PLIRON.INP
+  // carries a wavelength first): the indices of its form lines.
+  TempDir plironDir;
+  plironDir.write("PLIRON.INP", "CELL 1.5418 5 6 7 90 100 90\r\n");
+  const RunResult p = pliron::test::runBinary(plironDir.path(),
+                                              "2\n\nn\nn\n\n\n10 8 2\n7 9 2\n99 0 0\n\n\n3\n4\n");
+  ASSERT_EQ(p.status, 0) << p.err;
+  std::istringstream report(p.out);
+  std::string row, ranked;
+  bool inTable = false;
+  while (std::getline(report, row)) {
+    if (row.rfind("   H   K   L", 0) == 0) {
+      inTable = true;
+    } else if (inTable) {
+      if (row == "\r") break;
+      ranked += row.substr(0, 12) + "\n";
+    }
+  }
+  EXPECT_EQ(ranked + "\n", dir.read("pli_face.lst"));
+}
+
+TEST(KestRunTest, WritesNothingForAGroupNotHandledOrAFileItCannotRead) {
+  struct NoListCase {
+    const char* what;
+    const char* input;  // nullptr: no PLIRON.INP
+    int status;
+  };
+  const std::vector<NoListCase> cases = {
+      {"group not handled", "CELL   5.000   6.000   7.000   90.00   90.00   90.00\nSYMM00\n", 0},
+      {"no PLIRON.INP", nullptr, 1},
+      {"unreadable", "CELL   5.000\n", 1},
+      {"cell without volume", "CELL   5.000   6.000   0.000   90.00   90.00   90.00\nSYMMOK\n99 0 0\n",
+       1},
+  };
+  for (const NoListCase& c : cases) {
+    TempDir dir;
+    if (c.input) dir.write("PLIRON.INP", c.input);
+    const RunResult r = runKestBinary(dir.path());
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_FALSE(dir.exists("pli_face.lst")) << c.what;
+  }
+}
+
+TEST(KestRunTest, FindsTheInputWhateverItsCaseAndReplacesTheList) {
+  TempDir dir;
+  dir.write("pliron.inp",
+            "CELL  10.000  10.000  10.000   90.00   90.00   90.00\nSYMMOK\n99 0 0\n");
+  dir.write("PLI_FACE.LST", "old\n");
+  const RunResult r = runKestBinary(dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  // {210} is cut by the 49 places and left out, as pliron leaves it out.
+  EXPECT_EQ(dir.read("PLI_FACE.LST"),
+            "   1   0   0\n   1   0  -1\n   1   1  -1\n   2   0   0\n\n");
+  EXPECT_FALSE(dir.exists("pli_face.lst"));
+}
+
+}  // namespace
+}  // namespace kest
