@@ -1,0 +1,24 @@
+// SUB_ANALYSE_F: the face and slice analysis.
+#pragma once
+
+#include "shell/vorfax_state.h"
+
+namespace faces {
+
+// Mode codes passed in.
+inline constexpr int kFaceAnalysis = 0;    // the faces of the job's molecule blocks
+inline constexpr int kSliceAnalysis = -10; // one (h k l) slice of a chosen structure file
+                                           // (any value below -5 selects it)
+// Result codes passed out.
+inline constexpr int kCellDiffers = 1;     // block_a.ins cell differs from the structure cell
+inline constexpr int kMissingBlock = 2;    // a block or slab file cannot be opened
+
+// SUB_ANALYSE_F(cell, code): `cell` is the structure cell, only read. `code`
+// is the mode on entry; on return 0 after a face analysis (also one that
+// stopped at its own "more than 9999 molecules" message), 1 or 2 as above,
+// and unchanged (0 or -10) after a slice analysis and when <job>_hb.lst
+// cannot be opened. The analysis shows its own dialogs and messages except
+// for codes 1 and 2; the job folder is current again when it returns.
+void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code);
+
+}  // namespace faces

@@ -1,0 +1,28 @@
+// QUAVEL: the crystal-shape driver. Builds the crystal habit from the face
+// list (method ASEM: haten.dat; method BFDH: pli_face.lst turned into
+// haten.dat), expands it by symmetry unless "Use Dummy" is set, lists it in
+// the run log and writes the four viewer files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "shell/vorfax_state.h"
+
+namespace shape {
+
+// Result codes of QUAVEL.
+inline constexpr int kShapeMade = 0;            // polyhedron and viewer files made
+inline constexpr int kSliceEnergyOrSymmetry = 1; // positive slice energy, or no symmetry file
+inline constexpr int kTooManyCorners = 3;       // more than 20 corners on one face
+inline constexpr int kNoFaceFile = 4;           // the face file does not open
+
+// QUAVEL(CELL, NJ, IERR, JNAME, DRIVE): CELL is the structure cell (used for
+// the spacings of the plane listing and the BFDH weights); the viewer files
+// are named with the first NJ characters of JNAME; DRIVE is the installation
+// folder. IERR is set to one of the result codes above. The settings record,
+// the run log, RECMAT and the kit come from `vx`.
+void QUAVEL(shell::Vorfax& vx, const shell::Cell& CELL, const int& NJ, int& IERR,
+            const std::string& JNAME, const std::filesystem::path& DRIVE);
+
+}  // namespace shape

@@ -1,0 +1,113 @@
+#include "shell/commands.h"
+
+#include <fstream>
+
+#include "faces/analyse.h"
+#include "shape/quavel.h"
+#include "shell/file_units.h"
+#include "shell/services.h"
+#include "textio.h"
+
+namespace shell {
+
+void editIfPresent(Vorfax& vx, std::string_view file) {
+  if (isPresent(vx, file)) runEditor(vx, file);
+}
+
+void quavelCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
+  const bool bfdh = vx.set.IRSET(irs::Method) == 2;
+  statusText(vx, part::Progress, bfdh ? "Quavel running 1 / d" : "Quavel running ASEM");
+  int IERR = 0;
+  shape::QUAVEL(vx, cell, vx.job.NJ, IERR, vx.job.JNAME, vx.job.DRIVE);
+  if (bfdh) IERR = 0;
+  if (IERR != 0) return;
+  runViewer(vx, CIOSCR);
+  statusText(vx, part::Progress, "Quavel finished");
+}
+
+void editRunLogCommand(Vorfax& vx) {
+  vx.log.close();
+  if (isPresent(vx, RunLog::kName)) runEditor(vx, RunLog::kName);
+  // Reopened whether or not the editor left the file: later output of every
+  // part of the program goes on into the log.
+  vx.log.reopen();
+}
+
+void writeHbListTemplate(std::ostream& out) {
+  for (const char* line : {"H-bond_donors", "REM put H-Bond Donor atoms 1 per line here",
+                           "REM H3 etc. without the REM", "H-bond_acceptors",
+                           "REM put H-Bond Acceptor atoms 1 per line here",
+                           "REM O6 etc. without the REM", "END"}) {
+    out << line << '\n';
+  }
+}
+
+void editHbListCommand(Vorfax& vx) {
+  vx.job.NJ = static_cast<int>(vx.job.JNAME.size());
+  const std::string name = vx.job.JNAME + "_hb.lst";
+  if (!textio::files::exists(name)) {
+    std::ofstream out = textio::files::openWrite(name, unit::HbList);
+    writeHbListTemplate(out);
+    out.close();
+    if (out.fail()) throw textio::FileError("write error", name, unit::HbList);
+  }
+  runEditor(vx, name);
+}
+
+void consoleCommand(Vorfax& vx) {
+  copyFromInstallation(vx, "pliron");
+  copyFromInstallation(vx, "slabcomposer");
+  vx.kit.IOsDeleteFile("pliron.inp");
+  vx.kit.IOsCommand({installPath(vx, "console")}, 0);
+}
+
+void helpCommand(Vorfax& vx) {
+  vx.kit.IOsCommand({installPath(vx, "help"), installPath(vx, kHelpFile)}, kit::CommandHidden);
+}
+
+namespace {
+
+// The face and slice analyses read ru_aty.lst without an error branch:
+// both check for it first.
+bool checkChargeList(Vorfax& vx) {
+  vx.set.IRSET(irs::RuAtyPresent) = isPresent(vx, "ru_aty.lst") ? 1 : 0;
+  if (vx.set.IRSET(irs::RuAtyPresent) == 0) {
+    messageBox(vx, "Click RID2adozu to generate input");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void analyseFacesCommand(Vorfax& vx, const Cell& cell) {
+  int IERR = faces::kFaceAnalysis;
+  if (!checkChargeList(vx)) return;
+  if (vx.set.IRSET(irs::PlainJob) != 0) {
+    messageBox(vx, "INS file with QEV options required");
+    helpCommand(vx);
+    return;
+  }
+  vx.kit.IOsDeleteFile("*_hit.ins");
+  faces::SUB_ANALYSE_F(vx, cell, IERR);
+  reportFaceAnalysis(vx, IERR);
+}
+
+void reportFaceAnalysis(Vorfax& vx, int IERR) {
+  if (IERR == faces::kMissingBlock) {
+    messageBox(vx, joinLines({"Run Mirtu, Pack one unit cell using",
+                              "the default Auto pack if that is suitable or",
+                              "use Standard pack and translate SYMM Ops if",
+                              "if that is necessary. Finally click Ferlin."}));
+  } else if (IERR == faces::kCellDiffers) {
+    messageBox(vx, "Cell of block_a.ins differs from the structure cell");
+  }
+}
+
+void analyseSliceCommand(Vorfax& vx, const Cell& cell) {
+  if (!checkChargeList(vx)) return;
+  int IERR = faces::kSliceAnalysis;
+  faces::SUB_ANALYSE_F(vx, cell, IERR);
+}
+
+}  // namespace shell

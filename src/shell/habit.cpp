@@ -1,0 +1,410 @@
+// "&RID2adozu" (the HABIT input generator) and "&Run_Habit" (the HABIT run).
+#include "shell/habit.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "crystal/elements.h"
+#include "crystal/lines.h"
+#include "kit/kit.h"
+#include "resources.h"
+#include "shell/command_units.h"
+#include "shell/commands.h"
+#include "shell/services.h"
+#include "textio.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+namespace atom_dlg = resources::isolated_atom;
+
+constexpr const char* kTemplate = "habit_s.inp";
+constexpr const char* kHabitInput = "habit.inp";
+constexpr const char* kChargeList = "ru_aty.lst";
+constexpr std::size_t kLineWidth = 256;
+
+// Lines of habit_s.inp before the molecule list.
+constexpr int kHeaderLines = 7;
+
+// Why the generator stopped without output: the text of its message box,
+// and whether the atom-type advice follows it.
+struct GeneratorStop {
+  std::string message;
+  bool adviceAfter = false;
+};
+
+std::string noOutput(const std::string& why) {
+  return joinLines({why, "habit.inp and ru_aty.lst not written"});
+}
+
+// A text file read line by line (lines cut at 256 columns, a trailing CR
+// dropped). Not movable: the reader refers to the stream.
+class Source {
+ public:
+  Source(std::string name, int unit)
+      : name_(std::move(name)), unit_(unit), in_(textio::files::openRead(name_, unit_)),
+        lines_(in_, kLineWidth) {}
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // The next line, or false at the end of the file.
+  bool tryNext(std::string& line) { return lines_.next(line); }
+
+  // The next line; the end of the file stops the generator.
+  std::string next() {
+    std::string line;
+    if (!lines_.next(line)) throw GeneratorStop{noOutput(name_ + " ends early")};
+    return line;
+  }
+
+  // Passes over the heading: blank lines, then the first line that holds
+  // anything.
+  void skipHeading() {
+    for (;;) {
+      const std::string line = next();
+      if (line.find_first_not_of(" \t") != std::string::npos) return;
+    }
+  }
+
+  // A line that does not read as its layout: a fatal file error.
+  textio::FileError bad(const std::string& what, const std::string& line) const {
+    return textio::FileError(what + " in line " + std::to_string(lines_.lineNumber()) + " '" +
+                                 line + "'",
+                             name_, unit_);
+  }
+
+  long lineNumber() const { return lines_.lineNumber(); }
+
+ private:
+  std::string name_;
+  int unit_;
+  std::ifstream in_;
+  textio::LineReader lines_;
+};
+
+// An output file written under a temporary name in the job folder and moved
+// over its own name by commit(); dropped when not committed.
+class PendingFile {
+ public:
+  PendingFile(const char* name, int unit)
+      : name_(name), unit_(unit), target_(textio::files::resolve(name)) {
+    std::string tmpl = "." + target_.filename().string() + ".part-XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throw textio::FileError(std::strerror(errno), name_, unit_);
+    ::close(fd);
+    temp_ = tmpl;
+    out_.open(temp_, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+      drop();
+      throw textio::FileError("cannot open for writing", name_, unit_);
+    }
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile() {
+    if (!committed_) drop();
+  }
+
+  std::ofstream& out() { return out_; }
+
+  void commit() {
+    out_.close();
+    if (out_.fail()) throw textio::FileError("write error", name_, unit_);
+    std::error_code ec;
+    fs::rename(temp_, target_, ec);
+    if (ec) throw textio::FileError(ec.message(), name_, unit_);
+    committed_ = true;
+  }
+
+ private:
+  void drop() {
+    if (out_.is_open()) out_.close();
+    std::error_code ec;
+    fs::remove(temp_, ec);
+  }
+
+  std::string name_;
+  int unit_;
+  fs::path target_;
+  fs::path temp_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
+// The files of one molecule in qev/.
+struct MoleculeFiles {
+  explicit MoleculeFiles(const std::string& NN)
+      : charges("qev/qev" + NN + "_chg.log", unit::MolCharges),
+        coordinates("qev/qev" + NN + ".xyz", unit::MolCoordinates),
+        types("qev/qev" + NN + "_aty.lst", unit::MolTypes) {
+    charges.skipHeading();
+    coordinates.skipHeading();
+    types.skipHeading();
+  }
+  Source charges;
+  Source coordinates;
+  Source types;
+};
+
+// What the isolated-atom dialog gave for a single atom.
+struct IsolatedAtom {
+  int charge = 0;
+  int habitType = 1;
+  int atomType = 1;
+};
+
+// The atom line of the template (A4,I4): the label; the type is read only to
+// check the line.
+std::string readAtomLabel(Source& tpl, const std::string& line) {
+  int type = 0;
+  if (!textio::fixed::readInt(line, 5, 4, type)) throw tpl.bad("bad atom line", line);
+  return textio::fixed::field(line, 1, 4);
+}
+
+// The value line of the template: four reals.
+std::array<float, 4> readValues(Source& tpl, const std::string& line) {
+  std::array<float, 4> v{};
+  if (textio::readFree(line, {&v[0], &v[1], &v[2], &v[3]}) != textio::ReadStatus::Ok) {
+    throw tpl.bad("bad value line", line);
+  }
+  return v;
+}
+
+// Columns 5 onward: a per-molecule line without its first four columns.
+std::string afterColumn4(const std::string& line) {
+  return line.size() > 4 ? line.substr(4) : std::string();
+}
+
+// The force-field atom type of a coordinate line, layout
+// (I6,2X,A4,F11.6,2F12.6,I6); the name and coordinates are checked only.
+int readForceFieldType(Source& xyz, const std::string& line) {
+  int number = 0, type = 0;
+  float x = 0, y = 0, z = 0;
+  using namespace textio::fixed;
+  if (!readInt(line, 1, 6, number) || !readReal(line, 13, 11, 6, x) ||
+      !readReal(line, 24, 12, 6, y) || !readReal(line, 36, 12, 6, z) ||
+      !readInt(line, 48, 6, type)) {
+    throw xyz.bad("bad coordinate line", line);
+  }
+  return type;
+}
+
+int readAtomType(Source& types, const std::string& line) {
+  int type = 0;
+  if (textio::readFree(afterColumn4(line), {&type}) != textio::ReadStatus::Ok) {
+    throw types.bad("bad atom type line", line);
+  }
+  return type;
+}
+
+// The partial charge of a charge-file line; a line with no value after
+// column 4 stops the generator.
+float readCharge(Source& charges, const std::string& line) {
+  float charge = 0.0f;
+  switch (textio::readFree(afterColumn4(line), {&charge})) {
+    case textio::ReadStatus::Ok: return charge;
+    case textio::ReadStatus::End:
+      throw GeneratorStop{noOutput("No charge in line " + std::to_string(charges.lineNumber()) +
+                                   " of " + charges.name())};
+    default: throw charges.bad("bad charge", line);
+  }
+}
+
+// The generator, from the opened template to the complete outputs.
+class HabitInputGenerator {
+ public:
+  explicit HabitInputGenerator(Vorfax& vx) : vx_(vx), tpl_(kTemplate, unit::HabitTemplate) {}
+
+  void run() {
+    PendingFile habit(kHabitInput, unit::HabitInput);
+    copyFromInstallation(vx_, "l_j_17.dat");
+    copyFromInstallation(vx_, "l_j_103.dat");
+    const int NMOL = copyHeader(habit.out());
+    const std::vector<int> INMOL1 = copyMoleculeList(habit.out(), NMOL);
+    PendingFile ruAty(kChargeList, unit::ChargeList);
+    for (int J = 1; J <= NMOL; ++J) writeMolecule(J, INMOL1[J - 1], habit.out(), ruAty.out());
+    copyTail(habit.out());
+    habit.commit();
+    ruAty.commit();
+  }
+
+ private:
+  void writeLine(std::ostream& out, std::string_view line) {
+    out << textio::fmt::trimmed(line) << '\n';
+  }
+
+  // Lines 1-7; line 6 takes SCHG. Returns the number of molecules.
+  int copyHeader(std::ostream& out) {
+    int NMOL = 0;
+    for (int i = 1; i <= kHeaderLines; ++i) {
+      std::string line = tpl_.next();
+      if (i == 5) {
+        int i1 = 0, i2 = 0;
+        if (textio::readFree(line, {&i1, &i2}) != textio::ReadStatus::Ok)
+          throw tpl_.bad("bad line 5", line);
+      } else if (i == 6) {
+        int n = 0;
+        float r1 = 0.0f, r2 = 0.0f;
+        if (textio::readFree(line, {&n, &r1, &r2}) != textio::ReadStatus::Ok)
+          throw tpl_.bad("bad line 6", line);
+        line = textio::fmt::line("(I3,2F8.3)", n, r1, vx_.set.RSET(rss::Schg));
+      }
+      writeLine(out, line);
+      if (i == kHeaderLines && textio::readFree(line, {&NMOL}) != textio::ReadStatus::Ok)
+        throw tpl_.bad("bad line 7", line);
+    }
+    if (NMOL > kMaxMolecules) {
+      throw GeneratorStop{noOutput(std::string(kTemplate) + " lists " + std::to_string(NMOL) +
+                                   " molecules; at most " + std::to_string(kMaxMolecules) +
+                                   " are allowed")};
+    }
+    return NMOL;
+  }
+
+  // The molecule list: the atom count of each molecule.
+  std::vector<int> copyMoleculeList(std::ostream& out, int NMOL) {
+    std::vector<int> counts;
+    for (int J = 1; J <= NMOL; ++J) {
+      const std::string line = tpl_.next();
+      int n = 0;
+      if (textio::readFree(line, {&n}) != textio::ReadStatus::Ok)
+        throw tpl_.bad("bad molecule line", line);
+      counts.push_back(n);
+      writeLine(out, line);
+    }
+    return counts;
+  }
+
+  void writeMolecule(int J, int N, std::ostream& habit, std::ostream& ruAty) {
+    std::unique_ptr<MoleculeFiles> files;
+    if (N > 1) {
+      const std::string NN = moleculeNumber(J);
+      if (!isPresent(vx_, "qev/qev" + NN + "_chg.log")) {
+        throw GeneratorStop{"NO  qev" + NN + "_chg.log found", /*adviceAfter=*/true};
+      }
+      files = std::make_unique<MoleculeFiles>(NN);
+    }
+    for (int atom = 1; atom <= N; ++atom) {
+      if (N == 1) writeSingleAtom(habit, ruAty);
+      else writeMoleculeAtom(*files, habit, ruAty);
+    }
+  }
+
+  void writeMoleculeAtom(MoleculeFiles& f, std::ostream& habit, std::ostream& ruAty) {
+    const std::string label = readAtomLabel(tpl_, tpl_.next());
+    const int forceFieldType = readForceFieldType(f.coordinates, f.coordinates.next());
+    const int atomType = readAtomType(f.types, f.types.next());
+    const int habitType = habitAtomType(vx_.pairs, vx_.set.IRSET(irs::PairCount),
+                                        forceFieldType, label);
+    writeLine(habit, textio::fmt::line("(A4,I4)", label, habitType));
+    std::array<float, 4> v = readValues(tpl_, tpl_.next());
+    v[3] = readCharge(f.charges, f.charges.next());
+    writeLine(habit, textio::fmt::line("(4F9.4)", v[0], v[1], v[2], v[3]));
+    textio::fmt::put(ruAty, "\n", "(A4,I6,F10.4)", label, atomType, v[3]);
+  }
+
+  void writeSingleAtom(std::ostream& habit, std::ostream& ruAty) {
+    const std::string label = readAtomLabel(tpl_, tpl_.next());
+    const IsolatedAtom a = askIsolatedAtom(label);
+    writeLine(habit, textio::fmt::line("(A4,I4)", label, a.habitType));
+    std::array<float, 4> v = readValues(tpl_, tpl_.next());
+    v[3] = static_cast<float>(a.charge);
+    writeLine(habit, textio::fmt::line("(4F9.4)", v[0], v[1], v[2], v[3]));
+    textio::fmt::put(ruAty, "\n", "(A4,I6,F10.4)", label, a.atomType, v[3]);
+  }
+
+  // Dialog 108, loaded afresh so that its defaults come back each time.
+  IsolatedAtom askIsolatedAtom(const std::string& label) {
+    vx_.kit.WDialogLoad(atom_dlg::Dialog);
+    vx_.kit.WDialogSelect(atom_dlg::Dialog);
+    vx_.kit.WDialogPutString(atom_dlg::AtomLabel, label);
+    vx_.kit.WDialogShow(kit::ShowMode::Modal);
+    IsolatedAtom a;
+    a.charge = vx_.kit.WDialogGetInteger(atom_dlg::Charge);
+    a.habitType = vx_.kit.WDialogGetInteger(atom_dlg::HabitType);
+    a.atomType = vx_.kit.WDialogGetInteger(atom_dlg::TinkerType);
+    vx_.kit.WDialogUnload();
+    vx_.kit.WindowErase();
+    return a;
+  }
+
+  void copyTail(std::ostream& out) {
+    std::string line;
+    for (int n = 0; n < kMaxTailLines && tpl_.tryNext(line); ++n) writeLine(out, line);
+  }
+
+  Vorfax& vx_;
+  Source tpl_;
+};
+
+void showAtomTypeAdvice(Vorfax& vx) {
+  messageBox(vx, joinLines({"You can check atom types using",
+                            "Edit_Habit.inp It is important that all H atoms",
+                            "attached to N and O are set to type 2"}));
+}
+
+}  // namespace
+
+int habitAtomType(const AtomTypePairs& pairs, int pairCount, int forceFieldType,
+                  std::string_view label) {
+  const int n = std::clamp(pairCount, 0, AtomTypePairs::kCapacity);
+  int type = -1;
+  for (int i = 0; i < n; ++i) {
+    if (pairs.IMM3P[static_cast<std::size_t>(i)] == forceFieldType)
+      type = pairs.IHAGP[static_cast<std::size_t>(i)];
+  }
+  if (type >= 0) return type;
+  const crystal::AtomName name = crystal::toAtomName(label);
+  return 100 + crystal::ATNUM(name);
+}
+
+std::string moleculeNumber(int J) { return (J < 10 ? "0" : "") + std::to_string(J); }
+
+void habitInputCommand(Vorfax& vx) {
+  if (!isPresent(vx, kTemplate)) {
+    messageBox(vx, joinLines({"NO habit_s.inp found ", "Run Mirtu check qev in Setup etc."}));
+    return;
+  }
+  try {
+    HabitInputGenerator generator(vx);
+    generator.run();
+  } catch (const GeneratorStop& stop) {
+    messageBox(vx, stop.message);
+    if (stop.adviceAfter) showAtomTypeAdvice(vx);
+    return;
+  }
+  statusText(vx, part::Progress, "Habit input generated");
+  showAtomTypeAdvice(vx);
+}
+
+void habitRunCommand(Vorfax& vx) {
+  vx.kit.IOsDeleteFile("youngs.dat");
+  if (vx.set.IRSET(irs::Youngs) == 1) {
+    std::ofstream youngs = textio::files::openWrite("YOUNGS.DAT", unit::Youngs);
+  }
+  for (const char* data : {"htypcon.dat", "l_j_17.dat", "l_j_103.dat"}) {
+    copyFromInstallation(vx, data);
+  }
+  if (!isPresent(vx, kHabitInput)) {
+    messageBox(vx, "No habit.inp Use RID2Adozu etc.", kit::BoxIcon::Question,
+               kit::BoxType::YesNo, 2);
+    return;
+  }
+  statusText(vx, part::Progress, "Habit running");
+  vx.kit.IOsCommand({installPath(vx, "habit")}, kit::CommandHidden | kit::CommandWait);
+  statusText(vx, part::Progress, "Habit finished");
+  vx.set.IRSET(irs::UseDummy) = 0;
+}
+
+}  // namespace shell

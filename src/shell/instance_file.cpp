@@ -1,0 +1,36 @@
+#include "shell/instance_file.h"
+
+#include "shell/file_units.h"
+#include "textio.h"
+
+namespace shell {
+
+std::filesystem::path instanceFilePath(const std::filesystem::path& DRIVE, char digit) {
+  return DRIVE / "pelvan" / (std::string("dir") + digit + ".def");
+}
+
+std::string readInstanceFile(const std::filesystem::path& file) {
+  std::ifstream in = textio::files::openRead(file.filename().string(), unit::Instance,
+                                             file.parent_path());
+  // The folder is read whole: cutting a long path would name another folder.
+  textio::LineReader lines(in);
+  std::string line;
+  if (!lines.next(line)) {
+    throw textio::FileError("end of file", file.string(), unit::Instance);
+  }
+  std::size_t n = line.find_last_not_of(' ');
+  line.resize(n == std::string::npos ? 0 : n + 1);
+  if (line.empty()) throw textio::FileError("no folder named", file.string(), unit::Instance);
+  return line;
+}
+
+void writeInstanceFile(const std::filesystem::path& file, const std::string& folder) {
+  std::ofstream out = textio::files::openWrite(file.filename().string(), unit::Instance,
+                                               file.parent_path());
+  std::string record = folder;
+  if (record.size() < 256) record.resize(256, ' ');
+  out << record << '\n';
+  if (!out) throw textio::FileError("write error", file.string(), unit::Instance);
+}
+
+}  // namespace shell

@@ -1,0 +1,21 @@
+// The job name: its check at start-up and the job kind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// The job argument as the start-up takes it: trailing blanks dropped, cut to
+// its first 50 characters.
+std::string jobNameFromArgument(std::string_view argument);
+
+// Whether `name` may be used as a job name, i.e. as a file stem in the job
+// folder: 1 to 50 characters, none of them '/', NUL, blank, '*' or '?', not
+// "." or "..", not starting with '-'.
+bool isValidJobName(std::string_view name);
+
+// A molecule ("_QEV") job: five or more characters ending in _QEV, any case.
+bool isMoleculeJob(std::string_view name);
+
+}  // namespace shell

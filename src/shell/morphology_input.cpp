@@ -1,0 +1,102 @@
+#include "shell/morphology_input.h"
+
+#include "shell/file_units.h"
+#include "shell/services.h"
+#include "textio.h"
+
+namespace shell {
+
+const std::array<std::string, 31>& MORESYM() {
+  static const std::array<std::string, 31> table = [] {
+    const char* codes[31] = {"",       "9 7 2",  "10 8 2", "11 9 2", "6 8 2",  "6 9 2",
+                             "6 4 2",  "7 7 2",  "7 9 2",  "7 3 2",  "8 7 2",  "8 8 2",
+                             "8 2 2",  "1 4 2",  "1 3 2",  "1 2 2",  "1 5 2",  "",
+                             "9 7 4",  "10 8 4", "11 9 4", "6 4 4",  "7 3 4",  "8 2 4",
+                             "2 9 2",  "5 7 2",  "2 10 4", "",       "",       "",
+                             ""};
+    std::array<std::string, 31> t;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      t[k] = codes[k];
+      if (!t[k].empty()) t[k].resize(9, ' ');
+    }
+    return t;
+  }();
+  return table;
+}
+
+namespace {
+
+void putLine(std::ostream& out, std::string_view layout, const std::string& text) {
+  textio::fmt::put(out, "\n", layout, text);
+}
+
+}  // namespace
+
+bool writeMorphologyInput(std::istream& spgTable, const std::string& tableName, const Cell& cell,
+                          int ISPGR, std::ostream& out, RunLog& log) {
+  textio::fmt::put(out, "\n", "(A4,3F8.3,3F8.2)", "CELL", cell[0], cell[1], cell[2], cell[3],
+                   cell[4], cell[5]);
+
+  textio::LineReader lines(spgTable, 80);
+  std::string line;
+  int count = 0;
+  bool found = false;
+  while (lines.next(line)) {
+    if (line.empty() || line[0] == ' ') continue;  // index lines and blank lines
+    int group = 0;
+    if (textio::readFree(line, {&group, &count}) != textio::ReadStatus::Ok) {
+      throw textio::FileError("bad group line '" + line + "'", tableName, unit::SpgTable);
+    }
+    if (group == ISPGR) {
+      found = true;
+      break;
+    }
+  }
+  if (!found || count == 999) {
+    putLine(out, "(A6)", "SYMM00");
+    return false;
+  }
+
+  putLine(out, "(A6)", "SYMMOK");
+  textio::FreeReader reader(lines);
+  for (int i = 0; i < count; ++i) {
+    int slot = 0;
+    textio::ReadStatus st = reader.read({&slot});
+    if (st == textio::ReadStatus::End) {
+      putLine(out, "(A6)", "SYMM00");
+      return false;
+    }
+    if (st == textio::ReadStatus::Bad) {
+      throw textio::FileError(reader.error(), tableName, unit::SpgTable);
+    }
+    if (slot < 1 || slot > 30 || MORESYM()[static_cast<std::size_t>(slot)].empty()) {
+      log.free("SPG_A.LST: space group", ISPGR, "names absence slot", slot,
+               "which holds no code; skipped");
+      continue;
+    }
+    putLine(out, "(A9)", MORESYM()[static_cast<std::size_t>(slot)]);
+  }
+  putLine(out, "(A6)", "99 0 0");
+  return true;
+}
+
+}  // namespace shell
+
+namespace shell {
+
+void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR) {
+  bool handled = false;
+  {
+    std::ifstream table = textio::files::openRead("SPG_A.LST", unit::SpgTable, vx.job.DRIVE);
+    std::ofstream out = textio::files::openWrite("PLIRON.INP", unit::PlironInp);
+    handled = writeMorphologyInput(table, (vx.job.DRIVE / "SPG_A.LST").string(), cell, ISPGR,
+                                   out, vx.log);
+  }
+  if (!handled) return;
+  // The copy in the job folder is what the exit steps delete; the
+  // installation's kest is the one that runs.
+  copyFromInstallation(vx, "kest");
+  vx.kit.IOsCommand({installPath(vx, "kest")}, kit::CommandHidden | kit::CommandWait);
+}
+
+}  // namespace shell

@@ -1,0 +1,38 @@
+// RPLIRON: the morphology-program input PLIRON.INP, from the structure cell
+// and the space-group table SPG_A.LST, and the run of kest.
+#pragma once
+
+#include <array>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "shell/run_log.h"
+#include "shell/vorfax_state.h"
+
+namespace shell {
+
+// MORESYM: the 30 slots of absence codes "zone condition modulus", each
+// left-justified and blank-filled to 9 characters; slots 17 and 27-30 hold
+// no code (an empty text). Index 0 is unused so that slot K is MORESYM[K].
+const std::array<std::string, 31>& MORESYM();
+
+// Writes PLIRON.INP to `out` for the group ISPGR as listed in the table
+// `spgTable` (read from its start). Returns true when the group was found
+// with a code count other than 999 and its codes were read completely ("SYMMOK"
+// ... "99 0 0"), i.e. when kest is to run. An index that is outside 1-30 or
+// names a slot without a code is skipped and noted in `log`. A group line
+// without two integers or an index line that does not begin with an integer
+// is a fatal file error naming `tableName`.
+bool writeMorphologyInput(std::istream& spgTable, const std::string& tableName, const Cell& cell,
+                          int ISPGR, std::ostream& out, RunLog& log);
+
+struct Vorfax;
+
+// RPLIRON: writes PLIRON.INP in the job folder from <DRIVE>/SPG_A.LST and,
+// when the group is handled, copies kest into the job folder and runs the
+// installation's kest hidden, waiting for it to end.
+void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR);
+
+}  // namespace shell

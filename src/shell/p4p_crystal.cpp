@@ -1,0 +1,137 @@
+// "Calc. &P4p Xtal": the crystal habit from the faces of a P4P file.
+#include "shell/p4p_crystal.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "crystal/cellcompare.h"
+#include "crystal/lines.h"
+#include "kit/kit.h"
+#include "shape/quavel.h"
+#include "shell/command_units.h"
+#include "shell/commands.h"
+#include "shell/services.h"
+#include "textio.h"
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kLineWidth = 256;
+constexpr const char* kFaceFile = "haten.dat";
+
+// Largest cell distance (edges in angstrom and angles in degrees counted
+// alike) at which the P4P cell is taken as the structure cell.
+constexpr float kCellTolerance = 1.0f;
+
+// Columns 5 onward of a line: the values after the keyword.
+std::string afterKeyword(const std::string& line) {
+  return line.size() > 4 ? line.substr(4) : std::string();
+}
+
+textio::FileError badLine(const std::string& what, const std::string& line,
+                          const std::string& fileName) {
+  return textio::FileError(what + " '" + line + "'", fileName, unit::ChosenP4p);
+}
+
+// The nearest whole number (halves away from zero) of a face index; a
+// value that no integer holds is a bad face line.
+bool roundIndex(float v, int& out) {
+  if (!std::isfinite(v) || std::fabs(v) >= 2147483520.0f) return false;
+  out = static_cast<int>(std::lround(v));
+  return true;
+}
+
+}  // namespace
+
+std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileName) {
+  textio::LineReader lines(in, kLineWidth);
+  std::string line;
+  while (lines.next(line)) {
+    std::string upper = line;
+    crystal::LUCASE(upper);
+    if (textio::fixed::field(upper, 1, 5) != "CELL ") continue;
+    Cell P4A{};
+    if (textio::readFree(afterKeyword(upper), {&P4A[0], &P4A[1], &P4A[2], &P4A[3], &P4A[4],
+                                               &P4A[5]}) != textio::ReadStatus::Ok) {
+      throw badLine("cell line without six numbers", line, fileName);
+    }
+    return P4A;
+  }
+  return std::nullopt;
+}
+
+int writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& out) {
+  textio::fmt::put(out, "\n", "(A38)", "Dummy haten.dat data*100 from P4P file");
+  textio::LineReader lines(in, kLineWidth);
+  std::string line;
+  int NFACE = 0;
+  while (lines.next(line)) {
+    if (textio::fixed::field(line, 1, 4) != "FACE") continue;
+    ++NFACE;
+    float P4A[4] = {};
+    if (textio::readFree(afterKeyword(line), {&P4A[0], &P4A[1], &P4A[2], &P4A[3]}) !=
+        textio::ReadStatus::Ok) {
+      throw badLine("face line without four numbers", line, fileName);
+    }
+    int IFACE[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      if (!roundIndex(P4A[i], IFACE[i])) throw badLine("face index out of range", line, fileName);
+    }
+    P4A[3] = P4A[3] * 100.0f;
+    textio::fmt::put(out, "\n", "(3I4,F10.3)", IFACE[0], IFACE[1], IFACE[2], P4A[3]);
+  }
+  if (NFACE > 0) textio::fmt::put(out, "\n", "(A10)", "99 0 0 0.0");
+  return NFACE;
+}
+
+std::string cellMismatchText(const Cell& structureCell, const Cell& p4pCell) {
+  const char* layout = "(A9,3F7.3,3F8.2)";
+  const Cell& s = structureCell;
+  const Cell& p = p4pCell;
+  const std::string LINE1 =
+      textio::fmt::line(layout, "INS CELL ", s[0], s[1], s[2], s[3], s[4], s[5]);
+  const std::string LINE2 =
+      textio::fmt::line(layout, "P4P CELL ", p[0], p[1], p[2], p[3], p[4], p[5]);
+  return joinLines({"P4p Unit Cell error", LINE1, LINE2,
+                    "You can try to transform the P4P file using Korvin"});
+}
+
+void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
+  const std::string jobFolder = vx.kit.IOsDirName();
+  std::string LINE;
+  vx.kit.WSelectFile("P4P file|*.p4p|", kit::FileChangeFolder, LINE,
+                     "Find the P4P file or Cancel.");
+  if (vx.kit.WDialogInfo(kit::DialogInfo::Outcome) == 0) return;
+  // The face file belongs in the job folder, wherever the P4P file lies.
+  vx.kit.IOsDirChange(jobFolder);
+
+  std::ifstream p4p(LINE);
+  if (!p4p) return;
+  const std::optional<Cell> P4A = readP4pCellLine(p4p, LINE);
+  if (!P4A) return;
+  const crystal::CellDistances d = crystal::CELME(cell, *P4A);
+  if (std::fabs(d.D1) > kCellTolerance) {
+    messageBox(vx, cellMismatchText(cell, *P4A));
+    return;
+  }
+
+  int NFACE = 0;
+  {
+    std::ofstream haten = textio::files::openWrite(kFaceFile, unit::FaceFile);
+    NFACE = writeFaceFile(p4p, LINE, haten);
+    haten.close();
+    if (haten.fail()) throw textio::FileError("write error", kFaceFile, unit::FaceFile);
+  }
+  // Measured faces are taken as listed, without symmetry expansion.
+  if (NFACE > 0) vx.set.IRSET(irs::UseDummy) = 1;
+  if (NFACE < 6) return;
+
+  int IERR = shape::kShapeMade;
+  shape::QUAVEL(vx, cell, vx.job.NJ, IERR, vx.job.JNAME, vx.job.DRIVE);
+  if (vx.set.IRSET(irs::Method) == 2) IERR = shape::kShapeMade;
+  if (IERR != shape::kShapeMade) return;
+  runViewer(vx, CIOSCR);
+  statusText(vx, part::Progress, "Quavel finished");
+}
+
+}  // namespace shell

@@ -1,0 +1,32 @@
+// "Calc. &P4p Xtal": the crystal habit from the faces measured on a crystal
+// and listed in a P4P file.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "shell/vorfax_state.h"
+
+namespace shell {
+
+// The first cell line of a P4P file: columns 1-5 read "CELL " once columns
+// 1-80 are upper-cased; its first six numbers after column 4. Nothing when
+// the file has none. Fewer than six numbers, or one that is not a number, is
+// a fatal file error naming `fileName`. `in` is left after the cell line.
+std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileName);
+
+// The face lines that follow (columns 1-4 "FACE" as written, upper case),
+// written to `out` as the face file: the title, one record per face (indices
+// rounded to the nearest whole number, the distance times 100), and the end
+// record when there was at least one face. Returns the number of faces.
+// Fewer than four numbers on a face line, or one that is not a number (or an
+// index too large for an integer), is a fatal file error.
+int writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& out);
+
+// The message shown when the P4P cell is not the structure cell: both
+// cells, 180 characters joined by carriage returns.
+std::string cellMismatchText(const Cell& structureCell, const Cell& p4pCell);
+
+}  // namespace shell

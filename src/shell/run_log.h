@@ -1,0 +1,46 @@
+// The run log VORFAX.LOG: created in the job folder at start-up and kept open
+// until the exit steps; every part of vorfax appends its listings to it.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "textio.h"
+
+namespace shell {
+
+class RunLog {
+ public:
+  static constexpr const char* kName = "VORFAX.LOG";
+
+  // Creates VORFAX.LOG in `dir`, replacing an earlier log (any case
+  // variant). Throws textio::FileError when it cannot.
+  void create(const std::filesystem::path& dir = ".");
+
+  // Opens VORFAX.LOG in `dir` for appending, creating it when it has gone.
+  void reopen(const std::filesystem::path& dir = ".");
+
+  void close();
+  bool isOpen() const { return out_.is_open(); }
+
+  // Appends one line (LF added). A line written while the log is closed is
+  // dropped.
+  void line(std::string_view text);
+
+  // Appends a free-form line: one blank, then the items separated by blanks.
+  template <typename... Ts> void free(const Ts&... vs) { line(textio::fmt::free(vs...)); }
+
+  // Appends the records of a fixed layout, e.g. put("(3I3,A2,3I3,A2,F7.2)", ...).
+  template <typename... Ts> void put(std::string_view layout, const Ts&... vs) {
+    if (out_.is_open()) textio::fmt::put(out_, "\n", layout, vs...);
+  }
+
+  void flush();
+
+ private:
+  std::ofstream out_;
+};
+
+}  // namespace shell

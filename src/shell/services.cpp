@@ -1,0 +1,48 @@
+#include "shell/services.h"
+
+namespace shell {
+
+void messageBox(Vorfax& vx, std::string_view text, kit::BoxIcon icon, kit::BoxType type,
+                int defaultButton) {
+  vx.kit.WMessageBox(type, icon, defaultButton, text, " ");
+}
+
+std::string joinLines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view l : lines) {
+    if (!text.empty()) text += '\r';
+    text += l;
+  }
+  return text;
+}
+
+void statusText(Vorfax& vx, int statusPart, std::string_view text) {
+  vx.kit.WStatusBarText(statusPart, text);
+}
+
+bool isPresent(Vorfax& vx, std::string_view name) {
+  return vx.kit.IOsDirInfo(name, 1).size() == 1;
+}
+
+std::string jobFileName(std::string_view name) {
+  return textio::files::resolve(name).filename().string();
+}
+
+std::string installPath(const Vorfax& vx, std::string_view name) {
+  return (vx.job.DRIVE / std::string(name)).string();
+}
+
+void runEditor(Vorfax& vx, std::string_view file) {
+  vx.kit.IOsCommand({installPath(vx, "pfe32"), jobFileName(file)}, kit::CommandWait);
+}
+
+void runViewer(Vorfax& vx, char CIOSCR) {
+  vx.kit.IOsCommand({installPath(vx, "vupl"), vx.job.JNAME, std::string(1, CIOSCR)},
+                    kit::CommandWait);
+}
+
+void copyFromInstallation(Vorfax& vx, std::string_view name) {
+  vx.kit.IOsCopyFile(installPath(vx, name), name);
+}
+
+}  // namespace shell

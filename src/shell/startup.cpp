@@ -1,0 +1,266 @@
+#include "shell/startup.h"
+
+#include <fstream>
+#include <optional>
+
+#include "crystal/cell.h"
+#include "crystal/elements.h"
+#include "kit/kit.h"
+#include "shell/atom_types.h"
+#include "shell/event_loop.h"
+#include "shell/file_select.h"
+#include "shell/file_units.h"
+#include "shell/instance_file.h"
+#include "shell/job_name.h"
+#include "shell/morphology_input.h"
+#include "shell/services.h"
+#include "shell/structure_file.h"
+
+namespace shell {
+
+const char* const kWindowTitle =
+    "Vorfax  Crystal Morphology Prediction, the Vorfax authors Ver. 5.1.2";
+
+namespace {
+
+// What the main routine itself holds between start-up and exit.
+struct Run {
+  bool withJobArgument = false;
+  char CIOSCR = kDefaultInstanceDigit;  // launcher digit
+  int ISPGR = 0;                        // space-group number, 0 until read
+  Cell cell{};                          // the structure cell
+};
+
+// Files of the job folder deleted by the exit steps: the copied programs
+// and the scratch files.
+constexpr const char* kScratchFiles[] = {
+    "kest",       "pliron",      "slabcomposer", "pliron.inp",  "pli_face.lst",
+    "dummy.dat",  "l_j_17.dat",  "l_j_103.dat",  "htypcon.dat", "youngs.dat"};
+
+// Steps 1-8: the main window, the settings, the element table, the
+// platform, the start folder's habit.inp, graphics and the status bar.
+void openMainWindow(Vorfax& vx) {
+  vx.kit.WindowOpen(kWindowTitle, kMainMenu);
+  vx.set.reset();
+  crystal::SETRAD(vx.elements);
+  vx.set.IRSET(irs::Platform) = vx.kit.IOsSystemItem(kit::SystemPlatform);
+  if (CKHABINP() == 1) vx.set.RSET(rss::HabitInpAtStart) = 1.0f;
+  vx.kit.IGrUnits(0.0f, 0.0f, 14.0f, 10.5f);
+  vx.kit.IGrTextJustify('L');
+  for (int i = 0; i < 16; ++i) {
+    const int grey = 131 + 5 * i;
+    vx.kit.IGrColourDefine(240 + i, grey, grey, grey);
+  }
+  vx.kit.WStatusBarSplit({900, 2000, 1300, 3500, 1200});
+  statusText(vx, part::Label, "Jobname");
+  statusText(vx, part::Message, " ");
+}
+
+void showSplash(Vorfax& vx) {
+  vx.kit.WDialogLoad(kSplashDialog);
+  vx.kit.WDialogSelect(kSplashDialog);
+  vx.kit.WDialogShow(kit::ShowMode::Modeless);
+  vx.kit.IOsPause(100);
+  vx.kit.WDialogUnload();
+  vx.kit.WindowErase();
+}
+
+void refuseJobName(Vorfax& vx, const std::string& name) {
+  messageBox(vx, joinLines({"Job name not usable: " + name,
+                            "A job name has 1 to 50 characters, no blanks, no / * or ?,",
+                            "does not start with - and is not . or .."}));
+}
+
+// Argument 2, the launcher instance: an integer, which must be one digit.
+// Not an integer is a fatal error; outside 0-9 is refused with a message.
+std::optional<char> launcherDigit(Vorfax& vx) {
+  const std::string arg = vx.kit.IOsCommandArg(2);
+  int IOSCR = 0;
+  if (textio::readFree(arg, {&IOSCR}) != textio::ReadStatus::Ok) {
+    throw textio::FileError("launcher instance is not an integer: '" + arg + "'",
+                            "command line argument 2", unit::Arguments);
+  }
+  if (IOSCR < 0 || IOSCR > 9) {
+    messageBox(vx, "Launcher instance must be one digit 0-9, not " + arg);
+    return std::nullopt;
+  }
+  return static_cast<char>('0' + IOSCR);
+}
+
+void enterJobFolder(Vorfax& vx, const std::string& folder) {
+  vx.kit.IOsDirChange(folder);
+  vx.workDir = folder;
+}
+
+void setJobName(Vorfax& vx, const std::string& name) {
+  vx.job.JNAME = name;
+  vx.job.NJ = static_cast<int>(name.size());
+}
+
+// Step 10: the job named by the launcher. false: refused (message shown).
+bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
+  if (!isValidJobName(name)) {
+    refuseJobName(vx, name);
+    return false;
+  }
+  std::optional<char> digit = launcherDigit(vx);
+  if (!digit) return false;
+  run.CIOSCR = *digit;
+  showSplash(vx);
+  setJobName(vx, name);
+  enterJobFolder(vx, readInstanceFile(instanceFilePath(vx.job.DRIVE, run.CIOSCR)));
+  return true;
+}
+
+// Step 11: no job argument; the user chooses the job file. false: cancelled
+// or refused; the instance file is then left as it was.
+bool chooseJob(Vorfax& vx, Run& run) {
+  const std::filesystem::path instance = instanceFilePath(vx.job.DRIVE, run.CIOSCR);
+  vx.kit.IOsDirChange(readInstanceFile(instance));  // the dialog opens in the last folder
+  showSplash(vx);
+  std::string stem, DLINE;
+  int flag = 1;
+  FWSELECT(vx, "Find Jobname and Directory", stem, flag, DLINE);
+  if (flag == kSelectCancelled) return false;
+  if (!isValidJobName(stem)) {
+    refuseJobName(vx, stem);
+    return false;
+  }
+  setJobName(vx, stem);
+  enterJobFolder(vx, DLINE);
+  writeInstanceFile(instance, DLINE);
+  return true;
+}
+
+// Steps 12-14: job kind, P4P search and the identity symmetry file.
+void classifyJob(Vorfax& vx) {
+  Settings& s = vx.set;
+  const bool plain = !isMoleculeJob(vx.job.JNAME);
+  s.IRSET(irs::PlainJob) = plain ? 1 : 0;
+  if (!plain) return;
+  const bool p4p = isPresent(vx, vx.job.JNAME + ".p4p");
+  s.IRSET(irs::HasP4p) = p4p ? 1 : 0;
+  s.IRSET(irs::HasP4pToo) = p4p ? 1 : 0;
+  if (!p4p) s.IRSET(irs::NoP4p) = 1;
+  if (p4p) {
+    std::ofstream out = textio::files::openWrite("HABSYM.LST", unit::Habsym);
+    writeIdentitySymmetry(out);
+  }
+}
+
+// Step 16: the run log and its header line.
+void openRunLog(Vorfax& vx) {
+  vx.log.create();
+  std::string name = vx.job.JNAME;
+  name.resize(JobIdentity::kMaxName, ' ');
+  vx.log.line(" Vorfax run for " + name);
+}
+
+// Step 17: the atom-type table. false: the start goes to the exit steps.
+bool loadAtomTypes(Vorfax& vx) {
+  vx.kit.IOsCopyFile(installPath(vx, "htypcon.dat"), "htypcon.dat");
+  if (!textio::files::exists("htypcon.dat")) {
+    messageBox(vx, "htypcon.dat not found");
+    return false;
+  }
+  std::ifstream in = textio::files::openRead("htypcon.dat", unit::AtomTypes);
+  const bool ended = readAtomTypeTable(in, "htypcon.dat", vx.pairs, vx.log,
+                                       [&vx](const std::string& line) { SOUT(vx, line, 1); });
+  if (!ended) return false;
+  vx.set.IRSET(irs::PairCount) = vx.pairs.count;
+  return true;
+}
+
+// Step 19: the dummy structure file of a plain job from its P4P cell.
+// false: the P4P file has no "CELL" line; nothing is written.
+bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
+  const std::string p4pName = vx.job.JNAME + ".p4p";
+  std::optional<Cell> cell;
+  {
+    std::ifstream in = textio::files::openRead(p4pName, unit::P4p);
+    cell = readP4pCell(in, p4pName);
+  }
+  if (!cell) {
+    messageBox(vx, joinLines({"No CELL line in " + p4pName, "No dummy INS file written"}));
+    return false;
+  }
+  std::ofstream out = textio::files::openWrite(insName, unit::Structure);
+  writeDummyStructure(out, *cell);
+  out.close();
+  if (out.fail()) throw textio::FileError("write error", insName, unit::Structure);
+  return true;
+}
+
+// Steps 18-20: the structure file, its cell and space group. false: the
+// start goes to the exit steps.
+bool readStructure(Vorfax& vx, Run& run) {
+  const std::string insName = vx.job.JNAME + ".INS";
+  if (textio::files::exists(insName)) {
+    vx.set.IRSET(irs::InsExisted) = 1;
+  } else if (vx.set.IRSET(irs::PlainJob) == 0) {
+    messageBox(vx, "INS file not found");
+    return false;
+  } else if (!writeDummyFromP4p(vx, insName)) {
+    return false;
+  }
+  std::ifstream in = textio::files::openRead(insName, unit::Structure);
+  const StructureHeader h = readStructureHeader(in, insName);
+  if (!h.cellFound || !h.spaceGroupFound) return false;
+  run.cell = h.cell;
+  run.ISPGR = h.ISPGR;
+  vx.set.RSET(rss::SpaceGroup) = static_cast<float>(h.ISPGR);
+  return true;
+}
+
+// Exit steps: the last message, the log closed, the copied programs and
+// scratch files deleted, and the launcher started in place of vorfax.
+int exitSteps(Vorfax& vx, const Run& run) {
+  if (run.ISPGR == 0) messageBox(vx, "Add SG to .INS using DARLEV");
+  vx.log.close();
+  for (const char* name : kScratchFiles) vx.kit.IOsDeleteFile(name);
+  if (run.withJobArgument) {
+    vx.kit.IOsExecute({installPath(vx, "Zelkor"), vx.job.JNAME, std::string(1, run.CIOSCR)});
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CKHABINP() { return textio::files::exists("habit.inp") ? 1 : 0; }
+
+int VORFAX(Vorfax& vx) {
+  Run run;
+  openMainWindow(vx);
+  vx.job.DRIVE = kit::installFolder();
+  const std::string name = jobNameFromArgument(vx.kit.IOsCommandArg(1));
+  run.withJobArgument = !name.empty();
+  if (run.withJobArgument) {
+    if (!takeJobArgument(vx, run, name)) return 1;
+  } else if (!chooseJob(vx, run)) {
+    return 0;
+  }
+  classifyJob(vx);
+  statusText(vx, part::Job, vx.job.JNAME);
+  statusText(vx, part::Progress, vx.workDir.string());
+  openRunLog(vx);
+  if (!loadAtomTypes(vx) || !readStructure(vx, run)) return exitSteps(vx, run);
+
+  crystal::Mat3 CELLMAT{};
+  if (!crystal::MATL(run.cell, CELLMAT, vx.ort.RECMAT)) {
+    logAndShow(vx, "CELL of", vx.job.JNAME + ".INS", "is not a valid unit cell");
+    return exitSteps(vx, run);
+  }
+  RPLIRON(vx, run.cell, run.ISPGR);
+  SPARE(vx, run.cell, run.CIOSCR);
+  return exitSteps(vx, run);
+}
+
+void fatalFileError(Vorfax& vx, const textio::FileError& e) {
+  messageBox(vx,
+             joinLines({"File error: " + e.error(), "File: " + e.file(),
+                        "Unit: " + std::to_string(e.unit())}),
+             kit::BoxIcon::Stop);
+  vx.log.close();
+}
+
+}  // namespace shell

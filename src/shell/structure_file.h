@@ -1,0 +1,38 @@
+// The job's structure file <job>.INS as the start-up reads it, the dummy
+// structure file written from a P4P cell, and the identity HABSYM.LST.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "shell/vorfax_state.h"
+
+namespace shell {
+
+struct StructureHeader {
+  bool cellFound = false;  // a "CELL" line was read
+  Cell cell{};             // its six cell values (the wavelength is not kept)
+  bool spaceGroupFound = false;  // a valid "REM SG" line followed the "CELL" line
+  int ISPGR = 0;           // its space-group number; 0 when there is none
+};
+
+// Reads the first "CELL" line (columns 1-4 as written; wavelength and six
+// values) and the first "REM SG" line after it that is not "REM SG  ASUN"
+// or "REM SG  ORGN" (one integer). A line whose numbers cannot be read is a
+// fatal file error naming `fileName`.
+StructureHeader readStructureHeader(std::istream& in, const std::string& fileName);
+
+// The cell of the first line of a P4P file whose columns 1-4 are "CELL" (as
+// written): its first six values after column 4. Nothing when there is no
+// such line; a line whose numbers cannot be read is a fatal file error.
+std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName);
+
+// The five lines of the dummy structure file for a P4P cell.
+void writeDummyStructure(std::ostream& out, const Cell& cell);
+
+// The identity symmetry file HABSYM.LST: one operation, the identity.
+void writeIdentitySymmetry(std::ostream& out);
+
+}  // namespace shell

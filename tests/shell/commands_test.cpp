@@ -1,0 +1,153 @@
+// FWSELECT and the menu commands whose effects the recording kit shows best.
+#include <gtest/gtest.h>
+
+#include "fake_kit.h"
+#include "shell/commands.h"
+#include "shell/event_loop.h"
+#include "shell/file_select.h"
+#include "temp_dir.h"
+
+namespace shell {
+namespace {
+
+TEST(FileSelect, StemOfPath) {
+  struct Case {
+    std::string path;
+    std::optional<std::string> stem;
+  } cases[] = {
+      {"/w/job.a.ins", "job.a"},
+      {"/w/job", "job"},            // no extension: the whole name
+      {"/w.d/job", "job"},          // a dot in a folder starts no extension
+      {"/w/j.mmf", "j"},
+      {"/w/.hidden", std::nullopt},
+      {"/w/", std::nullopt},
+      {"/" + std::string(60, 'n') + ".mmf", std::string(50, 'n')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stemOfPath(c.path), c.stem) << c.path;
+  EXPECT_TRUE(pathHasBlank("/my jobs/a.mmf"));
+  EXPECT_TRUE(pathHasBlank("/jobs/a b.mmf"));
+  EXPECT_FALSE(pathHasBlank("  /jobs/ab.mmf  "));
+}
+
+struct KitFixture : ::testing::Test {
+  TempDir t;
+  CurrentFolder here{t.path()};
+  kit::FakeKit kit;
+  Vorfax vx{kit};
+  const Cell cell{10.f, 11.f, 12.f, 90.f, 90.f, 90.f};
+
+  KitFixture() {
+    vx.job.JNAME = "asp";
+    vx.job.NJ = 3;
+    vx.job.DRIVE = t.path() / "exe";
+  }
+  std::vector<std::string> messageTexts() const {
+    std::vector<std::string> m;
+    for (const auto& r : kit.messages()) m.push_back(r.text);
+    return m;
+  }
+};
+
+TEST_F(KitFixture, FileSelectRefusesBlanksAndSplitsTheChoice) {
+  t.write("my jobs/a.mmf", "");
+  t.write("jobs/run.2.mmf", "");
+  kit.queueFile((t.path() / "my jobs/a.mmf").string());
+  kit.queueFile((t.path() / "jobs/run.2.mmf").string());
+  std::string JNAME = "old", DLINE;
+  int flag = 1;
+  FWSELECT(vx, "Find Jobname and Directory", JNAME, flag, DLINE);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(JNAME, "run.2");
+  EXPECT_EQ(std::filesystem::path(DLINE), t.path() / "jobs");
+  EXPECT_EQ(std::filesystem::current_path(), t.path() / "jobs");
+  ASSERT_EQ(kit.messages().size(), 1u);
+  EXPECT_EQ(kit.messages()[0].text, "Spaces not allowed in Folder Names");
+  EXPECT_EQ(kit.messages()[0].icon, kit::BoxIcon::Information);
+  // Both showings offer the job-file filter.
+  const auto shown = kit.callsOf("WSelectFile");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].args[0], shown[1].args[0]);
+  EXPECT_EQ(shown[0].args[3], "Find Jobname and Directory");
+}
+
+TEST_F(KitFixture, FileSelectCancelLeavesEverything) {
+  std::string JNAME = "old", DLINE = "dl";
+  int flag = 100;
+  kit.queueFile(std::nullopt);
+  FWSELECT(vx, "Find Slice INS file", JNAME, flag, DLINE);
+  EXPECT_EQ(flag, kSelectCancelled);
+  EXPECT_EQ(JNAME, "old");
+  EXPECT_EQ(DLINE, "dl");
+}
+
+TEST_F(KitFixture, ConsoleCopiesTheProgramsAndDropsPlironInp) {
+  t.write("exe/pliron", "p");
+  t.write("exe/slabcomposer", "s");
+  t.write("PLIRON.INP", "CELL\n");
+  runCommand(vx, option::DosWindow, cell, '1');
+  EXPECT_EQ(t.read("pliron"), "p");
+  EXPECT_EQ(t.read("slabcomposer"), "s");
+  EXPECT_FALSE(t.exists("PLIRON.INP"));
+  ASSERT_EQ(kit.commands().size(), 1u);
+  EXPECT_EQ(kit.commands()[0].argv, (kit::Argv{(t.path() / "exe" / "console").string()}));
+  EXPECT_EQ(kit.commands()[0].flags, 0);  // visible, not awaited
+}
+
+TEST_F(KitFixture, QuavelStartsTheViewerOnlyWhenTheShapeWasMadeOrUnderBfdh) {
+  // The crystal shape reports that it made nothing: under ASEM no viewer.
+  runCommand(vx, option::Quavel, cell, '7');
+  EXPECT_TRUE(kit.commands().empty());
+  EXPECT_EQ(kit.statusText(4), "Quavel running ASEM");
+
+  runCommand(vx, option::BfdhXtal, cell, '7');
+  EXPECT_EQ(vx.set.IRSET(irs::Method), 2);
+  EXPECT_TRUE(kit.messages().empty());
+  runCommand(vx, option::Quavel, cell, '7');
+  ASSERT_EQ(kit.commands().size(), 1u);
+  EXPECT_EQ(kit.commands()[0].argv,
+            (kit::Argv{(t.path() / "exe" / "vupl").string(), "asp", "7"}));
+  EXPECT_EQ(kit.commands()[0].flags, kit::CommandWait);
+  EXPECT_EQ(kit.statusText(4), "Quavel finished");
+  const auto texts = kit.callsOf("WStatusBarText");
+  EXPECT_EQ(texts[texts.size() - 2].args[1], "Quavel running 1 / d");
+}
+
+TEST_F(KitFixture, FaceAnalysisResults) {
+  reportFaceAnalysis(vx, 2);
+  reportFaceAnalysis(vx, 1);
+  reportFaceAnalysis(vx, 0);
+  ASSERT_EQ(kit.messages().size(), 2u);
+  const std::string pack = kit.messages()[0].text;
+  EXPECT_EQ(pack.size(), 168u);
+  EXPECT_EQ(pack,
+            "Run Mirtu, Pack one unit cell using\rthe default Auto pack if that is suitable or\r"
+            "use Standard pack and translate SYMM Ops if\rif that is necessary. Finally click "
+            "Ferlin.");
+  EXPECT_EQ(kit.messages()[1].text, "Cell of block_a.ins differs from the structure cell");
+  for (const auto& m : kit.messages()) {
+    EXPECT_EQ(m.type, kit::BoxType::Ok);
+    EXPECT_EQ(m.icon, kit::BoxIcon::Exclamation);
+    EXPECT_EQ(m.title, " ");
+  }
+}
+
+TEST_F(KitFixture, EventLoopTurns) {
+  kit.queueEvent({kit::EventType::Expose, 0});
+  kit.queueEvent({kit::EventType::KeyDown, 65});
+  kit.queueMenu(40013);  // greyed "Model Faces": no action
+  kit.queueMenu(40019);
+  kit.queueMenu(40099);  // not a command of the menu
+  kit.queueClose();
+  kit.queueMenu(40019 - 18);  // never taken: the loop has ended
+  SPARE(vx, cell, '1');
+  EXPECT_EQ(vx.set.IRSET(irs::Method), 2);
+  EXPECT_EQ(kit.callsOf("WEventWait").size(), 6u);
+  EXPECT_EQ(kit.callsOf("WindowErase").size(), 1u);
+  // Part 5 of the status bar is cleared at every turn.
+  int clears = 0;
+  for (const auto& c : kit.callsOf("WStatusBarText")) clears += (c.args[0] == "5" && c.args[1] == " ");
+  EXPECT_EQ(clears, 6);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,125 @@
+// Job name rules, the instance file and the atom-type table.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "shell/atom_types.h"
+#include "shell/instance_file.h"
+#include "shell/job_name.h"
+#include "temp_dir.h"
+
+namespace shell {
+namespace {
+
+TEST(JobName, ArgumentIsTrimmedAndCutTo50) {
+  EXPECT_EQ(jobNameFromArgument("asp  "), "asp");
+  EXPECT_EQ(jobNameFromArgument("   "), "");
+  EXPECT_EQ(jobNameFromArgument(std::string(60, 'x')), std::string(50, 'x'));
+}
+
+TEST(JobName, OnlyPlainFileStemsAreAccepted) {
+  struct Case {
+    std::string name;
+    bool ok;
+  } cases[] = {
+      {"aspirin", true},        {"a", true},           {"job.v2", true},
+      {"x_QEV", true},          {std::string(50, 'j'), true},
+      {"", false},              {std::string(51, 'j'), false},
+      {".", false},             {"..", false},         {"-rf", false},
+      {"a b", false},           {"a/b", false},        {"a*", false},
+      {"a?", false},            {std::string("a\0b", 3), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isValidJobName(c.name), c.ok) << c.name;
+}
+
+TEST(JobName, MoleculeJobsEndInQevAnyCase) {
+  EXPECT_TRUE(isMoleculeJob("asp_QEV"));
+  EXPECT_TRUE(isMoleculeJob("a_qEv"));
+  EXPECT_FALSE(isMoleculeJob("_QEV"));   // four characters: a plain job
+  EXPECT_FALSE(isMoleculeJob("aspQEV"));
+  EXPECT_FALSE(isMoleculeJob("asp_QEV1"));
+}
+
+TEST(InstanceFile, FirstLineIsTheFolder) {
+  TempDir t;
+  const auto file = instanceFilePath(t.path(), '3');
+  EXPECT_EQ(file, t.path() / "pelvan" / "dir3.def");
+  t.write("pelvan/dir3.def", "/home/x/job one   \r\nsecond\n");
+  EXPECT_EQ(readInstanceFile(file), "/home/x/job one");
+}
+
+TEST(InstanceFile, MissingOrBlankIsFatal) {
+  TempDir t;
+  const auto file = instanceFilePath(t.path(), '1');
+  EXPECT_THROW(readInstanceFile(file), textio::FileError);
+  t.write("pelvan/dir1.def", "");
+  EXPECT_THROW(readInstanceFile(file), textio::FileError);
+  t.write("pelvan/dir1.def", "    \n");
+  EXPECT_THROW(readInstanceFile(file), textio::FileError);
+}
+
+TEST(InstanceFile, WrittenAsA256CharacterRecord) {
+  TempDir t;
+  t.write("pelvan/dir1.def", "old\n");
+  const auto file = instanceFilePath(t.path(), '1');
+  writeInstanceFile(file, "/data/jobs");
+  const std::string text = t.read("pelvan/dir1.def");
+  EXPECT_EQ(text, "/data/jobs" + std::string(246, ' ') + "\n");
+  EXPECT_EQ(readInstanceFile(file), "/data/jobs");
+}
+
+struct AtomTypesRun {
+  bool ended;
+  AtomTypePairs pairs;
+  std::vector<std::string> shown;
+  std::string log;
+};
+
+AtomTypesRun readTable(const std::string& text) {
+  TempDir t;
+  RunLog log;
+  log.create(t.path());
+  AtomTypesRun r;
+  std::istringstream in(text);
+  r.ended = readAtomTypeTable(in, "htypcon.dat", r.pairs, log,
+                              [&r](const std::string& line) { r.shown.push_back(line); });
+  log.close();
+  r.log = t.read("VORFAX.LOG");
+  return r;
+}
+
+TEST(AtomTypeTable, PairsCommentsAndEnd) {
+  const AtomTypesRun r = readTable("REM habit  mm3\r\n2 5\n 3,21 extra\nEND\n7 7\n");
+  EXPECT_TRUE(r.ended);
+  ASSERT_EQ(r.pairs.count, 2);
+  EXPECT_EQ(r.pairs.IHAGP[0], 2);
+  EXPECT_EQ(r.pairs.IMM3P[0], 5);
+  EXPECT_EQ(r.pairs.IHAGP[1], 3);
+  EXPECT_EQ(r.pairs.IMM3P[1], 21);
+  EXPECT_EQ(r.shown, (std::vector<std::string>{"REM habit  mm3", "2 5", " 3,21 extra", "END"}));
+  EXPECT_EQ(r.log, "");
+}
+
+TEST(AtomTypeTable, EndOfFileBeforeEnd) {
+  EXPECT_FALSE(readTable("REM only\n1 2\n").ended);
+}
+
+TEST(AtomTypeTable, LowerCaseKeywordsAreReadAsPairsAndFail) {
+  EXPECT_THROW(readTable("rem comment\nEND\n"), textio::FileError);
+  EXPECT_THROW(readTable("1 2\nend\n"), textio::FileError);
+  EXPECT_THROW(readTable("1\nEND\n"), textio::FileError);
+}
+
+TEST(AtomTypeTable, MoreThanElevenPairsKeepsTheFirstElevenAndLogsIt) {
+  std::string text;
+  for (int i = 1; i <= 13; ++i) text += std::to_string(i) + " " + std::to_string(100 + i) + "\n";
+  const AtomTypesRun r = readTable(text + "END\n");
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.pairs.count, 11);
+  EXPECT_EQ(r.pairs.IHAGP[10], 11);
+  EXPECT_EQ(r.pairs.IMM3P[10], 111);
+  EXPECT_EQ(r.log, " htypcon.dat holds 13 atom-type pairs: only the first 11 are used\n");
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,179 @@
+// The structure file header, the dummy structure file, HABSYM.LST and the
+// morphology input PLIRON.INP.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "shell/morphology_input.h"
+#include "shell/structure_file.h"
+#include "temp_dir.h"
+
+namespace shell {
+namespace {
+
+StructureHeader header(const std::string& text) {
+  std::istringstream in(text);
+  return readStructureHeader(in, "job.INS");
+}
+
+TEST(StructureHeader, CellAndSpaceGroup) {
+  const StructureHeader h = header(
+      "TITL x\nREM SG 4\nCELL 0.71069 11.7207 6.3276 11.3916 90.00 94.27 90.00\r\n"
+      "REM SG  ASUN 3\nREM SG  ORGN 2\nREM SG 14 P21/c\nREM SG 5\nFVAR\n");
+  EXPECT_TRUE(h.cellFound);
+  EXPECT_FLOAT_EQ(h.cell[0], 11.7207f);
+  EXPECT_FLOAT_EQ(h.cell[4], 94.27f);
+  EXPECT_TRUE(h.spaceGroupFound);
+  EXPECT_EQ(h.ISPGR, 14);
+}
+
+TEST(StructureHeader, MissingLines) {
+  // Keywords are matched as written, in columns 1-4 and 1-6.
+  EXPECT_FALSE(header("cell 0.7 1 2 3 90 90 90\nREM SG 1\n").cellFound);
+  EXPECT_FALSE(header(" CELL 0.7 1 2 3 90 90 90\n").cellFound);
+  const StructureHeader h = header("REM SG 2\nCELL 0.7 1 2 3 90 90 90\nREM SG  ASUN 1\n");
+  EXPECT_TRUE(h.cellFound);
+  EXPECT_FALSE(h.spaceGroupFound);
+  EXPECT_EQ(h.ISPGR, 0);
+}
+
+TEST(StructureHeader, UnreadableNumbersAreFatal) {
+  EXPECT_THROW(header("CELL 0.7 1 2 3 90 90\n"), textio::FileError);
+  EXPECT_THROW(header("CELL 0.7 1 2 3 90 90 90\nREM SG P21/c\n"), textio::FileError);
+}
+
+TEST(P4pCell, FirstCellLineWhateverFollowsTheKeyword) {
+  std::istringstream in("FACE 1 0 0 .1\nCELL 5 6 7 90 100 90 0.5 1\nCELL 1 1 1 90 90 90\n");
+  const auto c = readP4pCell(in, "j.p4p");
+  ASSERT_TRUE(c);
+  EXPECT_FLOAT_EQ((*c)[0], 5.0f);
+  EXPECT_FLOAT_EQ((*c)[4], 100.0f);
+  std::istringstream none("FACE 1 0 0 .1\ncell 1 1 1 90 90 90\n");
+  EXPECT_FALSE(readP4pCell(none, "j.p4p"));
+}
+
+TEST(DummyStructure, FiveLines) {
+  std::ostringstream out;
+  writeDummyStructure(out, {5.0f, 6.25f, 7.125f, 90.0f, 100.5f, 90.0f});
+  EXPECT_EQ(out.str(),
+            "TITL Dummy INS file\n"
+            "CELL 0.71069   5.000   6.250   7.125    90.00   100.50    90.00\n"
+            "ZERR 4 0.001 0.001 0.001 0. 0. 0.\n"
+            "FVAR\n"
+            "HKLF 4\n");
+  // Read back, it has a cell and no space group.
+  const StructureHeader h = header(out.str());
+  EXPECT_TRUE(h.cellFound);
+  EXPECT_FALSE(h.spaceGroupFound);
+}
+
+TEST(IdentitySymmetry, OneOperation) {
+  std::ostringstream out;
+  writeIdentitySymmetry(out);
+  EXPECT_EQ(out.str(), " 1\n \n   1   0   0\n   0   1   0\n   0   0   1\n");
+}
+
+// ------------------------------------------------------------ PLIRON.INP
+
+struct MorphologyRun {
+  bool handled;
+  std::string inp;
+  std::string log;
+};
+
+MorphologyRun morphology(const std::string& table, int ISPGR,
+                         const Cell& cell = {10.f, 11.f, 12.f, 90.f, 100.5f, 90.f}) {
+  TempDir t;
+  RunLog log;
+  log.create(t.path());
+  std::istringstream in(table);
+  std::ostringstream out;
+  MorphologyRun r;
+  r.handled = writeMorphologyInput(in, "SPG_A.LST", cell, ISPGR, out, log);
+  log.close();
+  r.inp = out.str();
+  r.log = t.read("VORFAX.LOG");
+  return r;
+}
+
+const std::string kCellLine =
+    "CELL  10.000  11.000  12.000   90.00  100.50   90.00\n";
+
+TEST(MorphologyInput, CodeTable) {
+  const auto& m = MORESYM();
+  EXPECT_EQ(m[1], "9 7 2    ");
+  EXPECT_EQ(m[2], "10 8 2   ");
+  EXPECT_EQ(m[16], "1 5 2    ");
+  EXPECT_EQ(m[17], "");
+  EXPECT_EQ(m[26], "2 10 4   ");
+  for (int k = 27; k <= 30; ++k) EXPECT_EQ(m[k], "");
+}
+
+TEST(MorphologyInput, CellLineLayout) {
+  EXPECT_EQ(kCellLine.size(), 53u);  // 52 characters and the line end
+  EXPECT_EQ(morphology("1 0\n", 1).inp.substr(0, 53), kCellLine);
+}
+
+TEST(MorphologyInput, GroupsAndTheirCodes) {
+  const std::string table =
+      "1 0\n"
+      "4 1\n 2\n"
+      "14 2\n 7 extra\n\n 1\n"
+      "14 1\n 3\n"
+      "227 999\n"
+      "-5 0\n";
+  struct Case {
+    int group;
+    bool handled;
+    std::string rest;
+  } cases[] = {
+      {1, true, "SYMMOK\n99 0 0\n"},
+      {4, true, "SYMMOK\n10 8 2   \n99 0 0\n"},
+      {14, true, "SYMMOK\n7 7 2    \n9 7 2    \n99 0 0\n"},  // the first line of 14 counts
+      {227, false, "SYMM00\n"},
+      {2, false, "SYMM00\n"},  // not listed
+  };
+  for (const Case& c : cases) {
+    const MorphologyRun r = morphology(table, c.group);
+    EXPECT_EQ(r.handled, c.handled) << c.group;
+    EXPECT_EQ(r.inp, kCellLine + c.rest) << c.group;
+  }
+}
+
+TEST(MorphologyInput, IndexLinesAreReadAsIndicesWhateverTheirFirstColumn) {
+  // While a group's codes are read, "8" is an index; during the search a
+  // line without a leading blank is a group line.
+  const std::string table = "3 1\n8 0\n";
+  EXPECT_EQ(morphology(table, 3).inp, kCellLine + "SYMMOK\n7 9 2    \n99 0 0\n");
+  EXPECT_EQ(morphology(table, 8).inp, kCellLine + "SYMMOK\n99 0 0\n");
+}
+
+TEST(MorphologyInput, TableEndingInsideAGroup) {
+  const MorphologyRun r = morphology("19 3\n 1\n 2\n", 19);
+  EXPECT_FALSE(r.handled);
+  EXPECT_EQ(r.inp, kCellLine + "SYMMOK\n9 7 2    \n10 8 2   \nSYMM00\n");
+}
+
+TEST(MorphologyInput, NegativeCountHasNoCodes) {
+  const MorphologyRun r = morphology("5 -1\n", 5);
+  EXPECT_TRUE(r.handled);
+  EXPECT_EQ(r.inp, kCellLine + "SYMMOK\n99 0 0\n");
+}
+
+TEST(MorphologyInput, SlotsWithoutACodeAreSkippedAndLogged) {
+  const MorphologyRun r = morphology("61 4\n 17\n 31\n 0\n 24\n", 61);
+  EXPECT_TRUE(r.handled);
+  EXPECT_EQ(r.inp, kCellLine + "SYMMOK\n2 9 2    \n99 0 0\n");
+  EXPECT_EQ(r.log,
+            " SPG_A.LST: space group 61 names absence slot 17 which holds no code; skipped\n"
+            " SPG_A.LST: space group 61 names absence slot 31 which holds no code; skipped\n"
+            " SPG_A.LST: space group 61 names absence slot 0 which holds no code; skipped\n");
+}
+
+TEST(MorphologyInput, UnreadableTableLinesAreFatal) {
+  EXPECT_THROW(morphology("P21/c 2\n", 14), textio::FileError);
+  EXPECT_THROW(morphology("14 2\n x\n", 14), textio::FileError);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,397 @@
+// Scripted runs of the real vorfax with the console kit: a temporary
+// installation folder (VORFAX_HOME) with test doubles of the outside
+// programs that record their arguments, a job folder named by
+// pelvan/dir<digit>.def, and menu commands on standard input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "temp_dir.h"
+
+namespace {
+
+const std::string kIns =
+    "TITL asp\n"
+    "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\n"
+    "REM SG  ASUN 2\n"
+    "REM SG 14\n"
+    "FVAR\n"
+    "O1     1   0.08776   0.22083   0.46210    11.000   0.05000\n"
+    "HKLF 4\n";
+
+const std::string kPlironInp =
+    "CELL  11.721   6.328  11.392   90.00   94.27   90.00\n"
+    "SYMMOK\n"
+    "10 8 2   \n"
+    "7 9 2    \n"
+    "99 0 0\n";
+
+const std::string kProgramDoubles[] = {"Zelkor", "kest", "pfe32", "vupl", "console", "help"};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+
+// One installation folder (exe/), one job folder (job/), and the folder
+// where the doubles record their calls (rec/).
+class Installation {
+ public:
+  Installation() {
+    t.write("exe/htypcon.dat", "REM types\n1 5\n2 21\nEND\n");
+    t.write("exe/SPG_A.LST", "1 0\n14 2\n 2\n 8\n227 999\n");
+    t.write("exe/pliron", "pliron program\n");
+    t.write("exe/slabcomposer", "slabcomposer program\n");
+    t.write("exe/vorfax_help.txt", "help\n");
+    t.write("rec/calls.txt", "");
+    for (const std::string& p : kProgramDoubles) double_(p, "");
+    double_("kest",
+            "cp PLIRON.INP \"" + rec() + "/PLIRON.INP.seen\"\n"
+            "printf '0 0 1\\n1 0 0\\n\\n' > pli_face.lst\n");
+    double_("pfe32", "ls > \"" + rec() + "/ls.txt\"\n");
+    setInstance('1', (t.path() / "job").string());
+    std::filesystem::create_directories(t.path() / "job");
+  }
+
+  // A test double: records "<name> [arg] [arg]..." and runs `body` in the
+  // job folder.
+  void double_(const std::string& name, const std::string& body) {
+    const std::string file = "exe/" + name;
+    t.write(file,
+            "#!/bin/sh\n"
+            "{ printf '%s' '" + name + "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; }"
+            " >> \"" + rec() + "/calls.txt\"\n" + body);
+    std::filesystem::permissions(t.path() / file, std::filesystem::perms::owner_all);
+  }
+  void setInstance(char digit, const std::string& folder) {
+    t.write(std::string("exe/pelvan/dir") + digit + ".def", folder + "\n");
+  }
+  void job(const std::string& name, const std::string& text) { t.write("job/" + name, text); }
+  bool jobHas(const std::string& name) const { return t.exists("job/" + name); }
+  std::string jobFile(const std::string& name) const { return t.read("job/" + name); }
+  std::string rec() const { return (t.path() / "rec").string(); }
+  std::string exe() const { return (t.path() / "exe").string(); }
+  std::string calls() const { return t.read("rec/calls.txt"); }
+  std::string seen(const std::string& name) const { return t.read("rec/" + name); }
+
+  // Runs vorfax in the job folder with `args` and `script` as its input.
+  RunResult run(const std::vector<std::string>& args, const std::string& script) {
+    t.write("rec/script.txt", script);
+    std::string cmd = "cd '" + (t.path() / "job").string() + "' && VORFAX_HOME='" + exe() +
+                      "' '" VORFAX_EXE "'";
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " < '" + rec() + "/script.txt' > '" + rec() + "/out.txt' 2>&1";
+    RunResult r;
+    const int st = std::system(cmd.c_str());
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = t.read("rec/out.txt");
+    return r;
+  }
+
+  // Programs that vorfax starts without waiting record their call a moment
+  // later: wait (bounded) until `line` is recorded.
+  bool waitForCall(const std::string& line) const {
+    for (int i = 0; i < 500; ++i) {
+      if (calls().find(line + "\n") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  TempDir t;
+};
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// ------------------------------------------------------------ normal run
+
+TEST(VorfaxRun, NormalStartAndExit) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  for (const char* f : {"dummy.dat", "L_J_17.DAT", "l_j_103.dat", "youngs.dat", "keep.txt"}) {
+    in.job(f, "x\n");
+  }
+  const RunResult r = in.run({"asp", "1"}, "close\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // kest ran (awaited, in the job folder, on PLIRON.INP), then the launcher.
+  EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
+  EXPECT_EQ(in.seen("PLIRON.INP.seen"), kPlironInp);
+  EXPECT_EQ(in.jobFile("VORFAX.LOG"), " Vorfax run for asp" + std::string(47, ' ') + "\n");
+  EXPECT_TRUE(has(r.out, "Vorfax  "));
+  EXPECT_FALSE(has(r.out, "Add SG"));
+  // The copied programs and the scratch files are gone; the rest stays.
+  for (const char* f : {"kest", "PLIRON.INP", "pli_face.lst", "htypcon.dat", "dummy.dat",
+                        "L_J_17.DAT", "l_j_103.dat", "youngs.dat"}) {
+    EXPECT_FALSE(in.jobHas(f)) << f;
+  }
+  EXPECT_TRUE(in.jobHas("keep.txt"));
+  EXPECT_TRUE(in.jobHas("asp.INS"));
+  EXPECT_FALSE(in.jobHas("HABSYM.LST"));  // not a P4P job
+}
+
+TEST(VorfaxRun, KestIsAwaitedAndLeavesTheFaceList) {
+  Installation in;
+  in.setInstance('3', (in.t.path() / "job").string());
+  in.job("asp.INS", kIns);
+  // The face list is there when the next command looks for it.
+  const RunResult r = in.run({"asp", "3"}, "Edit BFDH face list\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(in.calls(), "kest\npfe32 [pli_face.lst]\nZelkor [asp] [3]\n");
+}
+
+TEST(VorfaxRun, UnlistedOrUnhandledGroupWritesSymm00AndSkipsKest) {
+  for (const char* sg : {"227", "2"}) {
+    Installation in;
+    in.double_("Zelkor", "cp PLIRON.INP \"" + in.rec() + "/PLIRON.INP.seen\"\n");
+    std::string ins = kIns;
+    ins.replace(ins.find("REM SG 14"), 9, std::string("REM SG ") + sg);
+    in.job("asp.INS", ins);
+    // The launcher runs after the exit steps have deleted PLIRON.INP: copy
+    // it from the editor instead.
+    in.double_("pfe32", "cp PLIRON.INP \"" + in.rec() + "/PLIRON.INP.seen\"\n");
+    in.job("habit.inp", "h\n");
+    const RunResult r = in.run({"asp", "1"}, "Edit_Habit.inp\n");
+    EXPECT_EQ(in.calls(), "pfe32 [habit.inp]\nZelkor [asp] [1]\n") << sg;
+    EXPECT_EQ(in.seen("PLIRON.INP.seen"), kPlironInp.substr(0, 53) + "SYMM00\n") << sg;
+  }
+}
+
+// ------------------------------------------------------- failed starts
+
+struct FailedStart {
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> jobFiles;
+  bool noAtomTypes;
+  std::vector<std::string> messages;   // shown, in this order
+  bool launcher;                       // the exit steps ran and started Zelkor
+  int status;
+};
+
+TEST(VorfaxRun, FailedStarts) {
+  const std::string addSg = "Add SG to .INS using DARLEV";
+  const FailedStart cases[] = {
+      {"no htypcon.dat", {"asp", "1"}, {{"asp.INS", kIns}}, true,
+       {"htypcon.dat not found", addSg}, true, 0},
+      {"htypcon.dat without END", {"asp", "1"}, {{"asp.INS", kIns}}, false, {addSg}, true, 0},
+      {"molecule job without INS", {"asp_qev", "1"}, {}, false, {"INS file not found", addSg},
+       true, 0},
+      {"no CELL line", {"asp", "1"}, {{"asp.INS", "TITL x\nREM SG 14\nFVAR\n"}}, false, {addSg},
+       true, 0},
+      {"no valid REM SG line", {"asp", "1"},
+       {{"asp.INS", "CELL 0.7 5 6 7 90 90 90\nREM SG  ORGN 1\nREM SG  ASUN 1\n"}}, false, {addSg},
+       true, 0},
+      {"P4P job without a CELL line", {"asp", "1"}, {{"asp.p4p", "FACE 1 0 0 .1\n"}}, false,
+       {"No CELL line in asp.p4p", "No dummy INS file written", addSg}, true, 0},
+      {"degenerate cell", {"asp", "1"}, {{"asp.INS", "CELL 0.7 0 6 7 90 90 90\nREM SG 14\n"}},
+       false, {"CELL of asp.INS is not a valid unit cell"}, true, 0},
+      {"job name refused", {"-asp", "1"}, {}, false, {"Job name not usable: -asp"}, false, 1},
+      {"job name with a blank", {"a sp", "1"}, {}, false, {"Job name not usable: a sp"}, false, 1},
+      {"digit out of range", {"asp", "12"}, {{"asp.INS", kIns}}, false,
+       {"Launcher instance must be one digit 0-9, not 12"}, false, 1},
+      {"digit not a number", {"asp", "x"}, {{"asp.INS", kIns}}, false,
+       {"File error: launcher instance is not an integer: 'x'"}, false, 1},
+      {"instance file missing", {"asp", "5"}, {{"asp.INS", kIns}}, false, {"dir5.def"}, false, 1},
+      {"plain job without INS or P4P", {"asp", "1"}, {}, false, {"File error", "asp.p4p"}, false,
+       1},
+  };
+  for (const FailedStart& c : cases) {
+    Installation in;
+    if (c.noAtomTypes) std::filesystem::remove(in.t.path() / "exe/htypcon.dat");
+    if (c.name == "htypcon.dat without END") in.t.write("exe/htypcon.dat", "1 5\n");
+    for (const auto& [name, text] : c.jobFiles) in.job(name, text);
+    const RunResult r = in.run(c.args, "Edit_Habit.inp\n");
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    std::size_t at = 0;
+    for (const std::string& m : c.messages) {
+      const std::size_t found = r.out.find(m, at);
+      EXPECT_NE(found, std::string::npos) << c.name << ": " << m << "\n" << r.out;
+      if (found != std::string::npos) at = found + m.size();
+    }
+    if (c.messages.back() != addSg) {
+      EXPECT_FALSE(has(r.out, addSg)) << c.name;
+    }
+    // The menu never takes a command; kest never runs.
+    EXPECT_EQ(in.calls(), c.launcher ? "Zelkor [" + c.args[0] + "] [1]\n" : "") << c.name;
+    // A refused start touches no file.
+    if (c.messages[0].rfind("Job name", 0) == 0 || c.messages[0].rfind("Launcher", 0) == 0) {
+      EXPECT_FALSE(in.jobHas("VORFAX.LOG")) << c.name;
+    }
+  }
+}
+
+TEST(VorfaxRun, P4pJobGetsADummyInsAndTheIdentitySymmetry) {
+  Installation in;
+  in.job("Asp.P4P", "TITLE x\nCELL 5.0 6.25 7.125 90 100.5 90 1 1\nFACE 1 0 0 .1\n");
+  const RunResult r = in.run({"Asp", "1"}, "");
+  EXPECT_TRUE(has(r.out, "Add SG to .INS using DARLEV"));
+  EXPECT_EQ(in.calls(), "Zelkor [Asp] [1]\n");
+  EXPECT_EQ(in.jobFile("Asp.INS"),
+            "TITL Dummy INS file\n"
+            "CELL 0.71069   5.000   6.250   7.125    90.00   100.50    90.00\n"
+            "ZERR 4 0.001 0.001 0.001 0. 0. 0.\nFVAR\nHKLF 4\n");
+  EXPECT_EQ(in.jobFile("HABSYM.LST"), " 1\n \n   1   0   0\n   0   1   0\n   0   0   1\n");
+  // The next start finds the structure file (still without a space group).
+  const RunResult again = in.run({"Asp", "1"}, "");
+  EXPECT_EQ(in.jobFile("Asp.INS").substr(0, 19), "TITL Dummy INS file");
+  EXPECT_TRUE(has(again.out, "Add SG"));
+}
+
+TEST(VorfaxRun, StartWithoutJobArgumentChoosesTheJob) {
+  Installation in;
+  in.setInstance('1', in.t.path().string());  // the folder used last
+  in.job("asp.INS", kIns);
+  in.job("asp.mmf", "");
+  const RunResult r = in.run({}, "job/asp.mmf\nclose\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(in.calls(), "kest\n");  // no launcher without a job argument
+  const std::string folder = (in.t.path() / "job").string();
+  EXPECT_EQ(in.t.read("exe/pelvan/dir1.def"), folder + std::string(256 - folder.size(), ' ') + "\n");
+  EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), "Vorfax run for asp "));
+}
+
+TEST(VorfaxRun, StartWithoutJobArgumentCancelled) {
+  Installation in;
+  in.setInstance('1', in.t.path().string());
+  const RunResult r = in.run({}, "\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(in.calls(), "");
+  EXPECT_EQ(in.t.read("exe/pelvan/dir1.def"), in.t.path().string() + "\n");
+  EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
+}
+
+// -------------------------------------------------------- menu commands
+
+TEST(VorfaxRun, EditCommandsRunTheEditorOnPresentFilesOnly) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  in.job("HABIT.INP", "h\n");
+  in.job("haten.dat", "t\n");
+  const RunResult r = in.run({"asp", "1"},
+                       "Edit_Habit.inp\nEdit_HABIT.lst\nEdit_haten.dat\nEdit_Pliron.lst\n"
+                       "40018\n");
+  EXPECT_EQ(in.calls(),
+            "kest\npfe32 [HABIT.INP]\npfe32 [haten.dat]\npfe32 [pli_face.lst]\n"
+            "Zelkor [asp] [1]\n");
+}
+
+TEST(VorfaxRun, HbListTemplate) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  in.run({"asp", "1"}, "Edit_hb.lst\n");
+  EXPECT_EQ(in.jobFile("asp_hb.lst"),
+            "H-bond_donors\nREM put H-Bond Donor atoms 1 per line here\n"
+            "REM H3 etc. without the REM\nH-bond_acceptors\n"
+            "REM put H-Bond Acceptor atoms 1 per line here\nREM O6 etc. without the REM\nEND\n");
+  in.job("asp_hb.lst", "H-bond_donors\nH3\nEND\n");
+  in.run({"asp", "1"}, "Edit_hb.lst\n");
+  EXPECT_EQ(in.jobFile("asp_hb.lst"), "H-bond_donors\nH3\nEND\n");
+  EXPECT_EQ(in.calls(), "kest\npfe32 [asp_hb.lst]\nZelkor [asp] [1]\n"
+                        "kest\npfe32 [asp_hb.lst]\nZelkor [asp] [1]\n");
+}
+
+TEST(VorfaxRun, RunLogEditKeepsTheLogOpen) {
+  {  // The editor's lines stay; the log is appended to afterwards.
+    Installation in;
+    in.job("asp.INS", kIns);
+    in.double_("pfe32", "echo ' edited' >> \"$1\"\n");
+    in.run({"asp", "1"}, "Edit_Vorfax.log\n");
+    EXPECT_EQ(in.calls(), "kest\npfe32 [VORFAX.LOG]\nZelkor [asp] [1]\n");
+    EXPECT_EQ(in.jobFile("VORFAX.LOG"),
+              " Vorfax run for asp" + std::string(47, ' ') + "\n edited\n");
+  }
+  {  // The editor removed the log: it is opened again all the same.
+    Installation in;
+    in.job("asp.INS", kIns);
+    in.double_("pfe32", "rm -f \"$1\"\n");
+    const RunResult r = in.run({"asp", "1"}, "Edit_Vorfax.log\nEdit_Vorfax.log\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(in.calls(), "kest\npfe32 [VORFAX.LOG]\npfe32 [VORFAX.LOG]\nZelkor [asp] [1]\n");
+    EXPECT_TRUE(in.jobHas("VORFAX.LOG"));
+  }
+}
+
+TEST(VorfaxRun, ConsoleWindow) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  in.job("asp_hb.lst", "END\n");
+  const RunResult r = in.run({"asp", "1"}, "DOSwindow\nEdit_hb.lst\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(in.waitForCall("console"));
+  // While the console is open the two programs lie in the job folder and
+  // PLIRON.INP is gone; the exit steps delete the copies.
+  const std::string ls = in.seen("ls.txt");
+  EXPECT_TRUE(has(ls, "pliron\n"));
+  EXPECT_TRUE(has(ls, "slabcomposer\n"));
+  EXPECT_FALSE(has(ls, "PLIRON.INP"));
+  EXPECT_FALSE(in.jobHas("pliron"));
+  EXPECT_FALSE(in.jobHas("slabcomposer"));
+}
+
+TEST(VorfaxRun, HelpFile) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  in.run({"asp", "1"}, "help\n");
+  EXPECT_TRUE(in.waitForCall("help [" + in.exe() + "/vorfax_help.txt]"));
+}
+
+TEST(VorfaxRun, QuavelAndBfdh) {
+  Installation in;
+  in.setInstance('4', (in.t.path() / "job").string());
+  in.job("asp.INS", kIns);
+  // The crystal shape makes nothing yet: under ASEM no viewer; under BFDH
+  // the viewer is started all the same.
+  const RunResult r = in.run({"asp", "4"}, "Quavel\nCalc.BFDH Xtal\nQuavel\n");
+  EXPECT_EQ(in.calls(), "kest\nvupl [asp] [4]\nZelkor [asp] [4]\n");
+  EXPECT_TRUE(has(r.out, "Quavel running ASEM"));
+  EXPECT_TRUE(has(r.out, "Quavel running 1 / d"));
+  EXPECT_TRUE(has(r.out, "Quavel finished"));
+}
+
+TEST(VorfaxRun, FaceAnalysisChecks) {
+  {  // No ru_aty.lst: both analyses send the user to RID2adozu.
+    Installation in;
+    in.job("asp.INS", kIns);
+    const RunResult r = in.run({"asp", "1"}, "Analyse Faces\nAnalyse Slice\n");
+    const std::string m = "Click RID2adozu to generate input";
+    EXPECT_NE(r.out.find(m, r.out.find(m) + 1), std::string::npos) << r.out;
+    EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
+  }
+  {  // A plain job is told to use a molecule job, and the help opens.
+    Installation in;
+    in.job("asp.INS", kIns);
+    in.job("ru_aty.lst", "C1 1 0.1\n");
+    const RunResult r = in.run({"asp", "1"}, "Analyse Faces\n");
+    EXPECT_TRUE(has(r.out, "INS file with QEV options required"));
+    EXPECT_TRUE(in.waitForCall("help [" + in.exe() + "/vorfax_help.txt]"));
+  }
+  {  // A molecule job: the earlier hit files go, the analysis runs.
+    Installation in;
+    in.job("asp_QEV.INS", kIns);
+    in.job("ru_aty.lst", "C1 1 0.1\n");
+    in.job("bl_100_hit.ins", "x\n");
+    in.job("keep_hit.lst", "x\n");
+    const RunResult r = in.run({"asp_QEV", "1"}, "Analyse Faces\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(in.jobHas("bl_100_hit.ins"));
+    EXPECT_TRUE(in.jobHas("keep_hit.lst"));
+    EXPECT_FALSE(has(r.out, "Click RID2adozu"));
+    EXPECT_FALSE(has(r.out, "QEV options"));
+  }
+}
+
+TEST(VorfaxRun, GreyedAndUnknownCommandsDoNothing) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  const RunResult r = in.run({"asp", "1"}, "Model Faces\n40013\nno such command\nclose\nHelp\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // Nothing after "close" is taken.
+  EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
+}
+
+}  // namespace
