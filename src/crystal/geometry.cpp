@@ -24,6 +24,18 @@ bool allBelow(const Plane4& c, float limit) {
   return std::fabs(c[0]) < limit && std::fabs(c[1]) < limit && std::fabs(c[2]) < limit;
 }
 
+// Whether the scatter of three points spans no plane: the sum of its principal
+// 2x2 minors (the product of its two large eigenvalues) is, relative to the
+// squared trace, at the level of single-precision rounding. Points on one
+// line that are not exactly representable (0.1, 0.2, 0.3 ...) leave minors of
+// rounding size, not zero, which would otherwise normalise into an arbitrary
+// plane; a triangle passes unless it is thinner than about 1 in 1000.
+bool spansNoPlane(float SXX, float SYY, float SZZ, float SXY, float SXZ, float SYZ) {
+  const float minors = (SXX * SYY - SXY * SXY) + (SXX * SZZ - SXZ * SXZ) + (SYY * SZZ - SYZ * SYZ);
+  const float trace = SXX + SYY + SZZ;
+  return !(minors > 1.0e-6f * (trace * trace));
+}
+
 }  // namespace
 
 float CDIST(const Vec3& p1, const Vec3& p2) {
@@ -111,7 +123,9 @@ std::optional<Plane4> PLANE(const std::array<Vec3, 3>& XCT, std::ostream& log) {
 
   // Normalise and reverse; points on one line leave nothing to normalise.
   const float CSSQRT = std::sqrt(C[0] * C[0] + C[1] * C[1] + C[2] * C[2]);
-  if (!(CSSQRT > 0.0f) || !std::isfinite(CSSQRT)) return std::nullopt;
+  if (!(CSSQRT > 0.0f) || !std::isfinite(CSSQRT) || spansNoPlane(SXX, SYY, SZZ, SXY, SXZ, SYZ)) {
+    return std::nullopt;
+  }
   for (int k = 0; k < 3; ++k) C[k] = -C[k] / CSSQRT;
   C[3] = C[0] * UU + C[1] * VV + C[2] * WW;
 

@@ -45,7 +45,8 @@ NormalPlane CPLANE(const Vec3& p1, const Vec3& p2, const Vec3& p3);
 // the Plane4 form with a unit normal. When the first normal formula vanishes
 // (all components below 0.01) the line "AZERO1" is written to the run log
 // `log`, when the second does as well "AZERO2". Collinear or coincident
-// points give no plane (std::nullopt). A failed write to the log throws
+// points give no plane (std::nullopt), also when rounding leaves them a
+// trace off their line. A failed write to the log throws
 // textio::FileError.
 std::optional<Plane4> PLANE(const std::array<Vec3, 3>& XCT, std::ostream& log);
 

@@ -34,9 +34,7 @@ TrailerLayout TRAILER(std::string_view line) {
   TrailerLayout result;
   result.count = last == std::string_view::npos ? 0 : static_cast<int>(last + 1);
   char text[8];
-  if (result.count == 0) {
-    result.CFORM = "(A)";
-  } else if (result.count <= 99) {
+  if (result.count <= 99) {
     std::snprintf(text, sizeof text, "(A%2d )", result.count);
     result.CFORM = text;
   } else {

@@ -38,8 +38,9 @@ struct TrailerLayout {
 // count = length of `line` without trailing blanks (0 for a blank line);
 // CFORM = "(A", the count right-justified in two columns, " )": "(A 7 )",
 // "(A42 )". A line longer than 99 characters is still written whole: its
-// layout carries the three-digit count, "(A123)". A blank line gets "(A)",
-// which writes the empty text line(0, 0) as an empty line.
+// layout carries the three-digit count, "(A123)". A blank line gets "(A 0 )",
+// which writes an empty line whatever text it is given. Each layout writes
+// the whole buffer cut to its count.
 TrailerLayout TRAILER(std::string_view line);
 
 // Columns 1-80 upper-cased (a-z only); the rest unchanged.

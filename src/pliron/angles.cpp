@@ -53,13 +53,7 @@ void startAngleCalculation(Session& s) {
   s.out.IOUT = 0;
   message(s, "Change current cell dimensions (y/n)?  default=n");
   if (isYes(readChar(s))) input(s);
-  s.out.IOUT = 1;
-  message(s, "Write results to file  (y/n)?  default=y");
-  if (isNo(readChar(s))) s.out.IOUT = 0;
-  if (s.out.IOUT == 1) {
-    output(s, 1);
-    writeResultsHeader(s);
-  }
+  s.out.IOUT = offerListFile(s, "Write results to file  (y/n)?  default=y");
   setup(s);
 }
 

@@ -1,8 +1,6 @@
 // pliron: session records, answer readers, console and list-file writers.
 #include "session.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -42,22 +40,17 @@ std::string nextAnswer(Session& s) {
   return line;
 }
 
-// Columns 1..width of a fixed-column answer; a comma ends the field early.
-std::string fieldOf(std::string_view line, int width) {
-  std::string field = textio::fixed::field(line, 1, width);
-  if (auto comma = field.find(','); comma != std::string::npos) field.resize(comma);
-  return field;
+// A fixed-column answer of `width` columns read by `parse`; a field that
+// holds no number of that kind is an input error quoting the field.
+template <typename T>
+T readField(Session& s, bool (*parse)(std::string_view, T&), int width, const char* kind) {
+  const std::string line = nextAnswer(s);
+  T value{};
+  if (!parse(line, value))
+    throw InputError(std::string("bad ") + kind + " '" + textio::fixed::field(line, 1, width) +
+                     "'");
+  return value;
 }
-
-// The field without its blanks.
-std::string withoutBlanks(std::string_view field) {
-  std::string packed;
-  for (char ch : field)
-    if (ch != ' ') packed += ch;
-  return packed;
-}
-
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 }  // namespace
 
@@ -67,90 +60,16 @@ char readChar(Session& s) {
 }
 
 bool parseI4(std::string_view line, int& value) {
-  std::string text = withoutBlanks(fieldOf(line, 4));
-  std::size_t pos = 0;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-    if (pos == text.size()) return false;  // a sign with no digit after it
-  }
-  int result = 0;
-  for (; pos < text.size(); ++pos) {
-    if (!isDigit(text[pos])) return false;
-    result = result * 10 + (text[pos] - '0');  // at most four digits
-  }
-  value = negative ? -result : result;
-  return true;
+  return textio::fixed::readInt(line, 1, 4, value);
 }
 
 bool parseF74(std::string_view line, float& value) {
-  constexpr int kImpliedDecimals = 4;
-  std::string text = withoutBlanks(fieldOf(line, 7));
-  if (text.empty()) {
-    value = 0.0f;
-    return true;
-  }
-  std::size_t pos = 0;
-  std::string sign;
-  if (text[pos] == '+' || text[pos] == '-') sign = text[pos++];
-  // Mantissa: digits with at most one decimal point.
-  std::string digits;
-  bool point = false;
-  std::size_t pointAt = 0;
-  for (; pos < text.size(); ++pos) {
-    char ch = text[pos];
-    if (isDigit(ch)) {
-      digits += ch;
-    } else if (ch == '.' && !point) {
-      point = true;
-      pointAt = digits.size();
-    } else {
-      break;
-    }
-  }
-  if (digits.empty()) return false;
-  // Exponent: E, D or Q in either case with an optional sign, or a sign alone.
-  long exponent = 0;
-  if (pos < text.size()) {
-    char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos])));
-    if (ch == 'E' || ch == 'D' || ch == 'Q') ++pos;
-    else if (ch != '+' && ch != '-') return false;
-    bool negativeExp = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negativeExp = text[pos++] == '-';
-    if (pos == text.size()) return false;
-    for (; pos < text.size(); ++pos) {
-      if (!isDigit(text[pos])) return false;
-      exponent = exponent * 10 + (text[pos] - '0');
-    }
-    if (negativeExp) exponent = -exponent;
-  }
-  // Without a decimal point the last four digits of the mantissa are decimals.
-  if (!point) {
-    while (digits.size() < kImpliedDecimals) digits.insert(0, "0");
-    pointAt = digits.size() - kImpliedDecimals;
-  }
-  std::string decimal = sign + digits.substr(0, pointAt) + "." + digits.substr(pointAt) + "e" +
-                        std::to_string(exponent);
-  value = std::strtof(decimal.c_str(), nullptr);
-  return true;
+  return textio::fixed::readReal(line, 1, 7, 4, value);
 }
 
-int readI4(Session& s) {
-  std::string line = nextAnswer(s);
-  int value = 0;
-  if (!parseI4(line, value))
-    throw InputError("bad integer '" + textio::fixed::field(line, 1, 4) + "'");
-  return value;
-}
+int readI4(Session& s) { return readField(s, parseI4, 4, "integer"); }
 
-float readF74(Session& s) {
-  std::string line = nextAnswer(s);
-  float value = 0.0f;
-  if (!parseF74(line, value))
-    throw InputError("bad real number '" + textio::fixed::field(line, 1, 7) + "'");
-  return value;
-}
+float readF74(Session& s) { return readField(s, parseF74, 7, "real number"); }
 
 void readFree(Session& s, std::initializer_list<textio::Target> targets) {
   s.console.flush();
@@ -198,6 +117,17 @@ void writeCellBlock(Session& s) {
 void writeResultsHeader(Session& s) {
   writeTitleBlock(s);
   writeCellBlock(s);
+}
+
+int offerListFile(Session& s, std::string_view question) {
+  int iout = 1;
+  message(s, question);
+  if (isNo(readChar(s))) iout = 0;
+  if (iout == 1) {
+    output(s, 1);
+    writeResultsHeader(s);
+  }
+  return iout;
 }
 
 }  // namespace pliron

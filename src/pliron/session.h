@@ -186,6 +186,12 @@ void writeTitleBlock(Session& s);
 void writeCellBlock(Session& s);
 void writeResultsHeader(Session& s);  // title block, then cell block
 
+// The list-file question of a calculation ("Write results to file ...
+// default=y", as `question` spells it): unless the answer begins with N or
+// n, opens a new PLIRON.LST and writes the results header to it. Returns
+// the calculation's file flag, 1 when the list file is open, else 0.
+int offerListFile(Session& s, std::string_view question);
+
 // ------------------------------------------------------------ cell input
 
 // `input`: sets TITLE to "PLIRON RUN" and reads the cell from the first

@@ -1,23 +1,10 @@
 // pliron: `calc`, the interplanar spacing of typed planes.
 #include "spacing.h"
 
-#include <cmath>
-
+#include "bfdh.h"
 #include "metric.h"
 
 namespace pliron {
-
-namespace {
-
-// d(hkl) = 1 / sqrt(Q), Q = 1/d² from the reciprocal metric.
-float spacing(const Session& s, int h, int k, int l) {
-  float q = 0.0f;
-  MODQ(s, static_cast<float>(h), static_cast<float>(k), static_cast<float>(l), 1.0f, q);
-  const float root = std::sqrt(q);
-  return 1.0f / root;
-}
-
-}  // namespace
 
 void calc(Session& s) {
   // The indices keep their values from one plane to the next, so an index
@@ -28,13 +15,7 @@ void calc(Session& s) {
     if (isYes(readChar(s))) input(s);
     setup(s);
 
-    int iout = 1;
-    message(s, "Write results to file (y/n)?   default=y");
-    if (isNo(readChar(s))) iout = 0;
-    if (iout == 1) {
-      output(s, 1);
-      writeResultsHeader(s);
-    }
+    const int iout = offerListFile(s, "Write results to file (y/n)?   default=y");
 
     do {
       message(s, "Give the Miller indices of a plane");

@@ -78,9 +78,11 @@ PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& consol
 
   PackedCell cell{file.A, std::move(file.atoms), file.NFRAG, false};
   // Centroids of molecules numbered only in part would be wrong: without a
-  // number on every atom the cell is taken as having none.
+  // number on every atom the cell is taken as having none. A number below 1
+  // counts as none: (n - 1) * NFRAG + f would give it the number of a
+  // molecule of an earlier cell.
   const auto& f = cell.atoms.IFRAG;
-  if (std::find(f.begin(), f.end(), 0) != f.end()) {
+  if (std::any_of(f.begin(), f.end(), [](int number) { return number < 1; })) {
     console << " There is no fragment information in p1p.ins\n";
     cell.INFRAG = true;
     std::fill(cell.atoms.IFRAG.begin(), cell.atoms.IFRAG.end(), 0);

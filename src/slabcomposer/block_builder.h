@@ -30,8 +30,9 @@ struct PackedCell {
 
 // Reads p1p.ins from `dir`. Refuses a cell edge that is not positive, more
 // than 5000 atoms and a cell without atoms. When any atom lacks a fragment
-// number the cell counts as one without fragment information: the message
-// goes to `console`, and every fragment number (and `NFRAG`) becomes 0.
+// number, or carries one below 1, the cell counts as one without fragment
+// information: the message goes to `console`, and every fragment number (and
+// `NFRAG`) becomes 0.
 PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& console);
 
 // Writes ncube_block.ins and the face blocks of a, b and c into `dir`.

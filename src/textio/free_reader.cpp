@@ -13,36 +13,33 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isComma(char c) { return c == ',' || c == ';'; }
 bool endsValue(char c) { return isBlank(c) || isComma(c) || c == '/'; }
 
-// What the text of one value does to one target.
-ReadStatus store(const Target& target, std::string_view text, std::string& error) {
-  if (int* const* whole = std::get_if<int*>(&target)) {
-    int value = 0;
-    switch (detail::parseWhole(text, value)) {
-      case detail::NumberResult::Ok:
-        **whole = value;
-        return ReadStatus::Ok;
-      case detail::NumberResult::OutOfRange:
-        error = "integer out of range '" + std::string(text) + "'";
-        return ReadStatus::Bad;
-      case detail::NumberResult::Bad:
-        break;
-    }
-    error = "bad integer '" + std::string(text) + "'";
-    return ReadStatus::Bad;
-  }
-  float value = 0.0f;
-  switch (detail::parseReal(text, 0, value)) {
+// Parses `text` as the type of `target` and stores it there; on failure the
+// error names the fault ("bad real 'x'", "integer out of range '...'").
+template <typename T, typename Parse>
+ReadStatus storeAs(T* target, std::string_view text, const char* kind, Parse parse,
+                   std::string& error) {
+  T value{};
+  switch (parse(text, value)) {
     case detail::NumberResult::Ok:
-      *std::get<float*>(target) = value;
+      *target = value;
       return ReadStatus::Ok;
     case detail::NumberResult::OutOfRange:
-      error = "real out of range '" + std::string(text) + "'";
+      error = std::string(kind) + " out of range '" + std::string(text) + "'";
       return ReadStatus::Bad;
     case detail::NumberResult::Bad:
       break;
   }
-  error = "bad real '" + std::string(text) + "'";
+  error = std::string("bad ") + kind + " '" + std::string(text) + "'";
   return ReadStatus::Bad;
+}
+
+// What the text of one value does to one target.
+ReadStatus store(const Target& target, std::string_view text, std::string& error) {
+  if (int* const* whole = std::get_if<int*>(&target)) {
+    return storeAs(*whole, text, "integer", detail::parseWhole, error);
+  }
+  const auto parseReal = [](std::string_view t, float& out) { return detail::parseReal(t, 0, out); };
+  return storeAs(std::get<float*>(target), text, "real", parseReal, error);
 }
 
 // The repeat count r of "r*v" or "r*": digits only, at least 1.

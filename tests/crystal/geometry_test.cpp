@@ -85,6 +85,24 @@ TEST(Plane, PointsOnOneLineGiveNoPlane) {
   }
 }
 
+// Points on one line whose coordinates floats cannot hold exactly: rounding
+// leaves their scatter a trace off rank one, which must not normalise into a
+// plane. A slim but genuine triangle still gives its plane.
+TEST(Plane, PointsOnOneLineAfterRoundingGiveNoPlane) {
+  for (const std::array<Vec3, 3>& points :
+       {std::array<Vec3, 3>{Vec3{0.1f, 0.2f, 0.3f}, Vec3{0.4f, 0.5f, 0.6f}, Vec3{0.7f, 0.8f, 0.9f}},
+        std::array<Vec3, 3>{Vec3{1.3f, -0.7f, 2.9f}, Vec3{2.6f, 1.1f, 3.4f}, Vec3{6.5f, 6.5f, 4.9f}},
+        std::array<Vec3, 3>{Vec3{10.1f, 20.2f, 30.3f}, Vec3{10.2f, 20.4f, 30.6f}, Vec3{10.3f, 20.6f, 30.9f}}}) {
+    std::ostringstream log;
+    const std::optional<Plane4> plane = PLANE(points, log);
+    EXPECT_FALSE(plane.has_value()) << (*plane)[0] << " " << (*plane)[1] << " " << (*plane)[2];
+  }
+  std::ostringstream log;
+  const std::optional<Plane4> slim = PLANE({Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{5, 0.1f, 0}}, log);
+  ASSERT_TRUE(slim.has_value());
+  EXPECT_EQ(*slim, (Plane4{0, 0, -1, 0}));
+}
+
 TEST(Plane, AFailedLogWriteIsFatal) {
   std::ostringstream log;
   log.setstate(std::ios::badbit);

@@ -21,7 +21,7 @@ TEST(Trailer, MeasuresTheLineAndBuildsItsLayout) {
     const char* layout;
   };
   const Case cases[] = {
-      {padded(""), 0, "(A)"},
+      {padded(""), 0, "(A 0 )"},
       {padded("Vorfax"), 6, "(A 6 )"},
       {padded("abc def"), 7, "(A 7 )"},
       {padded(std::string(42, 'x')), 42, "(A42 )"},
@@ -37,11 +37,14 @@ TEST(Trailer, MeasuresTheLineAndBuildsItsLayout) {
   }
 }
 
+// The layout cuts the whole 256-column buffer to the measured line; a blank
+// buffer gives an empty line, not 256 blanks.
 TEST(Trailer, LayoutWritesTheLineWholeOrEmpty) {
   for (const std::string& text : {std::string("  Vorfax run for ASPIRIN"), std::string(150, 'y'),
                                    std::string()}) {
     const std::string line = padded(text);
     const TrailerLayout t = TRAILER(line);
+    EXPECT_EQ(textio::fmt::format(t.CFORM, {textio::fmt::item(line)}), text) << t.CFORM;
     EXPECT_EQ(textio::fmt::format(t.CFORM, {textio::fmt::item(line.substr(0, t.count))}), text);
   }
 }

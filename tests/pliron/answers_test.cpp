@@ -50,6 +50,7 @@ TEST(AnswersTest, SevenColumnRealHasFourImpliedDecimals) {
       {"12345678", true, 123.4567f}, {" 2 5", true, 0.0025f}, {"-3.5", true, -3.5f},
       {"1.5E2", true, 150.0f},   {"1.5+2", true, 150.0f},     {"15E2", true, 0.15f},
       {"x", false, 0.0f},        {"1.2.3", false, 0.0f},      {"-", false, 0.0f},
+      {"9E99", false, 0.0f},  // beyond the float range: no silent infinity
   };
   for (const auto& c : cases) {
     float value = -1.0f;

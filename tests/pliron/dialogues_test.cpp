@@ -138,14 +138,20 @@ TEST_F(DialogueTest, BadCellFilesEndTheProgramAfterTheBanner) {
 }
 
 TEST_F(DialogueTest, CellFileRemovedBeforeARereadingEndsTheProgram) {
+  // Read at start, removed, then asked for again at the cell question.
   dir.write("PLIRON.INP", kCell468);
-  RunResult first = run("4\n");
-  ASSERT_EQ(first.status, 0);
+  std::istringstream in("y\n");
+  std::ostringstream console;
+  Session s(in, console, dir.path());
+  input(s);
   std::filesystem::remove(dir.path() / "PLIRON.INP");
-  RunResult r = run("4\n");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, banner());
-  EXPECT_NE(r.err.find("PLIRON.INP"), std::string::npos) << r.err;
+  try {
+    angle(s);
+    ADD_FAILURE() << "no file error";
+  } catch (const textio::FileError& e) {
+    EXPECT_NE(e.file().find("PLIRON.INP"), std::string::npos) << e.file();
+  }
+  EXPECT_FALSE(dir.exists("PLIRON.LST"));
 }
 
 // ------------------------------------------------------------ spacings

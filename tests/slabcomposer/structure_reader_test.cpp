@@ -113,10 +113,15 @@ TEST(BlockReader, TakesCountsLineAndSevenFieldMoleculeNumbersWithoutLineLimit) {
 }
 
 TEST(PackedCell, PartialFragmentNumbersCountAsNone) {
+  // A negative number counts as none too: with fragments 1 and -1 the -1
+  // atom of the third cell would join molecule 1 of the first cell.
+  const std::string minusOne = "C2    1 0.2 0.2 0.3 11.0 0.05 0.0 -1";
   const std::vector<std::vector<std::string>> cases = {
       {atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f, 1)},
       {atomLine("C1", 0.1f, 0.2f, 0.3f, 1), atomLine("C2", 0.2f, 0.2f, 0.3f)},
       {atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f)},
+      {atomLine("C1", 0.1f, 0.2f, 0.3f, 1), minusOne},
+      {"C1    1 0.1 0.2 0.3 11.0 0.05 0.0 -2", minusOne},
   };
   for (const auto& atoms : cases) {
     TempDir dir;

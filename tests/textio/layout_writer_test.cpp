@@ -98,6 +98,7 @@ TEST(TextField, ShortTextRightJustifiedLongTextCut) {
   EXPECT_EQ(line("(A50)", std::string(50, ' ')), std::string(50, ' '));
   EXPECT_EQ(line("(A 7 )", "abc"), "    abc");  // blanks inside a layout are ignored
   EXPECT_EQ(line("(A 0 )", ""), "");
+  EXPECT_EQ(line("(A 0 )", "   "), "");  // the trimmed-length layout of a blank line
 }
 
 TEST(Layout, RecordsOfTheSystemsLayouts) {
