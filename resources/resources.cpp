@@ -92,6 +92,13 @@ Control integerSpin(int id, const char* initial, int labelledBy) {
   return c;
 }
 
+// A progress bar that starts empty.
+Control progressBar(int id) {
+  Control c = label(id, "0");
+  c.kind = ControlKind::ProgressBar;
+  return c;
+}
+
 Control withRange(Control c, double minimum, double maximum) {
   c.hasRange = true;
   c.minimum = minimum;
@@ -139,7 +146,7 @@ Menu mainMenu() {
 
 kit::Dialog progressDialog() {
   return kit::Dialog{progress::Dialog, "Face Analysis Progress", 0, 0,
-                {withRange(integerField(progress::Bar, "0", 0), 0, 100)}};
+                {withRange(progressBar(progress::Bar), 0, 100)}};
 }
 
 kit::Dialog sliceDialog() {

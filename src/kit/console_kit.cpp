@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "os_services.h"
+#include "typed_text.h"
 #include "textio.h"
 
 namespace fs = std::filesystem;
@@ -17,17 +18,8 @@ namespace fs = std::filesystem;
 namespace kit {
 namespace {
 
-std::string trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using text::lower;
+using text::trim;
 
 std::string trimRight(std::string_view s) {
   std::size_t e = s.size();

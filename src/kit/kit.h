@@ -207,7 +207,9 @@ class Kit {
 // ------------------------------------------------- installation folder
 
 // The installation folder: $VORFAX_HOME when set and not empty, else the
-// folder of the running executable.
+// folder of the running executable. Always an absolute path: a relative
+// $VORFAX_HOME is taken from the current folder of the first call and
+// written back into the environment in its absolute form.
 std::filesystem::path installFolder();
 
 // The path of the outside program `name` (Zelkor, vupl, pfe32, habit, kest,

@@ -65,7 +65,10 @@ bool copyFile(std::string_view from, std::string_view to, std::string& error) {
   ::close(fd);
   fs::path tmp(tmpl);
   fs::copy_file(source, tmp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::permissions(tmp, fs::status(source).permissions(), fs::perm_options::replace, ec);
+  if (!ec) {
+    const fs::perms mode = fs::status(source, ec).permissions();
+    if (!ec) fs::permissions(tmp, mode, fs::perm_options::replace, ec);
+  }
   if (!ec) fs::rename(tmp, target, ec);
   if (ec) {
     error = std::string(to) + ": " + ec.message();

@@ -29,6 +29,20 @@ void closeExtraDescriptorsOnExec() {
 #endif
 }
 
+// Moves a descriptor of ours above the standard ones (close-on-exec).
+// When this process was started with standard input or output closed, a new
+// descriptor takes that number, and the child's dup2 onto it would leave it
+// close-on-exec: the child would start with that stream closed, and the
+// first file it opens would become its input or output.
+int aboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  return moved;
+}
+
 std::string describeErrno(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
 }
@@ -108,7 +122,7 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
   const std::string folderText = folder.string();
   const char* folderArg = folderText.empty() ? nullptr : folderText.c_str();
 
-  int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  int devNull = aboveStandard(::open("/dev/null", O_RDWR | O_CLOEXEC));
   if (devNull < 0) {
     result.error = describeErrno("/dev/null", errno);
     return result;
@@ -117,6 +131,14 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
   if (::pipe2(errPipe, O_CLOEXEC) != 0) {
     result.error = describeErrno("pipe", errno);
     ::close(devNull);
+    return result;
+  }
+  errPipe[0] = aboveStandard(errPipe[0]);
+  errPipe[1] = aboveStandard(errPipe[1]);
+  if (errPipe[0] < 0 || errPipe[1] < 0) {
+    result.error = describeErrno("pipe", errno);
+    for (int fd : {errPipe[0], errPipe[1], devNull})
+      if (fd >= 0) ::close(fd);
     return result;
   }
 

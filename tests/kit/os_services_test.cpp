@@ -66,6 +66,12 @@ TEST_F(FileServices, DeleteRemovesEveryCaseVariantAndMissingIsNoError) {
   EXPECT_EQ(kit_.IOsDeleteFile("pliron.inp"), 3);
   EXPECT_EQ(kit_.IOsDeleteFile("youngs.dat"), 0);
   EXPECT_EQ(kit_.lastError(), "");
+
+  // `*` is the only wildcard: other pattern characters stand for themselves.
+  folder_.write("abc.lst");
+  for (const char* literal : {"a?c.lst", "[a]bc.lst", "a\\bc.lst", "{abc}.lst"})
+    EXPECT_EQ(kit_.IOsDeleteFile(literal), 0) << literal;
+  EXPECT_TRUE(folder_.has("abc.lst"));
 }
 
 TEST_F(FileServices, CopyKeepsTheRunBitAndReplacesACaseVariantUnderItsName) {

@@ -1,6 +1,7 @@
 // Test helper: writes how it was started into the file $KIT_PROBE_OUT (one
 // "key=value" line each: every argument, the working folder, where its
-// standard input and output lead, its session),
+// standard input and output lead, its session, the other descriptors it
+// was given),
 // then ends with the status $KIT_PROBE_EXIT.
 #include <unistd.h>
 
@@ -18,11 +19,28 @@ std::string target(int fd) {
   return ec ? std::string("?") : p.string();
 }
 
+// Where the descriptors above the standard ones lead, blank-separated
+// (the listing's own descriptor left out).
+std::string extraDescriptors() {
+  std::string out;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name == "0" || name == "1" || name == "2") continue;
+    const std::string where = target(std::stoi(name));
+    if (where.rfind("/proc/", 0) == 0) continue;
+    out += (out.empty() ? "" : " ") + where;
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* out = std::getenv("KIT_PROBE_OUT");
   if (out == nullptr) return 99;
+  const std::string fds = extraDescriptors();
   const std::string tmp = std::string(out) + ".part";
   {
     std::ofstream f(tmp);
@@ -32,6 +50,7 @@ int main(int argc, char** argv) {
     f << "stdin=" << target(0) << '\n';
     f << "stdout=" << target(1) << '\n';
     f << "session=" << getsid(0) << '\n';
+    f << "fds=" << fds << '\n';
   }
   std::puts("probe writes to its standard output");
   std::rename(tmp.c_str(), out);

@@ -1,9 +1,11 @@
 // Running outside programs: argument vectors passed literally, hidden and
 // awaited runs, detached runs that are reaped, missing programs.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -80,14 +82,39 @@ TEST_F(RunnerTest, ArgumentsReachTheProgramLiterallyWithoutAShell) {
 
 TEST_F(RunnerTest, HiddenAwaitedRunHasNoInputOrOutputAndGivesItsStatus) {
   ::setenv("KIT_PROBE_EXIT", "3", 1);
+  // A file of ours, open without close-on-exec (as a log may be), is not
+  // handed to the program.
+  folder_.write("VORFAX.LOG");
+  int log = ::open((folder_.path() / "VORFAX.LOG").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(log, 0);
   kit::RunResult r = kit::runProgram({KIT_PROBE}, kit::CommandHidden | kit::CommandWait);
+  ::close(log);
   ASSERT_TRUE(r.started) << r.error;
   EXPECT_EQ(r.status, 3);
   ProbeReport report = readReport(report_);
   EXPECT_EQ(report.values["stdin"], "/dev/null");
   EXPECT_EQ(report.values["stdout"], "/dev/null");
+  EXPECT_EQ(report.values["fds"], "");
   EXPECT_EQ(report.values["cwd"], folder_.path().string());  // the current folder
   EXPECT_EQ(report.values["session"], std::to_string(::getsid(0)));
+}
+
+// Started with standard input and output closed, we still hand a hidden
+// program /dev/null on both, not a closed stream that its first file fills.
+[[noreturn]] void runHiddenWithStandardStreamsClosed(const std::filesystem::path& report) {
+  ::close(0);
+  ::close(1);
+  kit::RunResult r = kit::runProgram({KIT_PROBE}, kit::CommandHidden | kit::CommandWait);
+  ProbeReport p = readReport(report);
+  const bool ok = r.started && p.values["stdin"] == "/dev/null" && p.values["stdout"] == "/dev/null";
+  if (!ok) std::fprintf(stderr, "stdin=%s stdout=%s\n", p.values["stdin"].c_str(),
+                        p.values["stdout"].c_str());
+  std::_Exit(ok ? 0 : 1);
+}
+
+TEST_F(RunnerTest, HiddenRunGetsDevNullEvenWhenOurStandardStreamsAreClosed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(runHiddenWithStandardStreamsClosed(report_), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RunnerTest, VisibleRunNeverTakesAScriptsInput) {
@@ -150,6 +177,19 @@ TEST_F(RunnerTest, ExecuteEndsThisProgramWithOrWithoutTheOther) {
   EXPECT_EXIT(k.IOsExecute({KIT_PROBE, "JOB", "3"}), ::testing::ExitedWithCode(4), "");
   EXPECT_EXIT(k.IOsExecute({(folder_.path() / "Zelkor").string(), "JOB", "3"}),
               ::testing::ExitedWithCode(0), "");
+}
+
+TEST(InstallFolder, RelativeVorfaxHomeStaysTheSameFolderAfterAFolderChange) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "exe");
+  std::filesystem::create_directories(folder.path() / "job");
+  ::setenv("VORFAX_HOME", "exe", 1);
+  EXPECT_EQ(kit::installFolder(), folder.path() / "exe");
+  // vorfax enters the job folder; the programs it starts look there too.
+  std::filesystem::current_path(folder.path() / "job");
+  EXPECT_EQ(kit::program("pfe32"), (folder.path() / "exe/pfe32").string());
+  EXPECT_EQ(std::string(std::getenv("VORFAX_HOME")), (folder.path() / "exe").string());
+  ::unsetenv("VORFAX_HOME");
 }
 
 TEST(InstallFolder, IsVorfaxHomeElseTheFolderOfTheProgram) {

@@ -128,6 +128,23 @@ TEST_F(Console, PlaneAngleButtons) {
   EXPECT_EQ(k.WDialogInfo(kit::DialogInfo::ExitButton), p::Exit);
 }
 
+TEST_F(Console, FaceAnalysisProgressIsABarShownModeless) {
+  namespace pr = resources::progress;
+  const kit::Control* bar = resources::all().dialog(pr::Dialog)->control(pr::Bar);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->kind, kit::ControlKind::ProgressBar);
+
+  kit::ConsoleKit& k = with("");
+  ASSERT_TRUE(k.WDialogLoad(pr::Dialog));
+  k.WDialogShow(kit::ShowMode::Modeless);
+  k.WDialogPutProgressBar(pr::Bar, 6);
+  k.WDialogUnload();
+  EXPECT_EQ(out_.str(),
+            "Dialog 101: Face Analysis Progress\n"
+            "  1016  bar     = \"0\"  (0 to 100)\n"
+            "Progress 101: 6\n");
+}
+
 TEST(Dialogs, EveryDialogLoadsInTheConsole) {
   std::istringstream in;
   std::ostringstream out;

@@ -110,9 +110,11 @@ struct HabitTest : CommandFixture {
 
   void writeJob() {
     t.write("habit_s.inp", kTemplate);
-    t.write("qev/qev01_chg.log", " Charges of molecule 1\nC1   -0.3512\nO1    0.1000\nH1    0.2512\n");
+    t.write("qev/qev01_chg.log",
+            " Charges of molecule 1\nC1   -0.3512\nO1    0.1000\nH1    0.2512\n");
     t.write("qev/qev01.xyz", "     3  molecule one\n" + xyz(1, "C1", 1.f, 2.f, 3.f, 1) +
-                                 xyz(2, "O1", 1.5f, 2.f, 3.f, 21) + xyz(3, "H1", 1.f, 2.5f, 3.f, 99));
+                                 xyz(2, "O1", 1.5f, 2.f, 3.f, 21) +
+                                 xyz(3, "H1", 1.f, 2.5f, 3.f, 99));
     t.write("qev/qev01_aty.lst", "atom types\nC1    3\nO1   34\nH1    5\n");
     // Molecule 3, in another case and with a blank line before its heading.
     t.write("qev/QEV03_CHG.LOG", "\n Charges of molecule 3\nN1   -0.6\nH2    0.6\n");
@@ -201,7 +203,8 @@ TEST_F(HabitTest, SingleAtomDefaultsAndAnEmptiedTypeField) {
     EXPECT_EQ(t.read("ru_aty.lst"), list);
   }
   EXPECT_EQ(t.read("habit.inp"),
-            "1\n2\n3\n4\n1 1\n  1   1.000   0.750\n1\n1\nK1     1\n   0.0000   0.0000   0.0000   0.0000\n");
+            "1\n2\n3\n4\n1 1\n  1   1.000   0.750\n1\n1\nK1     1\n   0.0000   0.0000   0.0000   "
+            "0.0000\n");
 }
 
 TEST_F(HabitTest, NoTemplate) {
@@ -311,7 +314,8 @@ struct HabitRunTest : HabitTest {
             "cp habit.inp '" + (t.path() / "rec/seen.inp").string() + "'\n"
             "printf 'HABIT faces\\n 1 0 0 -10.0\\n99 0 0 0\\n' > haten.dat\n");
     std::filesystem::permissions(t.path() / "exe/habit", std::filesystem::perms::owner_all);
-    kit.onCommand([](const kit::Argv& argv, int flags) { return kit::runProgram(argv, flags).status; });
+    kit.onCommand(
+        [](const kit::Argv& argv, int flags) { return kit::runProgram(argv, flags).status; });
   }
 };
 

@@ -104,7 +104,8 @@ TEST_F(SettingsTest, OnlyALowerCaseVFirstTurnsOnTheVerboseListings) {
 }
 
 TEST_F(SettingsTest, ProbeRadiusAutoClearsCalculateField) {
-  kit.queueDialog({dlg::Dialog, {{dlg::ProbeRadiusAuto, "1"}, {dlg::CalculateField, "1"}}, dlg::Ok});
+  kit.queueDialog(
+      {dlg::Dialog, {{dlg::ProbeRadiusAuto, "1"}, {dlg::CalculateField, "1"}}, dlg::Ok});
   kit.queueDialog({dlg::Dialog, {{dlg::CalculateField, "1"}}, dlg::Ok});
   setupCommand(vx);
   EXPECT_EQ(vx.set.IRSET(irs::ProbeAuto), 1);
@@ -163,10 +164,11 @@ TEST_F(SettingsTest, UseBlockSCopiesTheUserBlockThenPurgeDeletesTheBlocks) {
   EXPECT_EQ(vx.set.IRSET(irs::Purge), 0);
   const auto steps = callTexts({"IOsCopyFile", "IOsDeleteFile"});
   const std::vector<std::string> last(steps.end() - 6, steps.end());
-  EXPECT_EQ(last, (std::vector<std::string>{
-                      "IOsCopyFile(block_s.ins, block_a.ins)", "IOsCopyFile(block_s.ins, block_b.ins)",
-                      "IOsCopyFile(block_s.ins, block_c.ins)", "IOsDeleteFile(block_a.ins)",
-                      "IOsDeleteFile(block_b.ins)", "IOsDeleteFile(block_c.ins)"}));
+  EXPECT_EQ(last,
+            (std::vector<std::string>{
+                "IOsCopyFile(block_s.ins, block_a.ins)", "IOsCopyFile(block_s.ins, block_b.ins)",
+                "IOsCopyFile(block_s.ins, block_c.ins)", "IOsDeleteFile(block_a.ins)",
+                "IOsDeleteFile(block_b.ins)", "IOsDeleteFile(block_c.ins)"}));
 }
 
 TEST_F(SettingsTest, UseBlockSWithoutTheUserBlockIsDroppedSilently) {
