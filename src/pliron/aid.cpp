@@ -29,24 +29,13 @@ bool sameTriple(const Inter& t, int i, int j) {
   return t.IH[at(i)] == t.IH[at(j)] && t.IK[at(i)] == t.IK[at(j)] && t.IL[at(i)] == t.IL[at(j)];
 }
 
-// The plane count of the aid: 0 gives 30; more than the table holds is
-// asked again.
-int askAidPlanes(Session& s) {
-  for (;;) {
-    message(s, "Give number of planes to be taken into ANGLE routine");
-    message(s, "Default is 30 planes          Maximum 100 planes");
-    const int n = readI4(s);
-    if (n == 0) return kDefaultAidPlanes;
-    if (n <= Inter::kPlanes) return n;
-    message(s, "At most 100 planes - try again");
-  }
-}
-
 // The set-up of the aid: plane list, table and list-file question. False
 // when the cell cannot be used. `iout` receives the list-file flag.
 bool setUpAid(Session& s, int& iout) {
   iout = 0;
-  s.inter.NANG = askAidPlanes(s);
+  s.inter.NANG = askPlaneCount(s, "Give number of planes to be taken into ANGLE routine",
+                               "Default is 30 planes          Maximum 100 planes",
+                               kDefaultAidPlanes, Inter::kPlanes);
   message(s, "Determining morphologically important forms");
   const Morph1Outcome outcome = morph1(s, 2);
   if (!outcome.calculated) return false;
@@ -61,14 +50,7 @@ bool setUpAid(Session& s, int& iout) {
   drang(s);
   message(s, "Completed angle calculations");
 
-  iout = 1;
-  message(s, "Write results to file  (y/n)?   default=y");
-  if (isNo(readChar(s))) iout = 0;
-  if (iout == 1) {
-    output(s, 1);
-    writeTitleBlock(s);
-    writeCellBlock(s);
-  }
+  iout = offerListFile(s, "Write results to file  (y/n)?   default=y");
   return true;
 }
 

@@ -45,13 +45,6 @@ bool SpacingList::lastFormComplete() const {
 
 // ----------------------------------------------------------------- scan
 
-float spacing(const Session& s, int h, int k, int l) {
-  float q = 0.0f;
-  MODQ(s, static_cast<float>(h), static_cast<float>(k), static_cast<float>(l), 1.0f, q);
-  const float root = std::sqrt(q);
-  return 1.0f / root;
-}
-
 SpacingList scanPlanes(const Session& s, const ScanRanges& r, int nmax) {
   SpacingList list(nmax);
   // 64-bit counters, so a range that ends at the largest integer ends.
@@ -95,6 +88,9 @@ bool cellIsUsable(Session& s) {
   for (float edge : {c.a, c.b, c.c}) {
     if (!(edge > 0.0f) || !std::isfinite(edge)) return false;
   }
+  const float volume = cellVolume(c);
+  if (!(volume > 0.0f) || !std::isfinite(volume)) return false;
+  // At extreme edges the reciprocal metric can still overflow or vanish.
   setup(s);
   for (float g : s.tenr) {
     if (!std::isfinite(g)) return false;
@@ -118,28 +114,9 @@ void copyToAid(Inter& inter, const SpacingList& list) {
   }
 }
 
-// The plane count of the report: 0 gives the default; more than the list
-// holds is asked again.
-int askPlaneCount(Session& s) {
-  for (;;) {
-    message(s, "Give the number of planes to be generated");
-    message(s, "Default is 50 planes   Maximum 100 planes");
-    const int n = readI4(s);
-    if (n == 0) return kDefaultPlanes;
-    if (n <= kListRoom) return n;
-    message(s, "At most 1000 planes - try again");
-  }
-}
-
 void writeReportHeader(Session& s, int iout, const ScanRanges& r) {
   resultf(s, iout, "(/////1H ,5X,A50//)", s.TITLE);
-  const Cell& c = s.cell;
-  resultf(s, iout,
-          "(1H //5X,'CELL PARAMETERS'/5X,'a =',4X,F10.5,'(ANGSTROMS)'/"
-          "5X,'b =',4X,F10.5,'(ANGSTROMS)'/5X,'c =',4X,F10.5,'(ANGSTROMS)'/"
-          "5X,'alpha =',F10.5,'(DEGREES)'/5X,'beta  =',F10.5,'(DEGREES)'/"
-          "5X,'gamma =',F10.5,'(DEGREES)'///)",
-          c.a, c.b, c.c, c.alpha, c.beta, c.gamma);
+  resultCellBlock(s, iout);
   resultf(s, iout,
           "(5X,'MILLER INDICIES ARE:-',/,10X,'H=',I3,' TO',I3,', K=',I3,' TO',I3,"
           "', L=',I3,' TO',I3)",
@@ -173,11 +150,10 @@ Morph1Outcome calculateOnce(Session& s, int mode) {
 
   int nmax = 0;
   if (mode == 1) {
-    iout = 1;
-    message(s, "Write results to file   (y/n)?   default=y");
-    if (isNo(readChar(s))) iout = 0;
-    if (iout == 1) output(s, 1);
-    nmax = askPlaneCount(s);
+    iout = askListFile(s, "Write results to file   (y/n)?   default=y");
+    // The list holds at most kListRoom entries, the sentinel included.
+    nmax = askPlaneCount(s, "Give the number of planes to be generated",
+                         "Default is 50 planes   Maximum 100 planes", kDefaultPlanes, kListRoom);
   } else {
     nmax = s.inter.NANG + 10;
   }

@@ -53,10 +53,6 @@ class SpacingList {
   float largestDropped_ = 0.0f;  // spacing of the largest dropped plane
 };
 
-// The spacing of (h k l) in the session's reciprocal metric: 1 / sqrt(Q)
-// with Q = MODQ(h, k, l, 1.0).
-float spacing(const Session& s, int h, int k, int l);
-
 // The scan: every triple of the ranges (h outermost, l innermost) that the
 // absence test under `s.con` lets through, inserted with its spacing into a
 // list of `nmax` entries. Expects ranges in order and `setup` done.
@@ -76,10 +72,9 @@ struct Form {
 // The form that ends the list is left out when it is incomplete.
 std::vector<Form> formsOf(const SpacingList& list);
 
-// Whether the cell can be used for a calculation: positive edges and, from
-// `setup`, a reciprocal metric of finite elements with positive diagonal
-// (which holds exactly when the cell volume is finite and positive).
-// Runs `setup`.
+// Whether the cell can be used for a calculation: positive edges, a finite
+// positive cell volume and, from `setup`, a reciprocal metric of finite
+// elements with positive diagonal. Runs `setup`.
 bool cellIsUsable(Session& s);
 
 // The message shown when the cell cannot be used.

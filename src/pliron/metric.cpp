@@ -8,23 +8,39 @@
 
 namespace pliron {
 
-void setup(Session& s) {
-  const Cell& c = s.cell;
-  const float alphaR = c.alpha * kDegToRad;
-  const float betaR = c.beta * kDegToRad;
-  const float gammaR = c.gamma * kDegToRad;
-  const float half = (alphaR + betaR + gammaR) / 2.0f;
+namespace {
 
-  const float sinA = std::sin(alphaR), sinB = std::sin(betaR), sinG = std::sin(gammaR);
-  const float cosA = std::cos(alphaR), cosB = std::cos(betaR), cosG = std::cos(gammaR);
+// The three angles of the cell in radians.
+struct Radians {
+  float alpha, beta, gamma;
+};
 
-  // Cell volume from the half-sum of the angles.
-  const float diffA = half - alphaR, diffB = half - betaR, diffG = half - gammaR;
+Radians radiansOf(const Cell& c) {
+  return {c.alpha * kDegToRad, c.beta * kDegToRad, c.gamma * kDegToRad};
+}
+
+}  // namespace
+
+float cellVolume(const Cell& c) {
+  const Radians r = radiansOf(c);
+  const float half = (r.alpha + r.beta + r.gamma) / 2.0f;
+  const float diffA = half - r.alpha, diffB = half - r.beta, diffG = half - r.gamma;
   float p = std::sin(half);
   p = p * std::sin(diffA);
   p = p * std::sin(diffB);
   p = p * std::sin(diffG);
-  const float volume = std::sqrt(p) * ((c.a + c.a) * c.b * c.c);
+  return std::sqrt(p) * ((c.a + c.a) * c.b * c.c);
+}
+
+void setup(Session& s) {
+  const Cell& c = s.cell;
+  const Radians r = radiansOf(c);
+  const float alphaR = r.alpha, betaR = r.beta, gammaR = r.gamma;
+
+  const float sinA = std::sin(alphaR), sinB = std::sin(betaR), sinG = std::sin(gammaR);
+  const float cosA = std::cos(alphaR), cosB = std::cos(betaR), cosG = std::cos(gammaR);
+
+  const float volume = cellVolume(c);
 
   // Reciprocal cell.
   const float aStar = c.b * c.c * sinA / volume;
@@ -42,6 +58,13 @@ void setup(Session& s) {
 
 void MODQ(const Session& s, float h, float k, float l, float mode, float& q) {
   q = crystal::metric::MODQ(h, k, l, mode, s.tenr, s.tend);
+}
+
+float spacing(const Session& s, int h, int k, int l) {
+  float q = 0.0f;
+  MODQ(s, static_cast<float>(h), static_cast<float>(k), static_cast<float>(l), 1.0f, q);
+  const float root = std::sqrt(q);
+  return 1.0f / root;
 }
 
 void CONV(float c, float& angle) { angle = crystal::metric::CONV(c); }

@@ -19,10 +19,20 @@ inline constexpr float kDegToRad = 0.01745328f;
 // `s.cell`, replacing both.
 void setup(Session& s);
 
+// The volume of the cell (cubic angstrom) as `setup` forms it, from the
+// half-sum of the angles in radians: the square root of
+// sin s sin(s - alpha) sin(s - beta) sin(s - gamma) times 2abc. Not a
+// number when the angles close no cell, 0 or infinite at the limits.
+float cellVolume(const Cell& cell);
+
 // `MODQ` on the session's tensors: the quadratic form of (h k l) in `tenr`
 // when mode is exactly 1.0 (1/d² of a plane), else in `tend` (the squared
 // length of a direction).
 void MODQ(const Session& s, float h, float k, float l, float mode, float& q);
+
+// The interplanar spacing of (h k l): d = 1 / sqrt(Q) with
+// Q = MODQ(h, k, l, 1.0), each step rounded to single precision.
+float spacing(const Session& s, int h, int k, int l);
 
 // `CONV`: the angle in degrees of a cosine (90 for |c| <= 1e-7, 0 at or
 // above 0.9999999, 180 at or below -0.9999999, else arccos in degrees with

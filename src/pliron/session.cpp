@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 #include <utility>
 
 namespace pliron {
@@ -104,29 +105,55 @@ void result(Session& s, int iout, std::string_view layout, const std::vector<tex
 
 void writeTitleBlock(Session& s) { listf(s, "(/////5X,A50,// )", s.TITLE); }
 
-void writeCellBlock(Session& s) {
-  const Cell& c = s.cell;
-  listf(s,
-        "(1H //5X,'CELL PARAMETERS'/5X,'a =',4X,F10.5,'(ANGSTROMS)'/"
-        "5X,'b =',4X,F10.5,'(ANGSTROMS)'/5X,'c =',4X,F10.5,'(ANGSTROMS)'/"
-        "5X,'alpha =',F10.5,'(DEGREES)'/5X,'beta  =',F10.5,'(DEGREES)'/"
-        "5X,'gamma =',F10.5,'(DEGREES)'///)",
-        c.a, c.b, c.c, c.alpha, c.beta, c.gamma);
+namespace {
+
+// The cell block: a line of one blank and an empty line, "CELL PARAMETERS"
+// and the six values of `cell` one to a line, then three empty lines.
+constexpr std::string_view kCellBlock =
+    "(1H //5X,'CELL PARAMETERS'/5X,'a =',4X,F10.5,'(ANGSTROMS)'/"
+    "5X,'b =',4X,F10.5,'(ANGSTROMS)'/5X,'c =',4X,F10.5,'(ANGSTROMS)'/"
+    "5X,'alpha =',F10.5,'(DEGREES)'/5X,'beta  =',F10.5,'(DEGREES)'/"
+    "5X,'gamma =',F10.5,'(DEGREES)'///)";
+
+std::vector<textio::Item> cellItems(const Cell& c) {
+  return {textio::fmt::item(c.a),     textio::fmt::item(c.b),    textio::fmt::item(c.c),
+          textio::fmt::item(c.alpha), textio::fmt::item(c.beta), textio::fmt::item(c.gamma)};
 }
+
+}  // namespace
+
+void writeCellBlock(Session& s) { toList(s, kCellBlock, cellItems(s.cell)); }
+
+void resultCellBlock(Session& s, int iout) { result(s, iout, kCellBlock, cellItems(s.cell)); }
 
 void writeResultsHeader(Session& s) {
   writeTitleBlock(s);
   writeCellBlock(s);
 }
 
-int offerListFile(Session& s, std::string_view question) {
+int askPlaneCount(Session& s, std::string_view question, std::string_view limits,
+                  int byDefault, int most) {
+  for (;;) {
+    message(s, question);
+    message(s, limits);
+    const int n = readI4(s);
+    if (n == 0) return byDefault;
+    if (n <= most) return n;
+    message(s, "At most " + std::to_string(most) + " planes - try again");
+  }
+}
+
+int askListFile(Session& s, std::string_view question) {
   int iout = 1;
   message(s, question);
   if (isNo(readChar(s))) iout = 0;
-  if (iout == 1) {
-    output(s, 1);
-    writeResultsHeader(s);
-  }
+  if (iout == 1) output(s, 1);
+  return iout;
+}
+
+int offerListFile(Session& s, std::string_view question) {
+  const int iout = askListFile(s, question);
+  if (iout == 1) writeResultsHeader(s);
   return iout;
 }
 

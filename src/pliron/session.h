@@ -186,10 +186,25 @@ void writeTitleBlock(Session& s);
 void writeCellBlock(Session& s);
 void writeResultsHeader(Session& s);  // title block, then cell block
 
+// The same cell block as a result of the importance report: on the console
+// and, when `iout` is 1, in the list file.
+void resultCellBlock(Session& s, int iout);
+
+// A count of planes from the first four columns, asked with the two lines
+// `question` and `limits`. 0 (also a blank answer) gives `byDefault`; a
+// count above `most` draws "At most <most> planes - try again" and is asked
+// again. Every other count, a negative one included, is taken.
+int askPlaneCount(Session& s, std::string_view question, std::string_view limits,
+                  int byDefault, int most);
+
 // The list-file question of a calculation ("Write results to file ...
 // default=y", as `question` spells it): unless the answer begins with N or
-// n, opens a new PLIRON.LST and writes the results header to it. Returns
-// the calculation's file flag, 1 when the list file is open, else 0.
+// n, opens a new PLIRON.LST. Returns the calculation's file flag, 1 when
+// the list file is open, else 0.
+int askListFile(Session& s, std::string_view question);
+
+// The list-file question as above, followed, when the list file is opened,
+// by the results header in it.
 int offerListFile(Session& s, std::string_view question);
 
 // ------------------------------------------------------------ cell input

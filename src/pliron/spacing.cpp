@@ -1,7 +1,6 @@
 // pliron: `calc`, the interplanar spacing of typed planes.
 #include "spacing.h"
 
-#include "bfdh.h"
 #include "metric.h"
 
 namespace pliron {

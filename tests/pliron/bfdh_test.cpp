@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bfdh.h"
+#include "metric.h"
 #include "scanrange.h"
 
 namespace pliron {
@@ -146,6 +147,11 @@ TEST_F(CellTest, OnlyCellsWithAFinitePositiveVolumeAreUsable) {
   EXPECT_FALSE(usable({5, 6, 7, 10, 10, 90}));
   EXPECT_FALSE(usable({5, nan, 7, 90, 90, 90}));
   EXPECT_FALSE(usable({5, 6, 7, 90, 90, nan}));
+  // The volume that decides: a b c sin(beta) for the monoclinic cell.
+  EXPECT_NEAR(cellVolume({5, 6, 7, 90, 100, 90}), 206.8096f, 1e-3f);
+  EXPECT_NEAR(cellVolume({10, 10, 10, 90, 90, 90}), 1000.0f, 1e-3f);
+  EXPECT_EQ(cellVolume({5, 6, 7, 60, 60, 120}), 0.0f);  // flat
+  EXPECT_TRUE(std::isnan(cellVolume({5, 6, 7, 10, 10, 90})));
 }
 
 TEST_F(CellTest, ScanSpacingsAndTheZeroTriple) {

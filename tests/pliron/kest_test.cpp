@@ -1,14 +1,8 @@
 // The kest stand-in: PLIRON.INP as vorfax writes it, and the face list it
 // leaves for the crystal shape.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fcntl.h>
-
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,37 +43,9 @@ constexpr const char* kP21cFaces =
     "   2   0   0\n"
     "\n";
 
-// kest run in `folder` with no standard input.
+// kest run in `folder` with an empty standard input.
 RunResult runKestBinary(const std::filesystem::path& folder) {
-  const std::filesystem::path outFile = folder / ".stdout";
-  const std::filesystem::path errFile = folder / ".stderr";
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execl(KEST_EXE, "kest", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  RunResult r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  std::ifstream o(outFile), e(errFile);
-  std::stringstream so, se;
-  so << o.rdbuf();
-  se << e.rdbuf();
-  r.out = so.str();
-  r.err = se.str();
-  std::filesystem::remove(outFile);
-  std::filesystem::remove(errFile);
-  return r;
+  return pliron::test::runProgram(KEST_EXE, folder);
 }
 
 TEST(KestInputTest, ReadsTheFileVorfaxWrites) {

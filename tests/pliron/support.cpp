@@ -68,7 +68,8 @@ std::string slurp(const std::filesystem::path& p) {
 }
 }  // namespace
 
-RunResult runBinary(const std::filesystem::path& folder, std::string_view answers) {
+RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::path& folder,
+                     std::string_view answers) {
   const std::filesystem::path inFile = folder / ".answers";
   const std::filesystem::path outFile = folder / ".stdout";
   const std::filesystem::path errFile = folder / ".stderr";
@@ -87,7 +88,7 @@ RunResult runBinary(const std::filesystem::path& folder, std::string_view answer
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(PLIRON_EXE, "pliron", static_cast<char*>(nullptr));
+    execl(exe.c_str(), exe.filename().c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int wstatus = 0;
@@ -100,6 +101,10 @@ RunResult runBinary(const std::filesystem::path& folder, std::string_view answer
   std::filesystem::remove(outFile);
   std::filesystem::remove(errFile);
   return r;
+}
+
+RunResult runBinary(const std::filesystem::path& folder, std::string_view answers) {
+  return runProgram(PLIRON_EXE, folder, answers);
 }
 
 std::string line(std::string_view text) { return " " + std::string(text) + "\r\n"; }

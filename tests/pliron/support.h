@@ -36,7 +36,12 @@ struct RunResult {
 // The program core on `answers`, in `folder`.
 RunResult runInProcess(const std::filesystem::path& folder, std::string_view answers);
 
-// The real binary with `answers` piped to standard input, in `folder`.
+// The program `exe` run in `folder` with `answers` as its standard input
+// (an empty input when there are none).
+RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::path& folder,
+                     std::string_view answers = {});
+
+// The real pliron binary with `answers` piped to standard input, in `folder`.
 RunResult runBinary(const std::filesystem::path& folder, std::string_view answers);
 
 // Console texts that many runs share (CR LF line ends).
