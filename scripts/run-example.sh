@@ -8,8 +8,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# The whole suite, kest included, even when $build was configured earlier
+# with a narrower list of parts.
+cmake -S "$root" -B "$build" -U SUITE_PARTS -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 exe=$build/exe
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorfax-example.XXXXXX")
@@ -38,10 +40,13 @@ show_startup_files() {
   echo "----"
 }
 
-# The menu commands: the start-up (with PLIRON.INP and kest), then close the
-# window, which runs the exit steps and starts the launcher.
+# The menu commands: the start-up (with PLIRON.INP and kest); the angles
+# between (100) and (001), and between (100) and (110), into the run log;
+# then close the window, which runs the exit steps and starts the launcher.
 menu_commands() {
   show_startup_files >&2
+  printf '%s\n' "Calc. Face Angles" "Plane 1=1 0 0" "Plane 2=0 0 1" "Calculate" \
+    "Plane 2=1 1 0" "Exit"
   echo "close"
 }
 

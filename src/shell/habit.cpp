@@ -1,6 +1,7 @@
 // "&RID2adozu" (the HABIT input generator) and "&Run_Habit" (the HABIT run).
 #include "shell/habit.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,11 @@ class PendingFile {
     std::string tmpl = "." + target_.filename().string() + ".part-XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) throw textio::FileError(std::strerror(errno), name_, unit_);
+    // mkstemp makes the file private; the finished file gets the permissions
+    // of any other file the program creates.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     temp_ = tmpl;
     out_.open(temp_, std::ios::binary | std::ios::trunc);
@@ -359,12 +365,15 @@ void showAtomTypeAdvice(Vorfax& vx) {
 int habitAtomType(const AtomTypePairs& pairs, int pairCount, int forceFieldType,
                   std::string_view label) {
   const int n = std::clamp(pairCount, 0, AtomTypePairs::kCapacity);
-  int type = -1;
+  bool paired = false;
+  int type = 0;
   for (int i = 0; i < n; ++i) {
-    if (pairs.IMM3P[static_cast<std::size_t>(i)] == forceFieldType)
+    if (pairs.IMM3P[static_cast<std::size_t>(i)] == forceFieldType) {
       type = pairs.IHAGP[static_cast<std::size_t>(i)];
+      paired = true;
+    }
   }
-  if (type >= 0) return type;
+  if (paired) return type;
   const crystal::AtomName name = crystal::toAtomName(label);
   return 100 + crystal::ATNUM(name);
 }

@@ -1,23 +1,21 @@
 #include "shell/morphology_input.h"
 
 #include "shell/file_units.h"
+#include "shell/spacegroups/absence_codes.h"
 #include "shell/services.h"
 #include "textio.h"
 
 namespace shell {
 
 const std::array<std::string, 31>& MORESYM() {
+  // The codes are the ones the SPG_A.LST generator chooses its slots from,
+  // so that the table and the texts written for its slots cannot drift apart.
   static const std::array<std::string, 31> table = [] {
-    const char* codes[31] = {"",       "9 7 2",  "10 8 2", "11 9 2", "6 8 2",  "6 9 2",
-                             "6 4 2",  "7 7 2",  "7 9 2",  "7 3 2",  "8 7 2",  "8 8 2",
-                             "8 2 2",  "1 4 2",  "1 3 2",  "1 2 2",  "1 5 2",  "",
-                             "9 7 4",  "10 8 4", "11 9 4", "6 4 4",  "7 3 4",  "8 2 4",
-                             "2 9 2",  "5 7 2",  "2 10 4", "",       "",       "",
-                             ""};
     std::array<std::string, 31> t;
-    for (std::size_t k = 0; k < t.size(); ++k) {
-      t[k] = codes[k];
-      if (!t[k].empty()) t[k].resize(9, ' ');
+    for (const spacegroups::AbsenceCode& code : spacegroups::absenceCodes()) {
+      std::string& slot = t.at(static_cast<std::size_t>(code.slot));
+      slot = spacegroups::codeText(code);
+      slot.resize(9, ' ');
     }
     return t;
   }();

@@ -16,6 +16,7 @@ namespace shell {
 // MORESYM: the 30 slots of absence codes "zone condition modulus", each
 // left-justified and blank-filled to 9 characters; slots 17 and 27-30 hold
 // no code (an empty text). Index 0 is unused so that slot K is MORESYM[K].
+// Filled from the code table of the space-group library (spacegroups).
 const std::array<std::string, 31>& MORESYM();
 
 // Writes PLIRON.INP to `out` for the group ISPGR as listed in the table

@@ -3,18 +3,11 @@
 // kit: a temporary installation folder (VORFAX_HOME) with doubles of habit
 // and the viewer that record their calls, and a job folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 
 #include "temp_dir.h"
+#include "vorfax_process.h"
 
 namespace {
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
 
 class Job {
  public:
@@ -34,24 +27,13 @@ class Job {
 
   // A double that records "<name> [arg]..." and then runs `body` in the job folder.
   void program(const std::string& name, const std::string& body) {
-    t.write("exe/" + name,
-            "#!/bin/sh\n{ printf '%s' '" + name +
-                "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '" +
-                rec("calls.txt") + "'\n" + body);
-    std::filesystem::permissions(t.path() / "exe" / name, std::filesystem::perms::owner_all);
+    writeRecordingDouble(t.path() / "exe", name, rec("calls.txt"), body);
   }
   std::string rec(const std::string& name) const { return (t.path() / "rec" / name).string(); }
 
-  RunResult run(const std::string& script) {
-    t.write("rec/script.txt", script);
-    const std::string cmd = "cd '" + (t.path() / "job").string() + "' && VORFAX_HOME='" +
-                            (t.path() / "exe").string() + "' '" VORFAX_EXE "' asp 2 < '" +
-                            rec("script.txt") + "' > '" + rec("out.txt") + "' 2>&1";
-    RunResult r;
-    const int st = std::system(cmd.c_str());
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = t.read("rec/out.txt");
-    return r;
+  VorfaxProcess run(const std::string& script) {
+    return runVorfax(VORFAX_EXE, t.path() / "job", t.path() / "exe", {"asp", "2"}, script,
+                     t.path() / "rec");
   }
 
   TempDir t;
@@ -69,7 +51,7 @@ TEST(CommandsRun, SetupAnglesHabitAndP4pFromTheMenu) {
               "FACE 0 -1 0 0.1\nFACE 0 0 1 0.1\nFACE 0 0 -1 0.1\n");
   // Under BFDH the crystal shape builds the crystal from the face list.
   job.t.write("job/pli_face.lst", "1 0 0\n-1 0 0\n0 1 0\n0 -1 0\n0 0 1\n0 0 -1\n\n");
-  const RunResult r = job.run(
+  const VorfaxProcess r = job.run(
       // Settings: BFDH, SCHG 0.5, dummy faces.
       "Setup\nBFDH=1\nSCHG=0.5\nUse Dummy=1\nOK\n"
       // Two angles in the monoclinic cell, a typing error in between.

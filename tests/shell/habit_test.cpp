@@ -142,9 +142,9 @@ struct HabitTest : CommandFixture {
 
 TEST(HabitAtomType, PairsThenTheElement) {
   AtomTypePairs pairs;
-  pairs.IHAGP = {2, 5, 7, 9};
-  pairs.IMM3P = {21, 1, 1, 30};
-  pairs.count = 4;
+  pairs.IHAGP = {2, 5, 7, 9, -1};
+  pairs.IMM3P = {21, 1, 1, 30, 31};
+  pairs.count = 5;
   struct Case {
     int pairCount;
     int forceField;
@@ -156,6 +156,7 @@ TEST(HabitAtomType, PairsThenTheElement) {
       {4, 99, "C12", 106}, {4, 99, "N1", 107},  {4, 99, "O6", 108}, {4, 99, "H1", 101},
       {4, 99, "CL1", 117}, {4, 99, "Cl2", 117}, {4, 99, "X1", 100}, {4, 99, "1C", 100},
       {0, 1, "C1", 106},
+      {5, 31, "C1", -1},  // whatever type the pair gives, negative ones too
   };
   for (const Case& c : cases) {
     EXPECT_EQ(habitAtomType(pairs, c.pairCount, c.forceField, c.label), c.habit)
@@ -189,6 +190,11 @@ TEST_F(HabitTest, GoldenInputAndChargeList) {
   EXPECT_EQ(kit.shownDialogs()[0].values.at(atom_dlg::AtomLabel), "Na1 ");
   EXPECT_EQ(kit.dialog(atom_dlg::Dialog), nullptr);
   for (const std::string& f : jobFiles()) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+  // Both files have the permissions of a file created the ordinary way.
+  t.write("reference.txt", "");
+  const auto ordinary = std::filesystem::status(t.path() / "reference.txt").permissions();
+  EXPECT_EQ(std::filesystem::status(t.path() / "habit.inp").permissions(), ordinary);
+  EXPECT_EQ(std::filesystem::status(t.path() / "ru_aty.lst").permissions(), ordinary);
 }
 
 TEST_F(HabitTest, SingleAtomDefaultsAndAnEmptiedTypeField) {

@@ -100,13 +100,17 @@ const std::string kCellLine =
     "CELL  10.000  11.000  12.000   90.00  100.50   90.00\n";
 
 TEST(MorphologyInput, CodeTable) {
+  // Every slot as PLIRON.INP must carry it: the code left-justified and
+  // blank-filled to 9 characters; no code in slots 17 and 27-30.
+  const std::string expected[31] = {
+      "",          "9 7 2    ", "10 8 2   ", "11 9 2   ", "6 8 2    ", "6 9 2    ",
+      "6 4 2    ", "7 7 2    ", "7 9 2    ", "7 3 2    ", "8 7 2    ", "8 8 2    ",
+      "8 2 2    ", "1 4 2    ", "1 3 2    ", "1 2 2    ", "1 5 2    ", "",
+      "9 7 4    ", "10 8 4   ", "11 9 4   ", "6 4 4    ", "7 3 4    ", "8 2 4    ",
+      "2 9 2    ", "5 7 2    ", "2 10 4   ", "",          "",          "",
+      ""};
   const auto& m = MORESYM();
-  EXPECT_EQ(m[1], "9 7 2    ");
-  EXPECT_EQ(m[2], "10 8 2   ");
-  EXPECT_EQ(m[16], "1 5 2    ");
-  EXPECT_EQ(m[17], "");
-  EXPECT_EQ(m[26], "2 10 4   ");
-  for (int k = 27; k <= 30; ++k) EXPECT_EQ(m[k], "");
+  for (int k = 1; k <= 30; ++k) EXPECT_EQ(m[k], expected[k]) << "slot " << k;
 }
 
 TEST(MorphologyInput, CellLineLayout) {

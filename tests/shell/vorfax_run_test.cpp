@@ -3,13 +3,12 @@
 // programs that record their arguments, a job folder named by
 // pelvan/dir<digit>.def, and menu commands on standard input.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "temp_dir.h"
+#include "vorfax_process.h"
 
 namespace {
 
@@ -31,10 +30,7 @@ const std::string kPlironInp =
 
 const std::string kProgramDoubles[] = {"Zelkor", "kest", "pfe32", "vupl", "console", "help"};
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
+using RunResult = VorfaxProcess;
 
 // One installation folder (exe/), one job folder (job/), and the folder
 // where the doubles record their calls (rec/).
@@ -59,12 +55,7 @@ class Installation {
   // A test double: records "<name> [arg] [arg]..." and runs `body` in the
   // job folder.
   void double_(const std::string& name, const std::string& body) {
-    const std::string file = "exe/" + name;
-    t.write(file,
-            "#!/bin/sh\n"
-            "{ printf '%s' '" + name + "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; }"
-            " >> \"" + rec() + "/calls.txt\"\n" + body);
-    std::filesystem::permissions(t.path() / file, std::filesystem::perms::owner_all);
+    writeRecordingDouble(t.path() / "exe", name, t.path() / "rec" / "calls.txt", body);
   }
   void setInstance(char digit, const std::string& folder) {
     t.write(std::string("exe/pelvan/dir") + digit + ".def", folder + "\n");
@@ -79,16 +70,7 @@ class Installation {
 
   // Runs vorfax in the job folder with `args` and `script` as its input.
   RunResult run(const std::vector<std::string>& args, const std::string& script) {
-    t.write("rec/script.txt", script);
-    std::string cmd = "cd '" + (t.path() / "job").string() + "' && VORFAX_HOME='" + exe() +
-                      "' '" VORFAX_EXE "'";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " < '" + rec() + "/script.txt' > '" + rec() + "/out.txt' 2>&1";
-    RunResult r;
-    const int st = std::system(cmd.c_str());
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = t.read("rec/out.txt");
-    return r;
+    return runVorfax(VORFAX_EXE, t.path() / "job", exe(), args, script, rec());
   }
 
   // Programs that vorfax starts without waiting record their call a moment

@@ -1,0 +1,57 @@
+// The real vorfax with the console kit, run as a child process for the
+// scripted-run tests: test doubles of the outside programs that record their
+// calls, and one run with a script of menu commands as standard input.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct VorfaxProcess {
+  int status = -1;  // exit status; -1 when vorfax did not exit normally
+  std::string out;  // standard output and standard error together
+};
+
+// Writes the executable test double `exeDir/name`: it appends a line
+// "<name> [arg] [arg]..." to `callsFile`, then runs the shell text `body` in
+// its current folder.
+inline void writeRecordingDouble(const std::filesystem::path& exeDir, const std::string& name,
+                                 const std::filesystem::path& callsFile, const std::string& body) {
+  const std::filesystem::path file = exeDir / name;
+  std::filesystem::create_directories(exeDir);
+  std::ofstream(file, std::ios::binary)
+      << "#!/bin/sh\n"
+         "{ printf '%s' '"
+      << name << "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '"
+      << callsFile.string() << "'\n"
+      << body;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+// Runs the vorfax executable `program` in `jobDir` with VORFAX_HOME=`exeDir`
+// and the arguments `args`; `script` is its standard input. The script and
+// the output pass through script.txt and out.txt in `scratchDir`.
+inline VorfaxProcess runVorfax(const std::string& program, const std::filesystem::path& jobDir,
+                               const std::filesystem::path& exeDir,
+                               const std::vector<std::string>& args, const std::string& script,
+                               const std::filesystem::path& scratchDir) {
+  const std::filesystem::path in = scratchDir / "script.txt", out = scratchDir / "out.txt";
+  std::ofstream(in, std::ios::binary) << script;
+  std::string cmd = "cd '" + jobDir.string() + "' && VORFAX_HOME='" + exeDir.string() + "' '" +
+                    program + "'";
+  for (const std::string& a : args) cmd += " '" + a + "'";
+  cmd += " < '" + in.string() + "' > '" + out.string() + "' 2>&1";
+  VorfaxProcess r;
+  const int st = std::system(cmd.c_str());
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream result(out, std::ios::binary);
+  std::ostringstream text;
+  text << result.rdbuf();
+  r.out = text.str();
+  return r;
+}
