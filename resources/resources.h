@@ -41,9 +41,6 @@ inline constexpr int StringJobFilter = 20001;        // "Molpak file .mmf|*.mmf|
 inline constexpr int StringStructureFilter = 20002;  // "Shelx file .INS|*.INS|"
 
 // -------------------------------------------------------------- dialogs
-// The push button that every dialog's OK (or "Calculate") has.
-inline constexpr int ButtonOk = 1;
-
 // 101: face analysis progress, shown modeless.
 namespace progress {
 inline constexpr int Dialog = 101;

@@ -56,17 +56,12 @@ void SETRAD(ElementTable& table) {
 }
 
 int ATNUM(std::span<const char> label) {
-  char first = label.size() > 0 ? label[0] : ' ';
-  char second = label.size() > 1 ? label[1] : ' ';
-  if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 32);
-  if (second >= '0' && second <= '9') {
-    second = ' ';
-  } else if (second >= 'A' && second <= 'Z') {
-    second = static_cast<char>(second + 32);
-  }
+  std::array<char, 2> symbol{label.size() > 0 ? label[0] : ' ', label.size() > 1 ? label[1] : ' '};
+  ULCASE(symbol);
+  if (symbol[1] >= '0' && symbol[1] <= '9') symbol[1] = ' ';
   int number = 0;
   for (int i = 0; i < kElements; ++i) {
-    if (NTEMP[2 * i] == first && NTEMP[2 * i + 1] == second) number = i + 1;
+    if (sameSymbol(symbol, NTEMP[2 * i], NTEMP[2 * i + 1])) number = i + 1;
   }
   return number;
 }

@@ -11,9 +11,7 @@ namespace {
 
 enum class Section { BeforeDonors, Donors, Acceptors };
 
-bool begins(std::string_view line, std::string_view keyword) {
-  return line.substr(0, keyword.size()) == keyword;
-}
+using textio::fixed::startsWith;
 
 void addEntry(HBondList& list, std::string_view line, int role) {
   if (list.count >= HBondList::kCapacity) return;
@@ -37,8 +35,8 @@ void H_BCHK(std::istream& in, HBondList& list) {
     LUCASE(line);
     switch (section) {
       case Section::BeforeDonors:
-        if (begins(line, "H-BOND_DONORS") || begins(line, "REM")) break;
-        if (begins(line, "H-BOND_ACCEPTORS")) {
+        if (startsWith(line, "H-BOND_DONORS") || startsWith(line, "REM")) break;
+        if (startsWith(line, "H-BOND_ACCEPTORS")) {
           section = Section::Acceptors;
           break;
         }
@@ -46,17 +44,17 @@ void H_BCHK(std::istream& in, HBondList& list) {
         section = Section::Donors;
         break;
       case Section::Donors:
-        if (begins(line, "H-BOND_ACCEPTORS")) {
+        if (startsWith(line, "H-BOND_ACCEPTORS")) {
           section = Section::Acceptors;
-        } else if (begins(line, "REM")) {
+        } else if (startsWith(line, "REM")) {
           section = Section::BeforeDonors;
         } else {
           addEntry(list, line, kDonor);
         }
         break;
       case Section::Acceptors:
-        if (begins(line, "REM")) break;
-        if (begins(line, "END")) return;
+        if (startsWith(line, "REM")) break;
+        if (startsWith(line, "END")) return;
         addEntry(list, line, kAcceptor);
         break;
     }

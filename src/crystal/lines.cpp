@@ -36,11 +36,10 @@ TrailerLayout TRAILER(std::string_view line) {
   char text[8];
   if (result.count <= 99) {
     std::snprintf(text, sizeof text, "(A%2d )", result.count);
-    result.CFORM = text;
   } else {
     std::snprintf(text, sizeof text, "(A%3d)", result.count);
-    result.CFORM = text;
   }
+  result.CFORM = text;
   return result;
 }
 

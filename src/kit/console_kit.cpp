@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "os_services.h"
+#include "runner.h"
 #include "typed_text.h"
 #include "textio.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 using text::lower;
 using text::trim;
-
-std::string trimRight(std::string_view s) {
-  std::size_t e = s.size();
-  while (e > 0 && s[e - 1] == ' ') --e;
-  return std::string(s.substr(0, e));
-}
 
 // Lines of a message: the system joins them with CR.
 std::vector<std::string> messageLines(std::string_view text) {
@@ -130,7 +125,7 @@ void ConsoleKit::WStatusBarText(int part, std::string_view text) {
     recordError("status-bar part " + std::to_string(part) + " does not exist");
     return;
   }
-  std::string t = trimRight(text);
+  std::string t = textio::fmt::trimmed(text);
   if (t == status_[part]) return;
   status_[part] = t;
   out_ << "Status " << part << ": " << t << '\n' << std::flush;

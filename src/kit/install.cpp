@@ -1,4 +1,5 @@
-// Where the installation lies and where its outside programs are.
+// Where the installation lies: the folder of the outside programs and the
+// installation data.
 #include <cstdlib>
 #include <system_error>
 
@@ -23,10 +24,6 @@ std::filesystem::path installFolder() {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::filesystem::current_path(ec);
   return self.parent_path();
-}
-
-std::string program(std::string_view name) {
-  return (installFolder() / std::filesystem::path(name)).string();
 }
 
 }  // namespace kit

@@ -77,7 +77,7 @@ inline constexpr int CommandWait = 2;    // wait until the program ends
 inline constexpr int SystemPlatform = 16;
 inline constexpr int PlatformNT = 4;
 
-// An argument vector: element 0 is the program (a path, see program()),
+// An argument vector: element 0 is the program (a path),
 // every other element reaches the program as one argument, unchanged.
 using Argv = std::vector<std::string>;
 
@@ -211,30 +211,5 @@ class Kit {
 // $VORFAX_HOME is taken from the current folder of the first call and
 // written back into the environment in its absolute form.
 std::filesystem::path installFolder();
-
-// The path of the outside program `name` (Zelkor, vupl, pfe32, habit, kest,
-// console, help, pliron, slabcomposer) in the installation folder.
-std::string program(std::string_view name);
-
-// ------------------------------------------------------ program runner
-
-struct RunResult {
-  bool started = false;  // false: the program could not be started
-  int status = 0;        // exit status when awaited (128 + signal when killed)
-  std::string error;     // why it could not be started
-};
-
-// Runs argv[0] with the arguments argv (no shell, no PATH search: argv[0] is
-// a path) in `folder` (empty: the current folder). `flags` as IOsCommand.
-// Hidden: stdin, stdout and stderr are /dev/null. Visible: stdout and stderr
-// are inherited; stdin is inherited when it is a terminal and the program is
-// awaited, else /dev/null (a script's input is never handed to a child).
-// Not awaited: the program runs detached in a session of its own and is
-// reaped without waiting for it.
-RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& folder = {});
-
-// Replaces this process by argv[0] (stdout and stderr flushed first; files
-// other than 0, 1, 2 closed). Returns only when that failed, with the reason.
-std::string execProgram(const Argv& argv);
 
 }  // namespace kit

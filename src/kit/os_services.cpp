@@ -13,14 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace kit::os {
-namespace {
-
-// A path looked up without regard to case (every component of a relative
-// path, the components below the root of an absolute one); spelled as given
-// from the first component that does not exist.
-fs::path lookup(std::string_view name) { return textio::files::resolve(name, "."); }
-
-}  // namespace
 
 bool changeFolder(std::string_view folder, std::string& error) {
   std::string f(folder);
@@ -45,12 +37,12 @@ std::vector<std::string> listFiles(std::string_view pattern, std::size_t room) {
 
 bool copyFile(std::string_view from, std::string_view to, std::string& error) {
   std::error_code ec;
-  fs::path source = lookup(from);
+  fs::path source = textio::files::resolve(from);
   if (!fs::is_regular_file(source, ec)) {
     error = std::string(from) + ": no such file";
     return false;
   }
-  fs::path target = lookup(to);
+  fs::path target = textio::files::resolve(to);
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
 
   // Copy beside the target and rename over it: a reader never sees half a

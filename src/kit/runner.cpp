@@ -12,7 +12,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "kit.h"
+#include "runner.h"
 
 #ifdef __linux__
 #include <linux/close_range.h>
@@ -55,6 +55,16 @@ std::string checkRunnable(const Argv& argv) {
   if (!S_ISREG(st.st_mode)) return argv[0] + ": not a regular file";
   if (::access(argv[0].c_str(), X_OK) != 0) return describeErrno(argv[0], errno);
   return {};
+}
+
+// The argument vector as execv takes it, ending with a null pointer. The
+// pointers lead into `argv`, which must outlive them.
+std::vector<char*> execArgs(const Argv& argv) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
 }
 
 void flushOurOutput() {
@@ -111,10 +121,7 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
   const bool keepStdin = !hidden && wait && ::isatty(0) == 1;
 
   // Everything the child needs is prepared before fork.
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  std::vector<char*> args = execArgs(argv);
   // The program is found from this process's folder, whatever folder the
   // child is started in.
   std::error_code ec;
@@ -192,9 +199,7 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
 std::string execProgram(const Argv& argv) {
   std::string error = checkRunnable(argv);
   if (!error.empty()) return error;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  std::vector<char*> args = execArgs(argv);
   flushOurOutput();
   closeExtraDescriptorsOnExec();
   ::execv(args[0], args.data());

@@ -162,7 +162,8 @@ Morph1Outcome calculateOnce(Session& s, int mode) {
   enterConditions(s);
   if (mode == 1) writeReportHeader(s, iout, ranges);
 
-  setup(s);
+  // The metric tensors are those cellIsUsable set up: the cell has not
+  // changed since.
   const SpacingList list = scanPlanes(s, ranges, nmax);
   copyToAid(s.inter, list);
   if (mode == 1) {

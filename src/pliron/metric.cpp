@@ -81,11 +81,13 @@ void rmill(int h1, int k1, int l1, int h2, int k2, int l2,
 
 namespace {
 
-// Cosine of the angle between two triples in one metric `g` (selected in
-// MODQ by `mode`): the metric scalar product times the reciprocal of one
-// root of the product of the two squared lengths.
-float metricCosine(const Session& s, const Tensor& g, float mode, float u1, float v1,
-                   float w1, float u2, float v2, float w2) {
+// Cosine of the angle between two triples in the metric that `mode` selects
+// as in MODQ (1.0: planes, `tenr`; else directions, `tend`): the metric
+// scalar product times the reciprocal of one root of the product of the two
+// squared lengths.
+float metricCosine(const Session& s, float mode, float u1, float v1, float w1, float u2,
+                   float v2, float w2) {
+  const Tensor& g = mode == 1.0f ? s.tenr : s.tend;
   const float s0 = u1 * g[0] * u2 + v1 * g[1] * v2 + w1 * g[2] * w2;
   const float sAlpha = (v1 * w2 + v2 * w1) * g[4];
   const float sBeta = (w2 * u1 + w1 * u2) * g[3];
@@ -102,12 +104,12 @@ float metricCosine(const Session& s, const Tensor& g, float mode, float u1, floa
 
 void angpol(const Session& s, float h1, float k1, float l1,
             float h2, float k2, float l2, float& cosine) {
-  cosine = metricCosine(s, s.tenr, 1.0f, h1, k1, l1, h2, k2, l2);
+  cosine = metricCosine(s, 1.0f, h1, k1, l1, h2, k2, l2);
 }
 
 void angdir(const Session& s, float u1, float v1, float w1,
             float u2, float v2, float w2, float& cosine) {
-  cosine = metricCosine(s, s.tend, 2.0f, u1, v1, w1, u2, v2, w2);
+  cosine = metricCosine(s, 2.0f, u1, v1, w1, u2, v2, w2);
 }
 
 void angpdr(const Session& s, float h, float k, float l,

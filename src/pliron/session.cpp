@@ -144,11 +144,10 @@ int askPlaneCount(Session& s, std::string_view question, std::string_view limits
 }
 
 int askListFile(Session& s, std::string_view question) {
-  int iout = 1;
   message(s, question);
-  if (isNo(readChar(s))) iout = 0;
-  if (iout == 1) output(s, 1);
-  return iout;
+  if (isNo(readChar(s))) return 0;
+  output(s, 1);
+  return 1;
 }
 
 int offerListFile(Session& s, std::string_view question) {

@@ -48,8 +48,7 @@ void editHbListCommand(Vorfax& vx) {
   if (!textio::files::exists(name)) {
     std::ofstream out = textio::files::openWrite(name, unit::HbList);
     writeHbListTemplate(out);
-    out.close();
-    if (out.fail()) throw textio::FileError("write error", name, unit::HbList);
+    textio::files::closeWritten(out, name, unit::HbList);
   }
   runEditor(vx, name);
 }

@@ -14,27 +14,29 @@ namespace shell {
 inline constexpr int kMainMenu = resources::MenuMain;
 inline constexpr int kCommandBase = 40000;
 
-// Option codes (IVAL) of MREAD and the loop.
+// Option codes (IVAL) of MREAD and the loop: a menu command's id minus
+// kCommandBase.
 namespace option {
-inline constexpr int Rid2adozu = 1;      // "&RID2adozu"
-inline constexpr int RunHabit = 2;       // "&Run_Habit"
-inline constexpr int EditHabitInp = 3;   // "Edit_Habit.inp"
-inline constexpr int EditHabitLst = 4;   // "Edit_HABIT.lst"
-inline constexpr int Quavel = 5;         // "&Quavel"
-inline constexpr int Setup = 6;          // "&Setup"
-inline constexpr int EditRunLog = 7;     // "Edit_Vorfax.log"
-inline constexpr int DosWindow = 8;      // "&DOSwindow"
-inline constexpr int EditHaten = 9;      // "Edit_haten.dat"
-inline constexpr int FaceAngles = 10;    // "Calc. Face Angles"
-inline constexpr int EditHbList = 11;    // "Edit_hb.lst"
-inline constexpr int AnalyseFaces = 12;  // "&Analyse Faces"
-inline constexpr int ModelFaces = 13;    // "Model Faces" (greyed, never sent)
-inline constexpr int Help = 14;          // "&Help"
-inline constexpr int EditPlironLst = 15; // "Edit_Pliron.lst"
-inline constexpr int P4pXtal = 16;       // "Calc. &P4p Xtal"
-inline constexpr int AnalyseSlice = 17;  // "Analyse Slice"
-inline constexpr int EditBfdhList = 18;  // "Edit BFDH face list"
-inline constexpr int BfdhXtal = 19;      // "Calc.&BFDH Xtal"
+namespace cmd = resources::command;
+inline constexpr int Rid2adozu = cmd::RID2adozu - kCommandBase;          // 1
+inline constexpr int RunHabit = cmd::RunHabit - kCommandBase;            // 2
+inline constexpr int EditHabitInp = cmd::EditHabitInp - kCommandBase;    // 3
+inline constexpr int EditHabitLst = cmd::EditHabitLst - kCommandBase;    // 4
+inline constexpr int Quavel = cmd::Quavel - kCommandBase;                // 5
+inline constexpr int Setup = cmd::Setup - kCommandBase;                  // 6
+inline constexpr int EditRunLog = cmd::EditVorfaxLog - kCommandBase;     // 7
+inline constexpr int DosWindow = cmd::DOSwindow - kCommandBase;          // 8
+inline constexpr int EditHaten = cmd::EditHatenDat - kCommandBase;       // 9
+inline constexpr int FaceAngles = cmd::CalcFaceAngles - kCommandBase;    // 10
+inline constexpr int EditHbList = cmd::EditHbLst - kCommandBase;         // 11
+inline constexpr int AnalyseFaces = cmd::AnalyseFaces - kCommandBase;    // 12
+inline constexpr int ModelFaces = cmd::ModelFaces - kCommandBase;        // 13 (greyed, never sent)
+inline constexpr int Help = cmd::Help - kCommandBase;                    // 14
+inline constexpr int EditPlironLst = cmd::EditPlironLst - kCommandBase;  // 15
+inline constexpr int P4pXtal = cmd::CalcP4pXtal - kCommandBase;          // 16
+inline constexpr int AnalyseSlice = cmd::AnalyseSlice - kCommandBase;    // 17
+inline constexpr int EditBfdhList = cmd::EditBfdhList - kCommandBase;    // 18
+inline constexpr int BfdhXtal = cmd::CalcBfdhXtal - kCommandBase;        // 19
 inline constexpr int EndLoop = 20;       // the close request, as the loop sees it
 inline constexpr int Redrawn = 100;      // expose or resize: the window was cleared
 inline constexpr int CloseRequest = 500; // close request, as MREAD gives it

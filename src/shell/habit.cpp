@@ -17,7 +17,7 @@
 #include "crystal/lines.h"
 #include "kit/kit.h"
 #include "resources.h"
-#include "shell/command_units.h"
+#include "shell/file_units.h"
 #include "shell/commands.h"
 #include "shell/services.h"
 #include "textio.h"
@@ -125,8 +125,7 @@ class PendingFile {
   std::ofstream& out() { return out_; }
 
   void commit() {
-    out_.close();
-    if (out_.fail()) throw textio::FileError("write error", name_, unit_);
+    textio::files::closeWritten(out_, name_, unit_);
     std::error_code ec;
     fs::rename(temp_, target_, ec);
     if (ec) throw textio::FileError(ec.message(), name_, unit_);
@@ -187,11 +186,6 @@ std::array<float, 4> readValues(Source& tpl, const std::string& line) {
   return v;
 }
 
-// Columns 5 onward: a per-molecule line without its first four columns.
-std::string afterColumn4(const std::string& line) {
-  return line.size() > 4 ? line.substr(4) : std::string();
-}
-
 // The force-field atom type of a coordinate line, layout
 // (I6,2X,A4,F11.6,2F12.6,I6); the name and coordinates are checked only.
 int readForceFieldType(Source& xyz, const std::string& line) {
@@ -206,9 +200,11 @@ int readForceFieldType(Source& xyz, const std::string& line) {
   return type;
 }
 
+// The atom type of an atom-type line: the number after column 4.
 int readAtomType(Source& types, const std::string& line) {
   int type = 0;
-  if (textio::readFree(afterColumn4(line), {&type}) != textio::ReadStatus::Ok) {
+  if (textio::readFree(textio::fixed::field(line, 5, kLineWidth), {&type}) !=
+      textio::ReadStatus::Ok) {
     throw types.bad("bad atom type line", line);
   }
   return type;
@@ -218,7 +214,7 @@ int readAtomType(Source& types, const std::string& line) {
 // column 4 stops the generator.
 float readCharge(Source& charges, const std::string& line) {
   float charge = 0.0f;
-  switch (textio::readFree(afterColumn4(line), {&charge})) {
+  switch (textio::readFree(textio::fixed::field(line, 5, kLineWidth), {&charge})) {
     case textio::ReadStatus::Ok: return charge;
     case textio::ReadStatus::End:
       throw GeneratorStop{noOutput("No charge in line " + std::to_string(charges.lineNumber()) +

@@ -18,8 +18,7 @@ std::string readInstanceFile(const std::filesystem::path& file) {
   if (!lines.next(line)) {
     throw textio::FileError("end of file", file.string(), unit::Instance);
   }
-  std::size_t n = line.find_last_not_of(' ');
-  line.resize(n == std::string::npos ? 0 : n + 1);
+  line = textio::fmt::trimmed(line);
   if (line.empty()) throw textio::FileError("no folder named", file.string(), unit::Instance);
   return line;
 }
@@ -30,7 +29,7 @@ void writeInstanceFile(const std::filesystem::path& file, const std::string& fol
   std::string record = folder;
   if (record.size() < 256) record.resize(256, ' ');
   out << record << '\n';
-  if (!out) throw textio::FileError("write error", file.string(), unit::Instance);
+  textio::files::closeWritten(out, file.string(), unit::Instance);
 }
 
 }  // namespace shell

@@ -78,10 +78,6 @@ bool writeMorphologyInput(std::istream& spgTable, const std::string& tableName, 
   return true;
 }
 
-}  // namespace shell
-
-namespace shell {
-
 void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR) {
   bool handled = false;
   {

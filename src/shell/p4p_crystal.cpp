@@ -8,7 +8,7 @@
 #include "crystal/lines.h"
 #include "kit/kit.h"
 #include "shape/quavel.h"
-#include "shell/command_units.h"
+#include "shell/file_units.h"
 #include "shell/commands.h"
 #include "shell/services.h"
 #include "textio.h"
@@ -22,11 +22,6 @@ constexpr const char* kFaceFile = "haten.dat";
 // Largest cell distance (edges in angstrom and angles in degrees counted
 // alike) at which the P4P cell is taken as the structure cell.
 constexpr float kCellTolerance = 1.0f;
-
-// Columns 5 onward of a line: the values after the keyword.
-std::string afterKeyword(const std::string& line) {
-  return line.size() > 4 ? line.substr(4) : std::string();
-}
 
 textio::FileError badLine(const std::string& what, const std::string& line,
                           const std::string& fileName) {
@@ -51,8 +46,10 @@ std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileNam
     crystal::LUCASE(upper);
     if (textio::fixed::field(upper, 1, 5) != "CELL ") continue;
     Cell P4A{};
-    if (textio::readFree(afterKeyword(upper), {&P4A[0], &P4A[1], &P4A[2], &P4A[3], &P4A[4],
-                                               &P4A[5]}) != textio::ReadStatus::Ok) {
+    // The values after the keyword, from column 5 on.
+    if (textio::readFree(textio::fixed::field(upper, 5, kLineWidth),
+                         {&P4A[0], &P4A[1], &P4A[2], &P4A[3], &P4A[4], &P4A[5]}) !=
+        textio::ReadStatus::Ok) {
       throw badLine("cell line without six numbers", line, fileName);
     }
     return P4A;
@@ -69,8 +66,8 @@ int writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& o
     if (textio::fixed::field(line, 1, 4) != "FACE") continue;
     ++NFACE;
     float P4A[4] = {};
-    if (textio::readFree(afterKeyword(line), {&P4A[0], &P4A[1], &P4A[2], &P4A[3]}) !=
-        textio::ReadStatus::Ok) {
+    if (textio::readFree(textio::fixed::field(line, 5, kLineWidth),
+                         {&P4A[0], &P4A[1], &P4A[2], &P4A[3]}) != textio::ReadStatus::Ok) {
       throw badLine("face line without four numbers", line, fileName);
     }
     int IFACE[3] = {};
@@ -119,8 +116,7 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   {
     std::ofstream haten = textio::files::openWrite(kFaceFile, unit::FaceFile);
     NFACE = writeFaceFile(p4p, LINE, haten);
-    haten.close();
-    if (haten.fail()) throw textio::FileError("write error", kFaceFile, unit::FaceFile);
+    textio::files::closeWritten(haten, kFaceFile, unit::FaceFile);
   }
   // Measured faces are taken as listed, without symmetry expansion.
   if (NFACE > 0) vx.set.IRSET(irs::UseDummy) = 1;

@@ -6,7 +6,7 @@
 
 #include "kit/kit.h"
 #include "resources.h"
-#include "shell/command_units.h"
+#include "shell/file_units.h"
 #include "shell/commands.h"
 #include "shell/services.h"
 #include "textio.h"
@@ -61,8 +61,7 @@ void writeDummyFile(Vorfax& vx) {
   vx.kit.IOsDeleteFile(kDummyFile);
   std::ofstream out = textio::files::openWrite(kDummyFile, unit::DummyFaces);
   writeDummyFaces(out);
-  out.close();
-  if (out.fail()) throw textio::FileError("write error", kDummyFile, unit::DummyFaces);
+  textio::files::closeWritten(out, kDummyFile, unit::DummyFaces);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct Run {
   char CIOSCR = kDefaultInstanceDigit;  // launcher digit
   int ISPGR = 0;                        // space-group number, 0 until read
   Cell cell{};                          // the structure cell
+  std::string jobFolder;                // the job folder as named (status-bar part 4)
 };
 
 // Files of the job folder deleted by the exit steps: the copied programs
@@ -87,9 +88,9 @@ std::optional<char> launcherDigit(Vorfax& vx) {
   return static_cast<char>('0' + IOSCR);
 }
 
-void enterJobFolder(Vorfax& vx, const std::string& folder) {
+void enterJobFolder(Vorfax& vx, Run& run, const std::string& folder) {
   vx.kit.IOsDirChange(folder);
-  vx.workDir = folder;
+  run.jobFolder = folder;
 }
 
 void setJobName(Vorfax& vx, const std::string& name) {
@@ -108,7 +109,7 @@ bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
   run.CIOSCR = *digit;
   showSplash(vx);
   setJobName(vx, name);
-  enterJobFolder(vx, readInstanceFile(instanceFilePath(vx.job.DRIVE, run.CIOSCR)));
+  enterJobFolder(vx, run, readInstanceFile(instanceFilePath(vx.job.DRIVE, run.CIOSCR)));
   return true;
 }
 
@@ -127,7 +128,7 @@ bool chooseJob(Vorfax& vx, Run& run) {
     return false;
   }
   setJobName(vx, stem);
-  enterJobFolder(vx, DLINE);
+  enterJobFolder(vx, run, DLINE);
   writeInstanceFile(instance, DLINE);
   return true;
 }
@@ -186,8 +187,7 @@ bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   }
   std::ofstream out = textio::files::openWrite(insName, unit::Structure);
   writeDummyStructure(out, *cell);
-  out.close();
-  if (out.fail()) throw textio::FileError("write error", insName, unit::Structure);
+  textio::files::closeWritten(out, insName, unit::Structure);
   return true;
 }
 
@@ -241,7 +241,7 @@ int VORFAX(Vorfax& vx) {
   }
   classifyJob(vx);
   statusText(vx, part::Job, vx.job.JNAME);
-  statusText(vx, part::Progress, vx.workDir.string());
+  statusText(vx, part::Progress, run.jobFolder);
   openRunLog(vx);
   if (!loadAtomTypes(vx) || !readStructure(vx, run)) return exitSteps(vx, run);
 

@@ -79,8 +79,6 @@ struct Settings {
     rset.fill(0.0f);
     IRSET(irs::Method) = 1;
     RSET(rss::ProbeRadius) = 1.5f;
-    RSET(rss::UseBlockS) = 0.0f;
-    RSET(rss::SpaceGroup) = 0.0f;
     RSET(rss::Schg) = 1.0f;
   }
 };
@@ -92,10 +90,7 @@ struct JobIdentity {
   static constexpr int kMaxName = 50;
   std::string JNAME;               // the job name, at most 50 characters, no blank fill
   int NJ = 0;                      // its length
-  std::filesystem::path DRIVE;     // installation folder
-
-  // Path of a file in the installation folder.
-  std::filesystem::path exe(const std::string& name) const { return DRIVE / name; }
+  std::filesystem::path DRIVE;     // installation folder (see installPath in services.h)
 };
 
 // Atom-type pairs of htypcon.dat: force-field type IMM3P -> HABIT type IHAGP.
@@ -115,7 +110,6 @@ struct Vorfax {
   JobIdentity job;      // JNAME / NJ / DRIVE
   AtomTypePairs pairs;  // IHAGP / IMM3P
   RunLog log;           // VORFAX.LOG, open from start-up to the exit steps
-  std::filesystem::path workDir;  // the job folder (the current folder)
 
   // Records of the crystallographic routines that live for the whole run.
   crystal::ElementTable elements;  // filled by SETRAD at start-up

@@ -11,7 +11,8 @@ namespace slabcomposer {
 
 namespace {
 
-constexpr int kKeywordLastStart = 70;  // last column at which "VORFAX" may start
+// "VORFAX" counts when it starts within columns 1-70: at an index below 70.
+constexpr std::size_t kKeywordLastStart = 70;
 
 // Writes one block file: `header` lays out its header lines, then come the
 // cells and "HKLF 4".
@@ -21,9 +22,8 @@ void writeBlockFile(const std::filesystem::path& dir, std::string_view name,
   std::ofstream os = textio::files::openWrite(name, 0, dir);
   header(os);
   writeCells(os, cell.atoms, n, cell.NFRAG);
-  os << "HKLF 4\n";
-  os.close();
-  if (!os) throw textio::FileError("write error", std::string(name), 0);
+  os << "HKLF 4" << kEol;
+  textio::files::closeWritten(os, name, 0);
 }
 
 void writeFaceBlock(const std::filesystem::path& dir, std::string_view name,
@@ -62,9 +62,7 @@ bool isReducedMode(const std::vector<std::string>& args) {
   }
   CLINE.resize(kLineWidth, ' ');
   UCASE(CLINE);
-  for (int start = 0; start < kKeywordLastStart; ++start)
-    if (CLINE.compare(static_cast<std::size_t>(start), 6, "VORFAX") == 0) return true;
-  return false;
+  return CLINE.find("VORFAX") < kKeywordLastStart;
 }
 
 PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& console) {

@@ -6,8 +6,6 @@ namespace slabcomposer {
 
 namespace {
 
-constexpr std::string_view kEol = "\n";
-
 const FaceInfo kFaces[3] = {
     {0, {1, 2}, "_bc BLOCK", "REM double layer of a face", "REM single layer of a face",
      "block_a.ins", "block_a2.ins", "Single layer a block written", {{1, 3, 3}}},

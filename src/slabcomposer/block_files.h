@@ -14,6 +14,9 @@
 
 namespace slabcomposer {
 
+// Line end of every file that slabcomposer writes.
+inline constexpr std::string_view kEol = "\n";
+
 // The cell `A`: a, b, c in angstrom, then alpha, beta, gamma in degrees.
 using Cell = std::array<float, 6>;
 

@@ -11,7 +11,6 @@ namespace slabcomposer {
 
 namespace {
 
-constexpr std::string_view kEol = "\n";
 constexpr float kSameAtom = 0.001f;  // closer than this in x, y and z: one atom
 
 // A layer parallel to a plane through two axes, made by moving molecules
@@ -26,11 +25,6 @@ struct LayerPlane {
 constexpr LayerPlane k110{"110", "bl_110.ins", 0, 1, 0};
 constexpr LayerPlane k101{"101", "bl_101.ins", 0, 2, 0};
 constexpr LayerPlane k011{"011", "bl_011.ins", 1, 2, 1};
-
-void checkWritten(std::ofstream& os, std::string_view name) {
-  os.close();
-  if (!os) throw textio::FileError("write error", std::string(name), 0);
-}
 
 // One face block as the layer files are made from it.
 struct ReadBlock {
@@ -64,7 +58,7 @@ void writeShiftedLayer(const ReadBlock& b, const LayerPlane& layer,
     writeLayerAtom(os, atoms.NCHEM[i], x);
   }
   os << "HKLF 4" << kEol;
-  checkWritten(os, layer.file);
+  textio::files::closeWritten(os, layer.file, 0);
 }
 
 // Grid cell of a coordinate for the duplicate search: cells of 0.01, so two
@@ -194,7 +188,7 @@ void removeDuplicateAtoms(const std::filesystem::path& dir) {
   for (std::size_t i = 0; i < file.atoms.LATM(); ++i)
     if (!marked[i]) writeLayerAtom(os, file.atoms.NCHEM[i], file.atoms.ATS[i]);
   os << "HKLF 4" << kEol;
-  checkWritten(os, "bl_111.ins");
+  textio::files::closeWritten(os, "bl_111.ins", 0);
 }
 
 void extractLayers(const Cell& A, const std::filesystem::path& dir, std::ostream& console) {
@@ -214,7 +208,7 @@ void extractLayers(const Cell& A, const std::filesystem::path& dir, std::ostream
   const ReadBlock c = readBlock(Face::C, dir);
   write111Share(bl111, c.file.atoms, c.cents, c.IMAX);
   bl111 << "HKLF 4" << kEol;
-  checkWritten(bl111, "bl_111.ins");
+  textio::files::closeWritten(bl111, "bl_111.ins", 0);
 
   removeDuplicateAtoms(dir);
 }

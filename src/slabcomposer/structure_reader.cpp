@@ -29,9 +29,7 @@ void UCASE(std::string& LINE) {
 
 namespace {
 
-bool startsWith(const std::string& line, std::string_view keyword) {
-  return textio::fixed::startsWith(line, keyword);
-}
+using textio::fixed::startsWith;
 
 // Reads lines of one file, each cut or padded to 80 columns.
 class StructureLines {

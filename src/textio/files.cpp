@@ -146,6 +146,11 @@ std::ofstream openAppend(std::string_view name, int unit, const fs::path& dir) {
                         "Cannot open file for appending");
 }
 
+void closeWritten(std::ofstream& out, std::string_view name, int unit) {
+  out.close();
+  if (!out) throw FileError("write error", std::string(name), unit);
+}
+
 bool removeAll(std::string_view name, const fs::path& dir) {
   const fs::path given(name);
   const std::string leaf = given.filename().string();

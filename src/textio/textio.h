@@ -214,6 +214,10 @@ std::ofstream openWrite(std::string_view name, int unit,
 std::ofstream openAppend(std::string_view name, int unit,
                          const std::filesystem::path& dir = ".");
 
+// Closes a file opened by openWrite or openAppend; throws
+// FileError("write error", name, unit) when a write or the close failed.
+void closeWritten(std::ofstream& out, std::string_view name, int unit);
+
 // Removes every case variant of `name` in `dir`; true when one was removed.
 bool removeAll(std::string_view name, const std::filesystem::path& dir = ".");
 

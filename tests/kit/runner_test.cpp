@@ -17,6 +17,7 @@
 
 #include "console_kit.h"
 #include "kit.h"
+#include "runner.h"
 #include "temp_folder.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST(InstallFolder, RelativeVorfaxHomeStaysTheSameFolderAfterAFolderChange) {
   EXPECT_EQ(kit::installFolder(), folder.path() / "exe");
   // vorfax enters the job folder; the programs it starts look there too.
   std::filesystem::current_path(folder.path() / "job");
-  EXPECT_EQ(kit::program("pfe32"), (folder.path() / "exe/pfe32").string());
+  EXPECT_EQ(kit::installFolder(), folder.path() / "exe");
   EXPECT_EQ(std::string(std::getenv("VORFAX_HOME")), (folder.path() / "exe").string());
   ::unsetenv("VORFAX_HOME");
 }
@@ -195,7 +196,6 @@ TEST(InstallFolder, RelativeVorfaxHomeStaysTheSameFolderAfterAFolderChange) {
 TEST(InstallFolder, IsVorfaxHomeElseTheFolderOfTheProgram) {
   ::setenv("VORFAX_HOME", "/opt/vorfax/exe", 1);
   EXPECT_EQ(kit::installFolder(), std::filesystem::path("/opt/vorfax/exe"));
-  EXPECT_EQ(kit::program("pfe32"), "/opt/vorfax/exe/pfe32");
   ::setenv("VORFAX_HOME", "", 1);
   EXPECT_EQ(kit::installFolder(),
             std::filesystem::read_symlink("/proc/self/exe").parent_path());

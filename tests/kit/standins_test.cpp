@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit.h"
+#include "runner.h"
 #include "temp_folder.h"
 
 namespace {

@@ -13,6 +13,15 @@
 
 namespace pliron::test {
 
+namespace {
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+}  // namespace
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "pliron-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -29,12 +38,7 @@ void TempDir::write(std::string_view name, std::string_view text) const {
   f << text;
 }
 
-std::string TempDir::read(std::string_view name) const {
-  std::ifstream f(path_ / name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string TempDir::read(std::string_view name) const { return slurp(path_ / name); }
 
 bool TempDir::exists(std::string_view name) const {
   return std::filesystem::exists(path_ / name);
@@ -58,15 +62,6 @@ RunResult runInProcess(const std::filesystem::path& folder, std::string_view ans
   r.err = err.str();
   return r;
 }
-
-namespace {
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-}  // namespace
 
 RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::path& folder,
                      std::string_view answers) {

@@ -27,7 +27,6 @@ struct CommandFixture : ::testing::Test {
     vx.job.JNAME = "asp";
     vx.job.NJ = 3;
     vx.job.DRIVE = t.path() / "exe";
-    vx.workDir = t.path();
     std::filesystem::create_directories(vx.job.DRIVE);
     vx.log.create();
   }

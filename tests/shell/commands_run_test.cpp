@@ -39,10 +39,6 @@ class Job {
   TempDir t;
 };
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 TEST(CommandsRun, SetupAnglesHabitAndP4pFromTheMenu) {
   Job job;
   job.t.write("job/habit_s.inp", "t1\nt2\nt3\nt4\n1 1\n1 0.5 0.5\n1\n1\nK1     0\n0 0 0 0\nend\n");

@@ -6,6 +6,7 @@
 
 #include "command_fixture.h"
 #include "kit/kit.h"
+#include "kit/runner.h"
 #include "shell/commands.h"
 #include "shell/habit.h"
 

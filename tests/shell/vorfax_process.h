@@ -17,6 +17,11 @@ struct VorfaxProcess {
   std::string out;  // standard output and standard error together
 };
 
+// Whether `text` holds `part`.
+inline bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 // Writes the executable test double `exeDir/name`: it appends a line
 // "<name> [arg] [arg]..." to `callsFile`, then runs the shell text `body` in
 // its current folder.

@@ -86,10 +86,6 @@ class Installation {
   TempDir t;
 };
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // ------------------------------------------------------------ normal run
 
 TEST(VorfaxRun, NormalStartAndExit) {

@@ -15,7 +15,7 @@ struct ModeCase {
   bool reduced;
 };
 
-TEST(CommandLine, KeywordSelectsTheReducedModeInAnyCaseWithinColumns1To75) {
+TEST(CommandLine, KeywordSelectsTheReducedModeInAnyCaseWithinColumns1To70) {
   const std::string pad69(69, 'x');  // "VORFAX" then starts at column 70
   const std::string pad70(70, 'x');  // ... at column 71
   const std::vector<ModeCase> cases = {

@@ -100,6 +100,30 @@ TEST_F(JobFolder, OpenWriteReplacesACaseVariantUnderItsOwnName) {
   EXPECT_THROW(files::openWrite("SUB", 7, dir_), textio::FileError);
 }
 
+TEST_F(JobFolder, CloseWrittenReportsAFailedWriteOrClose) {
+  std::ofstream good = files::openWrite("good.txt", 3, dir_);
+  good << "kept\n";
+  files::closeWritten(good, "good.txt", 3);
+  EXPECT_FALSE(good.is_open());
+  EXPECT_EQ(contents("good.txt"), "kept\n");
+
+  std::ofstream failed = files::openWrite("failed.txt", 3, dir_);
+  failed.setstate(std::ios::badbit);
+  try {
+    files::closeWritten(failed, "failed.txt", 3);
+    FAIL() << "no FileError";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "write error: failed.txt (unit 3)");
+  }
+  EXPECT_FALSE(failed.is_open());
+
+  if (fs::exists("/dev/full")) {  // the buffered text fails only when flushed
+    std::ofstream full = files::openWrite("/dev/full", 0, dir_);
+    full << "lost\n";
+    EXPECT_THROW(files::closeWritten(full, "/dev/full", 0), textio::FileError);
+  }
+}
+
 TEST_F(JobFolder, RemoveAllRemovesEveryCaseVariant) {
   touch("x.log");
   touch("X.LOG");

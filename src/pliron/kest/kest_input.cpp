@@ -90,7 +90,7 @@ int runKest(const std::filesystem::path& folder, std::ostream& err) {
     std::string why;
     ReadResult read;
     {
-      std::ifstream in = textio::files::openRead("PLIRON.INP", 0, folder);
+      std::ifstream in = textio::files::openRead(pliron::kInputFile, 0, folder);
       read = readMorphologyInput(in, input, why);
     }
     if (read == ReadResult::NotHandled) return 0;
@@ -106,8 +106,7 @@ int runKest(const std::filesystem::path& folder, std::ostream& err) {
     }
     std::ofstream out = textio::files::openWrite("pli_face.lst", 0, folder);
     writeFaceList(out, forms);
-    out.close();
-    if (!out) throw textio::FileError("write error", "pli_face.lst", 0);
+    textio::files::closeWritten(out, "pli_face.lst", 0);
     return 0;
   } catch (const textio::FileError& e) {
     err << "kest: " << e.error() << ": " << e.file() << '\n';
