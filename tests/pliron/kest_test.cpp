@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "kest_input.h"
+#include "form_table.h"
 #include "support.h"
 
 namespace kest {
 namespace {
 
+using pliron::test::formLinesOfReport;
 using pliron::test::RunResult;
 using pliron::test::TempDir;
 
@@ -114,18 +116,7 @@ TEST(KestRunTest, WritesTheFormsPlironRanksInPlironsOrder) {
   const RunResult p = pliron::test::runBinary(plironDir.path(),
                                               "2\n\nn\nn\n\n\n10 8 2\n7 9 2\n99 0 0\n\n\n3\n4\n");
   ASSERT_EQ(p.status, 0) << p.err;
-  std::istringstream report(p.out);
-  std::string row, ranked;
-  bool inTable = false;
-  while (std::getline(report, row)) {
-    if (row.rfind("   H   K   L", 0) == 0) {
-      inTable = true;
-    } else if (inTable) {
-      if (row == "\r") break;
-      ranked += row.substr(0, 12) + "\n";
-    }
-  }
-  EXPECT_EQ(ranked + "\n", dir.read("pli_face.lst"));
+  EXPECT_EQ(formLinesOfReport(p.out), dir.read("pli_face.lst"));
 }
 
 TEST(KestRunTest, WritesNothingForAGroupNotHandledOrAFileItCannotRead) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "form_table.h"
 #include "temp_dir.h"
 #include "vorfax_process.h"
 
@@ -65,17 +66,9 @@ std::string plironForms(const fs::path& folder, const std::string& kestInput) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "pliron status " << st;
 
   std::ifstream report(folder / "report.txt", std::ios::binary);
-  std::string row, forms;
-  bool inTable = false;
-  while (std::getline(report, row)) {
-    if (row.rfind("   H   K   L", 0) == 0) {
-      inTable = true;
-    } else if (inTable) {
-      if (row == "\r") break;
-      forms += row.substr(0, 12) + "\n";
-    }
-  }
-  return forms + "\n";
+  std::ostringstream text;
+  text << report.rdbuf();
+  return pliron::test::formLinesOfReport(text.str());
 }
 
 TEST(VorfaxKest, StartUpLeavesTheFormsPlironRanksInTheJobFolder) {
