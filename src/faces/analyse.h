@@ -1,7 +1,7 @@
 // SUB_ANALYSE_F: the face and slice analysis.
 #pragma once
 
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 
 namespace faces {
 

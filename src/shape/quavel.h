@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 
 namespace shape {
 

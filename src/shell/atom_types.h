@@ -6,8 +6,8 @@
 #include <istream>
 #include <string>
 
-#include "shell/run_log.h"
-#include "shell/vorfax_state.h"
+#include "context/run_log.h"
+#include "context/vorfax_state.h"
 
 namespace shell {
 

@@ -4,8 +4,8 @@
 
 #include "faces/analyse.h"
 #include "shape/quavel.h"
-#include "shell/file_units.h"
-#include "shell/services.h"
+#include "context/file_units.h"
+#include "context/services.h"
 #include "textio.h"
 
 namespace shell {

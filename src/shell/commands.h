@@ -19,7 +19,7 @@
 
 #include <string_view>
 
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 
 namespace shell {
 

@@ -2,7 +2,7 @@
 
 #include "kit/kit.h"
 #include "shell/commands.h"
-#include "shell/services.h"
+#include "context/services.h"
 
 namespace shell {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #include "shell/job_name.h"
 
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 #include "textio.h"
 
 namespace shell {

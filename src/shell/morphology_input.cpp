@@ -1,8 +1,8 @@
 #include "shell/morphology_input.h"
 
-#include "shell/file_units.h"
+#include "context/file_units.h"
 #include "shell/spacegroups/absence_codes.h"
-#include "shell/services.h"
+#include "context/services.h"
 #include "textio.h"
 
 namespace shell {

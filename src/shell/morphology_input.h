@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/run_log.h"
-#include "shell/vorfax_state.h"
+#include "context/run_log.h"
+#include "context/vorfax_state.h"
 
 namespace shell {
 

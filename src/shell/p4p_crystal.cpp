@@ -8,9 +8,9 @@
 #include "crystal/lines.h"
 #include "kit/kit.h"
 #include "shape/quavel.h"
-#include "shell/file_units.h"
+#include "context/file_units.h"
 #include "shell/commands.h"
-#include "shell/services.h"
+#include "context/services.h"
 #include "textio.h"
 
 namespace shell {

@@ -6,7 +6,7 @@
 #include "kit/kit.h"
 #include "resources.h"
 #include "shell/commands.h"
-#include "shell/services.h"
+#include "context/services.h"
 #include "textio.h"
 
 namespace shell {

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 
 namespace shell {
 

@@ -8,12 +8,12 @@
 #include "kit/kit.h"
 #include "shell/atom_types.h"
 #include "shell/event_loop.h"
-#include "shell/file_select.h"
-#include "shell/file_units.h"
+#include "context/file_select.h"
+#include "context/file_units.h"
 #include "shell/instance_file.h"
 #include "shell/job_name.h"
 #include "shell/morphology_input.h"
-#include "shell/services.h"
+#include "context/services.h"
 #include "shell/structure_file.h"
 
 namespace shell {

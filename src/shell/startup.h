@@ -6,7 +6,7 @@
 #include <string>
 
 #include "resources.h"
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 #include "textio.h"
 
 namespace shell {

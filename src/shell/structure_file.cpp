@@ -1,6 +1,6 @@
 #include "shell/structure_file.h"
 
-#include "shell/file_units.h"
+#include "context/file_units.h"
 #include "textio.h"
 
 namespace shell {

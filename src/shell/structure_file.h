@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 
 namespace shell {
 

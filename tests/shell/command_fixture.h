@@ -12,7 +12,7 @@
 
 #include "fake_kit.h"
 #include "resources.h"
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 #include "temp_dir.h"
 
 namespace shell {

@@ -4,7 +4,7 @@
 #include "fake_kit.h"
 #include "shell/commands.h"
 #include "shell/event_loop.h"
-#include "shell/file_select.h"
+#include "context/file_select.h"
 #include "temp_dir.h"
 
 namespace shell {

@@ -15,7 +15,7 @@
 #include "crystal/cell.h"
 #include "crystal/elements.h"
 #include "crystal/types.h"
-#include "shell/run_log.h"
+#include "context/run_log.h"
 
 namespace kit {
 class Kit;

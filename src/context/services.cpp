@@ -1,4 +1,4 @@
-#include "shell/services.h"
+#include "context/services.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
-#include "shell/run_log.h"
+#include "context/run_log.h"
 
-#include "shell/file_units.h"
+#include "context/file_units.h"
 
 namespace shell {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "resources.h"
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 
 namespace shell {
 

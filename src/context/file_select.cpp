@@ -1,6 +1,6 @@
-#include "shell/file_select.h"
+#include "context/file_select.h"
 
-#include "shell/services.h"
+#include "context/services.h"
 
 namespace shell {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "kit/kit.h"
-#include "shell/vorfax_state.h"
+#include "context/vorfax_state.h"
 #include "textio.h"
 
 namespace shell {
