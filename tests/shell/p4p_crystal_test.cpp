@@ -114,6 +114,8 @@ TEST_F(P4pTest, SixFacesMakeACrystalFiveDoNot) {
   EXPECT_EQ(std::count(faces.begin(), faces.end(), '\n'), 7);  // title, 5 faces, end
   EXPECT_TRUE(faces.ends_with("\n99 0 0 0.0\n"));
 
+  // Under BFDH the crystal is built from the BFDH list.
+  t.write("pli_face.lst", "1 0 0\n0 1 0\n0 0 1\n\n");
   kit.queueFile("six.p4p");
   run();
   EXPECT_EQ(viewerRuns().size(), 1u);
