@@ -12,22 +12,22 @@
 //    (ISYMM, NSYMM) and the centric flag IRSET(12) of the settings.
 //  - sorts (sorts.cpp): reorder IPLANE/PLANEE/FNAME together.
 //  - polyhedron (polyhedron.cpp, buildPolyhedron):
-//      corner search     -> `corners` (PLABC, PLANED, ICORNER, CXYZ, ICRPLNO,
-//                           IKCR, IPOLCT, IPOLIN), may lower planes.NPLANE;
-//      kept corners      -> `kept` (IVCNT, IVCRNO, IAPLCT, IAPL, POLCEN 1..3),
-//                           vertex and face-centre records of the atom file;
-//      face polygons     -> `edges` (IEDGEC, IEDGE), POLCEN 4..6, normal-point
+//      corner search     -> `corners` (PLABC, PLANED, ICORNER, the kept
+//                           corners with their numbers, IPOLCT, IPOLIN);
+//      kept corners      -> `kept` (IVCNT, IAPL, POLCEN 1..3), vertex and
+//                           face-centre records of the atom file;
+//      face polygons     -> `edges` (IEDGE), POLCEN 4..6, normal-point
 //                           and triangle records, the edge file, the end record;
 //      inter-face angles -> run-log listing only.
 //  - common tail (quavel.cpp): the face listing (reads PLANED and IPOLCT),
 //    the label file, closing and copying of the viewer files.
 //
-// Indexing: every array is indexed from 0, entry i belonging to plane,
-// corner or pair number i + 1. Where an array holds a reference to a plane
-// or a corner (ICRPLNO, IPOLIN, IAPL) it holds the 0-based index; the
-// numbers printed in the run log and the "Q" names are index + 1. Vertex
-// numbers (IVCRNO, IEDGE, triangle records) are atom numbers of the atom
-// file and count from 1, as written.
+// Indexing: every array is indexed from 0, entry i belonging to plane or
+// pair number i + 1. Plane references (KeptCorner::planes, IAPL) hold the
+// 0-based plane index, printed as index + 1. IPOLIN refers to a kept corner
+// by its index in `corners.kept`; the run log and the "Q" names show its
+// corner number. Vertex numbers (IEDGE, triangle records) are atom numbers
+// of the atom file and count from 1, as written.
 #pragma once
 
 #include <array>
@@ -43,10 +43,7 @@ namespace shape {
 
 // Limits of the crystal shape.
 inline constexpr int kMaxPlanes = 100;
-inline constexpr int kMaxCorners = 5000;
 inline constexpr int kMaxFaceCorners = 20;
-inline constexpr int kMaxPairs = 500;
-inline constexpr int kMaxEdges = 500;
 
 // Miller indices h, k, l of one plane.
 using Miller = std::array<int, 3>;
@@ -83,34 +80,43 @@ struct WeightRange {
   float T1 = 0.0f;       // DSPACE of the plane in hand; BFDH normalisation divisor
 };
 
-// The corners of the polyhedron (corner search).
+// One corner that survived the rejection test: its corner number (its place,
+// from 1, among all corners that the corner search found in the order it
+// visits the triples of planes, rejected corners counted), its three planes
+// (indices, ascending) and its position. Only kept corners are stored, so
+// that no list of up to 100 planes runs out of room; the corner numbers are
+// the ones a search that kept every corner would give.
+struct KeptCorner {
+  int number = 0;
+  std::array<int, 3> planes{};
+  crystal::Vec3 xyz{};
+};
+
+// The corners of the polyhedron (corner search). The vertex number of a kept
+// corner in the viewer files (IVCRNO) is its index in `kept` plus 1.
 struct Corners {
   std::array<crystal::Vec3, kMaxPlanes> PLABC{};   // plane i: PLABC(i) . x = 1
   std::array<float, kMaxPlanes> PLANED{};          // central distance 1 / |PLABC(i)|
-  int ICORNER = 0;                                 // corners found, at most 5000
-  std::array<crystal::Vec3, kMaxCorners> CXYZ{};   // Cartesian corner n
-  std::array<std::array<int, 3>, kMaxCorners> ICRPLNO{};  // its three plane indices, ascending
-  std::array<int, kMaxCorners> IKCR{};             // 0 kept, 1 rejected
+  int ICORNER = 0;                                 // corners found, kept and rejected
+  std::vector<KeptCorner> kept;                    // kept corners, ascending corner number
   std::array<int, kMaxPlanes> IPOLCT{};            // kept corner entries on face i (<= 20)
-  std::array<std::array<int, kMaxFaceCorners>, kMaxPlanes> IPOLIN{};  // their corner indices
+  std::array<std::array<int, kMaxFaceCorners>, kMaxPlanes> IPOLIN{};  // their indices in `kept`
 };
 
-// Kept corners, plane pairs and face centres.
+// Plane pairs and face centres. IVCNT is the number of kept corners.
 struct KeptCorners {
-  int IVCNT = 0;                                    // kept corners (viewer vertices)
-  std::array<int, kMaxCorners> IVCRNO{};            // vertex number (from 1) of kept corner n
-  int IAPLCT = 0;                                   // plane pairs in IAPL
-  std::array<std::array<int, 2>, kMaxPairs> IAPL{}; // plane index pairs, lower first
+  int IVCNT = 0;
+  std::vector<std::array<int, 2>> IAPL;  // plane index pairs, lower first, first appearance
   std::array<std::array<float, 6>, kMaxPlanes> POLCEN{};  // face centre (0..2), normal point (3..5)
 };
 
-// The edge list of the face polygons.
+// The edge list of the face polygons: vertex numbers, smaller first, in the
+// order the edges were first met.
 struct EdgeList {
-  int IEDGEC = 0;
-  std::array<std::array<int, 2>, kMaxEdges> IEDGE{};  // vertex numbers, smaller first
+  std::vector<std::array<int, 2>> IEDGE;
 };
 
-// Everything one crystal-shape command works on. About 200 KB: build it
+// Everything one crystal-shape command works on. About 40 KB: build it
 // with create(), never on the stack. Nothing survives from one command to
 // the next; each command builds its own.
 struct ShapeState {
