@@ -61,7 +61,8 @@ class SymmetryFileReader {
 
 Miller image(const SymmetryOp& op, const Miller& hkl) {
   Miller t{};
-  for (int n = 0; n < 3; ++n) t[n] = op[3 * n] * hkl[0] + op[3 * n + 1] * hkl[1] + op[3 * n + 2] * hkl[2];
+  for (int n = 0; n < 3; ++n)
+    t[n] = op[3 * n] * hkl[0] + op[3 * n + 1] * hkl[1] + op[3 * n + 2] * hkl[2];
   return t;
 }
 
