@@ -85,22 +85,22 @@ struct WeightRange {
 
 // The corners of the polyhedron (corner search).
 struct Corners {
-  std::array<crystal::Vec3, kMaxPlanes> PLABC{};          // plane i: PLABC(i) . x = 1
-  std::array<float, kMaxPlanes> PLANED{};                 // central distance 1 / |PLABC(i)|
-  int ICORNER = 0;                                        // corners found, at most 5000
-  std::array<crystal::Vec3, kMaxCorners> CXYZ{};          // Cartesian corner n
+  std::array<crystal::Vec3, kMaxPlanes> PLABC{};   // plane i: PLABC(i) . x = 1
+  std::array<float, kMaxPlanes> PLANED{};          // central distance 1 / |PLABC(i)|
+  int ICORNER = 0;                                 // corners found, at most 5000
+  std::array<crystal::Vec3, kMaxCorners> CXYZ{};   // Cartesian corner n
   std::array<std::array<int, 3>, kMaxCorners> ICRPLNO{};  // its three plane indices, ascending
-  std::array<int, kMaxCorners> IKCR{};                    // 0 kept, 1 rejected
-  std::array<int, kMaxPlanes> IPOLCT{};                   // kept corner entries on face i (<= 20)
+  std::array<int, kMaxCorners> IKCR{};             // 0 kept, 1 rejected
+  std::array<int, kMaxPlanes> IPOLCT{};            // kept corner entries on face i (<= 20)
   std::array<std::array<int, kMaxFaceCorners>, kMaxPlanes> IPOLIN{};  // their corner indices
 };
 
 // Kept corners, plane pairs and face centres.
 struct KeptCorners {
-  int IVCNT = 0;                                          // kept corners (viewer vertices)
-  std::array<int, kMaxCorners> IVCRNO{};                  // vertex number (from 1) of kept corner n
-  int IAPLCT = 0;                                         // plane pairs in IAPL
-  std::array<std::array<int, 2>, kMaxPairs> IAPL{};       // plane index pairs, lower first
+  int IVCNT = 0;                                    // kept corners (viewer vertices)
+  std::array<int, kMaxCorners> IVCRNO{};            // vertex number (from 1) of kept corner n
+  int IAPLCT = 0;                                   // plane pairs in IAPL
+  std::array<std::array<int, 2>, kMaxPairs> IAPL{}; // plane index pairs, lower first
   std::array<std::array<float, 6>, kMaxPlanes> POLCEN{};  // face centre (0..2), normal point (3..5)
 };
 
