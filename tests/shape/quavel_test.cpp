@@ -67,7 +67,9 @@ TEST_F(QuavelTest, NegativeWeightEndsWithCodeOneAndEmptyViewerFiles) {
 }
 
 TEST_F(QuavelTest, AsemWeightsScaledAndListedWithSpacings) {
+  // "Use Dummy": the planes as read, the symmetry file not looked at.
   vx.set.IRSET(shell::irs::UseDummy) = 1;
+  t.write("HABSYM.LST", kMmm);
   t.write("haten.dat", "faces\n1 0 0 50\n0 1 0 150\n0 0 1 200\n99 0 0 0\n");
   EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
   // The scaled weights, then the listing of 100 / weight and d / 2.
@@ -85,9 +87,24 @@ TEST_F(QuavelTest, AsemWeightsScaledAndListedWithSpacings) {
       << log();
   EXPECT_EQ(state->weights.EMAX, 90.0f);
   EXPECT_EQ(state->weights.EMIN, 22.5f);
+  EXPECT_EQ(log().find(" SG\n"), std::string::npos);
+  EXPECT_TRUE(kit.callsOf("WindowPrint").empty());
   EXPECT_FLOAT_EQ(state->planes.PLANEE[2], 1.0f / 90.0f);
   EXPECT_EQ(t.read("asp.AGL"), kHeading);
   EXPECT_EQ(t.read("asp_qev.agl"), kHeading);
+}
+
+TEST_F(QuavelTest, MissingBfdhListEndsAsAMissingFaceFile) {
+  vx.set.IRSET(shell::irs::Method) = 2;
+  t.write("haten.dat", "an earlier face file\n1 0 0 10\n");
+  t.write("asp.NGL", " 1 0 0\n");
+  EXPECT_EQ(runOn(*this, kCubic), kNoFaceFile);
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{"pli_face.lst not found - run Calc.&BFDH Xtal again"});
+  EXPECT_EQ(kit.statusText(4), " ");
+  EXPECT_EQ(log(), " \n");
+  EXPECT_EQ(t.read("haten.dat"), "an earlier face file\n1 0 0 10\n");
+  EXPECT_EQ(t.read("asp_qev.ngl"), " 1 0 0\n");
 }
 
 TEST_F(QuavelTest, BfdhListOfThreeFormsOnACubicCell) {
