@@ -43,7 +43,9 @@ std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
 
 }  // namespace
 
-FaceLabel planeLabel(const Miller& hkl) { return textio::fmt::line("(3I2)", hkl[0], hkl[1], hkl[2]); }
+FaceLabel planeLabel(const Miller& hkl) {
+  return textio::fmt::line("(3I2)", hkl[0], hkl[1], hkl[2]);
+}
 
 FaceLabel faceFileLabel(const Miller& hkl) {
   return std::abs(hkl[0]) < 10 ? planeLabel(hkl) : kBlankLabel;
@@ -71,7 +73,8 @@ bool readFaceRecords(shell::Vorfax& vx, std::istream& in, ShapeState& state) {
   w.EMIN = 1000.0f;
   textio::LineReader lines(in);
   std::string title;
-  if (!lines.next(title)) throw textio::FileError("end of file", "HATEN.DAT", shell::unit::FaceFile);
+  if (!lines.next(title))
+    throw textio::FileError("end of file", "HATEN.DAT", shell::unit::FaceFile);
   textio::FreeReader reader(lines);
   for (int record = 1; record <= kMaxPlanes; ++record) {
     const auto I = static_cast<std::size_t>(p.NPLANE);

@@ -1,5 +1,6 @@
 #include "shape/quavel.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "context/file_units.h"
@@ -74,8 +75,8 @@ void commonTail(shell::Vorfax& vx, ShapeState& state, std::string_view stem) {
 
 // Reads, weights, expands and sorts the face list; false when the
 // command goes straight to the common tail.
-bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR,
-                           ShapeState& state, std::string_view stem) {
+bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR, ShapeState& state,
+                           std::string_view stem) {
   if (isBfdh(vx) && !rebuildFaceFileFromBfdhList(vx)) {
     noFaceList(vx, IERR);
     return false;
@@ -83,7 +84,7 @@ bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR
   std::ifstream faces(textio::files::resolve("HATEN.DAT"));
   if (!faces.is_open()) {
     shell::messageBox(vx, vx.set.IRSET(shell::irs::HasP4p) != 0 ? "Use Calculate/P4P before Quavel"
-                                                                 : "File not Found Run HABIT");
+                                                                : "File not Found Run HABIT");
     noFaceList(vx, IERR);
     return false;
   }
@@ -106,20 +107,24 @@ bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR
 
 }  // namespace
 
-void QUAVEL(shell::Vorfax& vx, const shell::Cell& CELL, const int& NJ, int& IERR,
-            const std::string& JNAME, const std::filesystem::path& /*DRIVE*/) {
+void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobStem, int& IERR,
+               ShapeState& state) {
   IERR = kShapeMade;
-  const std::string stem = JNAME.substr(0, static_cast<std::size_t>(std::max(NJ, 0)));
-  std::unique_ptr<ShapeState> state = ShapeState::create();
-  formShapeMatrix(CELL, *state);
-
-  if (prepareWeightedPlanes(vx, CELL, IERR, *state, stem)) {
-    if (!buildPolyhedron(vx, *state, IERR)) {
-      state->files.close();
+  formShapeMatrix(CELL, state);
+  if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem)) {
+    if (!buildPolyhedron(vx, state, IERR)) {
+      state.files.close();
       return;
     }
   }
-  commonTail(vx, *state, stem);
+  commonTail(vx, state, jobStem);
+}
+
+void QUAVEL(shell::Vorfax& vx, const shell::Cell& CELL, const int& NJ, int& IERR,
+            const std::string& JNAME, const std::filesystem::path& /*DRIVE*/) {
+  const std::string stem = JNAME.substr(0, static_cast<std::size_t>(std::clamp(NJ, 0, 50)));
+  const std::unique_ptr<ShapeState> state = ShapeState::create();
+  runQuavel(vx, CELL, stem, IERR, *state);
 }
 
 }  // namespace shape

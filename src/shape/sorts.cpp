@@ -21,15 +21,13 @@ bool outOfOrder(float D) { return !(D <= 0.0f); }
 
 void PSORT(PlaneList& planes, int N) {
   crystal::shellSortExchange(
-      N,
-      [&](int i, int j) { return outOfOrder(planes.PLANEE[i] - planes.PLANEE[j]); },
+      N, [&](int i, int j) { return outOfOrder(planes.PLANEE[i] - planes.PLANEE[j]); },
       [&](int i, int j) { exchangePlanes(planes, i, j); });
 }
 
 void PSORT2(PlaneList& planes, int N) {
   crystal::shellSortExchange(
-      N,
-      [&](int i, int j) { return outOfOrder(planes.PLANEE[j] - planes.PLANEE[i]); },
+      N, [&](int i, int j) { return outOfOrder(planes.PLANEE[j] - planes.PLANEE[i]); },
       [&](int i, int j) { exchangePlanes(planes, i, j); });
 }
 

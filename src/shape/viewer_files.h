@@ -28,11 +28,11 @@ namespace shape {
 // Unit numbers of the crystal shape's files, named in the fatal file-error
 // box.
 namespace unit {
-inline constexpr int BfdhList = 30;    // pli_face.lst
-inline constexpr int AtomFile = 31;    // <job>.AGL
-inline constexpr int EdgeFile = 32;    // <job>.BGL
+inline constexpr int BfdhList = 30;      // pli_face.lst
+inline constexpr int AtomFile = 31;      // <job>.AGL
+inline constexpr int EdgeFile = 32;      // <job>.BGL
 inline constexpr int TriangleFile = 33;  // <job>.TGL
-inline constexpr int LabelFile = 34;   // <job>.NGL
+inline constexpr int LabelFile = 34;     // <job>.NGL
 }  // namespace unit
 
 // "TITL     XTAL", "REM XTAL", "CELL .71069 1. 1. 1. 90. 90. 90.", "FVAR".

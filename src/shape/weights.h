@@ -27,8 +27,7 @@ void scaleAsemWeights(shell::Vorfax& vx, ShapeState& state);
 
 // The plane listing with the spacings (the last column is 1 / DSPACE = d / 2)
 // and the inversion of the weights to state 4.
-void listPlanesAndInvertWeights(shell::Vorfax& vx, const crystal::Cell& CELL,
-                                ShapeState& state);
+void listPlanesAndInvertWeights(shell::Vorfax& vx, const crystal::Cell& CELL, ShapeState& state);
 
 // BFDH: sorts largest weight first and makes each weight 10 x d / dmin,
 // listed under "1 / d".
