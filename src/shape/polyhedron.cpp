@@ -43,10 +43,18 @@ float beyond(const Vec3& x, const PlaneVectors& pv, int j) {
 }
 
 // The rejection test of one corner. The outcome does not depend on the
-// order of the planes, so the test starts with the plane that rejected the
-// corner before and stops at the first plane that rejects.
-bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int& lastRejecter) {
-  if (beyond(x, pv, lastRejecter) > kBeyondPlane) return true;
+// order in which the planes are tried, so the test tries first the planes
+// most likely to reject the corner (`first`, then `second`, then the plane
+// that rejected the corner before) and stops at the first plane that
+// rejects; a kept corner is tested against every plane.
+bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int first, int second,
+                      int& lastRejecter) {
+  for (int j : {first, second, lastRejecter}) {
+    if (j >= 0 && beyond(x, pv, j) > kBeyondPlane) {
+      lastRejecter = j;
+      return true;
+    }
+  }
   for (int j = 0; j < pv.count; ++j) {
     if (j != lastRejecter && beyond(x, pv, j) > kBeyondPlane) {
       lastRejecter = j;
@@ -54,6 +62,31 @@ bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int& lastRejecter) 
     }
   }
   return false;
+}
+
+// The corners of planes I and J lie on the line where the two planes meet.
+// Far out along that line in either direction a corner lies beyond the
+// plane whose normal leans furthest that way: these two planes are tried
+// first.
+struct LineRejecters {
+  Vec3 along{};
+  int ahead = -1, behind = -1;
+};
+
+LineRejecters rejectersAlongLine(const PlaneVectors& pv, int I, int J) {
+  LineRejecters r;
+  const Vec3& a = pv.P[at(I)];
+  const Vec3& b = pv.P[at(J)];
+  r.along = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  float most = 0.0f, least = 0.0f;
+  for (int j = 0; j < pv.count; ++j) {
+    if (j == I || j == J) continue;
+    const Vec3& P = pv.P[at(j)];
+    const float lean = (P[0] * r.along[0] + P[1] * r.along[1] + P[2] * r.along[2]) / pv.norm[at(j)];
+    if (lean > most) most = lean, r.ahead = j;
+    if (lean < least) least = lean, r.behind = j;
+  }
+  return r;
 }
 
 void formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
@@ -77,12 +110,16 @@ void searchQuietly(const PlaneVectors& pv, Corners& corners) {
   const int n = pv.count;
   for (int I = 0; I < n; ++I) {
     for (int J = I + 1; J < n; ++J) {
+      const LineRejecters line = rejectersAlongLine(pv, I, J);
       for (int K = J + 1; K < n; ++K) {
         const float D1 = planeDeterminant(pv.P[at(I)], pv.P[at(J)], pv.P[at(K)]);
         if (std::fabs(D1) <= kFlatDeterminant) continue;
         ++number;
         const Vec3 x = planeMeet(pv.P[at(I)], pv.P[at(J)], pv.P[at(K)], D1);
-        if (!outsideSomePlane(x, pv, lastRejecter)) corners.kept.push_back({number, {I, J, K}, x});
+        const bool ahead = x[0] * line.along[0] + x[1] * line.along[1] + x[2] * line.along[2] >= 0.0f;
+        if (!outsideSomePlane(x, pv, ahead ? line.ahead : line.behind,
+                              ahead ? line.behind : line.ahead, lastRejecter))
+          corners.kept.push_back({number, {I, J, K}, x});
       }
     }
   }
@@ -340,10 +377,7 @@ void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corn
     const int count = corners.IPOLCT[at(i)];
     if (count == 0) {
       const Miller& hkl = planes.IPLANE[at(i)];
-      std::string line = textio::fmt::free("Plane no.", i + 1, " No corners on", hkl[0], hkl[1],
-                                           hkl[2]);
-      vx.log.line(line);
-      shell::messageBox(vx, line);
+      shell::logAndShow(vx, "Plane no.", i + 1, " No corners on", hkl[0], hkl[1], hkl[2]);
     } else if (verbose) {
       logNumbers(vx.log, planeHead(i), faceCornerNumbers(corners, i));
     }

@@ -1,6 +1,6 @@
 // "&Quavel" and "Calc.&BFDH Xtal" through the real vorfax with the console
 // kit: the expanded planes with their spacings in VORFAX.LOG and the four
-// viewer files with their headings.
+// viewer files with their copies.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -15,14 +15,14 @@ namespace fs = std::filesystem;
 const std::string kHeading = "TITL     XTAL\nREM XTAL\nCELL .71069 1. 1. 1. 90. 90. 90.\nFVAR\n";
 
 // The lines of the plane listing in `log` (after its title and column head
-// up to the blank line that ends it).
+// up to the blank line or the corner count that ends it).
 std::vector<std::string> planeListing(const std::string& log, const std::string& title) {
   std::istringstream in(log.substr(log.find(title)));
   std::string line;
   std::getline(in, line);  // title
   std::getline(in, line);  // column head
   std::vector<std::string> lines;
-  while (std::getline(in, line) && line != " ") lines.push_back(line);
+  while (std::getline(in, line) && line != " " && !line.ends_with(" corners")) lines.push_back(line);
   return lines;
 }
 
@@ -47,11 +47,16 @@ struct Installation {
     return runVorfax(VORFAX_EXE, job, exe, {jobName, "1"}, script, rec);
   }
   std::string jobFile(const std::string& name) const { return t.read("job/" + name); }
-  void expectViewerFilesWithHeadings(const std::string& stem) const {
-    for (const std::string ext : {".AGL", "_qev.agl"})
-      EXPECT_EQ(jobFile(stem + ext), kHeading) << ext;
-    for (const std::string ext : {".BGL", ".TGL", ".NGL", "_qev.bgl", "_qev.tgl", "_qev.ngl"}) {
-      EXPECT_TRUE(fs::exists(job / (stem + ext))) << ext;
+  // The four viewer files, the atom file from its heading to its end
+  // record, each copied under its second name.
+  void expectViewerFiles(const std::string& stem) const {
+    const std::string atoms = jobFile(stem + ".AGL");
+    EXPECT_TRUE(atoms.starts_with(kHeading)) << atoms;
+    EXPECT_TRUE(atoms.ends_with("\nHKLF 4\n")) << atoms;
+    for (const std::string ext : {"AGL", "BGL", "TGL", "NGL"}) {
+      std::string copy = "_qev." + ext;
+      for (char& c : copy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(jobFile(stem + copy), jobFile(stem + "." + ext)) << ext;
     }
   }
 };
@@ -81,7 +86,7 @@ TEST(QuavelRun, AttachmentEnergiesExpandedByEightOperations) {
   ASSERT_EQ(planes.size(), 14u) << log;
   EXPECT_EQ(planes[0], "   1   0   0      3.3333      2.5000");
   EXPECT_EQ(planes[13], "  -1   1   1      2.0000      1.9518");
-  in.expectViewerFilesWithHeadings("asp");
+  in.expectViewerFiles("asp");
   EXPECT_TRUE(has(r.out, "Quavel finished"));
 }
 
@@ -103,7 +108,7 @@ TEST(QuavelRun, BfdhCrystalOfTheExampleFromKestsList) {
   EXPECT_EQ(planes[0].substr(0, 12), "   1   0   0");
   EXPECT_EQ(planes[0].substr(24), "      5.8440");
   EXPECT_TRUE(has(log, "\n 1 / d\n")) << log;
-  in.expectViewerFilesWithHeadings("aspirin");
+  in.expectViewerFiles("aspirin");
 }
 
 }  // namespace

@@ -81,8 +81,17 @@ TEST_F(QuavelTest, AsemWeightsScaledAndListedWithSpacings) {
                       "   1   0   0      4.4444      5.0000\n"
                       "   0   1   0      1.4815      5.0000\n"
                       "   0   0   1      1.1111      5.0000\n"
+                      " 1  corners\n"
+                      " \n"
+                      " Inter Face Angles\n"
+                      "  1  0  0    0  1  0    90.000\n"
+                      "  1  0  0    0  0  1    90.000\n"
+                      "  0  1  0    0  0  1    90.000\n"
                       " \n"
                       "   Plane          C.Dist.\n"
+                      "   1   0   0      2.2500    1\n"
+                      "   0   1   0      6.7500    1\n"
+                      "   0   0   1      9.0000    1\n"
                       " \n"))
       << log();
   EXPECT_EQ(state->weights.EMAX, 90.0f);
@@ -90,8 +99,10 @@ TEST_F(QuavelTest, AsemWeightsScaledAndListedWithSpacings) {
   EXPECT_EQ(log().find(" SG\n"), std::string::npos);
   EXPECT_TRUE(kit.callsOf("WindowPrint").empty());
   EXPECT_FLOAT_EQ(state->planes.PLANEE[2], 1.0f / 90.0f);
-  EXPECT_EQ(t.read("asp.AGL"), kHeading);
-  EXPECT_EQ(t.read("asp_qev.agl"), kHeading);
+  // Three planes meet in one corner; no face has three corners.
+  const std::string atoms = kHeading + "Q  1 1      2.2500    6.7500    9.0000 11.0 .05\nHKLF 4\n";
+  EXPECT_EQ(t.read("asp.AGL"), atoms);
+  EXPECT_EQ(t.read("asp_qev.agl"), atoms);
 }
 
 TEST_F(QuavelTest, MissingBfdhListEndsAsAMissingFaceFile) {
@@ -136,8 +147,29 @@ TEST_F(QuavelTest, BfdhListOfThreeFormsOnACubicCell) {
             "   1   1   1     10.0000\n"
             "  -1  -1  -1     10.0000\n"
             " \n"
+            " 8  corners\n"
+            " \n"
+            " Inter Face Angles\n"
+            "  1  0  0    1  1  0    45.000\n"
+            "  1  0  0    1  1  1    54.736\n"
+            "  1  1  0    1  1  1    35.264\n"
+            "  1  0  0   -1 -1 -1   125.264\n"
+            "  1  1  0   -1 -1 -1   144.736\n"
+            "  1  0  0   -1 -1  0   135.000\n"
+            " -1 -1  0    1  1  1   144.736\n"
+            " -1 -1  0   -1 -1 -1    35.264\n"
+            " -1  0  0    1  1  0   135.000\n"
+            " -1  0  0    1  1  1   125.264\n"
+            " -1  0  0   -1 -1 -1    54.736\n"
+            " -1  0  0   -1 -1  0    45.000\n"
             " \n"
             "   Plane          C.Dist.\n"
+            "   1   0   0      0.5774    4\n"
+            "  -1   0   0      0.5774    4\n"
+            "   1   1   0      0.8165    4\n"
+            "  -1  -1   0      0.8165    4\n"
+            "   1   1   1      1.0000    4\n"
+            "  -1  -1  -1      1.0000    4\n"
             " \n");
 }
 
@@ -166,12 +198,65 @@ TEST_F(QuavelTest, ThreeFormsExpandedByEightOperations) {
             "   1   1  -1      2.0000      1.9518\n"
             "   1  -1   1      2.0000      1.9518\n"
             "  -1   1   1      2.0000      1.9518\n"
+            " 216  corners\n"
+            " Plane no. 7  No corners on 1 1 1\n"
+            " Plane no. 8  No corners on -1 -1 1\n"
+            " Plane no. 9  No corners on -1 1 -1\n"
+            " Plane no. 10  No corners on 1 -1 -1\n"
+            " Plane no. 11  No corners on -1 -1 -1\n"
+            " Plane no. 12  No corners on 1 1 -1\n"
+            " Plane no. 13  No corners on 1 -1 1\n"
+            " Plane no. 14  No corners on -1 1 1\n"
+            " \n"
+            " Inter Face Angles\n"
+            "  1  0  0    0  1  1    90.000\n"
+            "  1  0  0    0  1 -1    90.000\n"
+            "  0  1  1    0  1 -1    77.320\n"
+            "  1  0  0    0 -1  1    90.000\n"
+            "  0  1  1    0 -1  1   102.680\n"
+            "  1  0  0    0 -1 -1    90.000\n"
+            "  0  1 -1    0 -1 -1   102.680\n"
+            "  0 -1  1    0 -1 -1    77.320\n"
+            " -1  0  0    0  1  1    90.000\n"
+            " -1  0  0    0  1 -1    90.000\n"
+            " -1  0  0    0 -1  1    90.000\n"
+            " -1  0  0    0 -1 -1    90.000\n"
             " \n"
             "   Plane          C.Dist.\n"
+            "   1   0   0      3.0000    4\n"
+            "  -1   0   0      3.0000    4\n"
+            "   0   1   1      4.0000    4\n"
+            "   0   1  -1      4.0000    4\n"
+            "   0  -1   1      4.0000    4\n"
+            "   0  -1  -1      4.0000    4\n"
             " \n")
       << log();
   EXPECT_EQ(state->planes.NPLANE, 14);
-  EXPECT_EQ(t.read("asp.AGL"), kHeading);
+  // A box of the {100} and {011} faces; the {111} planes lie beyond it.
+  EXPECT_EQ(kit.messages().size(), 8u);
+  EXPECT_EQ(t.read("asp.AGL"),
+            kHeading +
+                "Q  1 1      3.0000    5.1225   -0.0000 11.0 .05\n"
+                "Q  2 1      3.0000   -0.0000    6.4031 11.0 .05\n"
+                "Q  7 1      3.0000    0.0000   -6.4031 11.0 .05\n"
+                "Q 12 1      3.0000   -5.1225    0.0000 11.0 .05\n"
+                "Q 37 1     -3.0000    5.1225   -0.0000 11.0 .05\n"
+                "Q 38 1     -3.0000   -0.0000    6.4031 11.0 .05\n"
+                "Q 43 1     -3.0000    0.0000   -6.4031 11.0 .05\n"
+                "Q 48 1     -3.0000   -5.1225    0.0000 11.0 .05\n"
+                "q1   1      3.0000    0.0000    0.0000 11.0 .05\n"
+                "q1   1     -3.0000   -0.0000   -0.0000 11.0 .05\n"
+                "q1   1      0.0000    2.5612    3.2016 11.0 .05\n"
+                "q1   1      0.0000    2.5612   -3.2016 11.0 .05\n"
+                "q1   1      0.0000   -2.5612    3.2016 11.0 .05\n"
+                "q1   1      0.0000   -2.5612   -3.2016 11.0 .05\n"
+                "q1X  1      3.6000   -0.0000    0.0000 11.0 .05\n"
+                "q1X  1     -3.6000   -0.0000   -0.0000 11.0 .05\n"
+                "q1X  1      0.0872    3.1561    3.7591 11.0 .05\n"
+                "q1X  1      0.0872    3.1561   -3.7591 11.0 .05\n"
+                "q1X  1     -0.0872   -3.1561    3.7591 11.0 .05\n"
+                "q1X  1     -0.0872   -3.1561   -3.7591 11.0 .05\n"
+                "HKLF 4\n");
 }
 
 TEST_F(QuavelTest, MissingSymmetryFileBuildsFromThePlanesAsRead) {
@@ -180,8 +265,10 @@ TEST_F(QuavelTest, MissingSymmetryFileBuildsFromThePlanesAsRead) {
   EXPECT_EQ(state->planes.NPLANE, 2);
   EXPECT_NE(log().find(" Symmetry file HABSYM.LST not found: planes not expanded\n"),
             std::string::npos);
-  EXPECT_EQ(t.read("asp_qev.agl"), kHeading);
-  EXPECT_TRUE(kit.messages().empty());
+  // Two planes make no corner: each is reported, the atom file is empty.
+  EXPECT_EQ(t.read("asp_qev.agl"), kHeading + "HKLF 4\n");
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{" Plane no. 1  No corners on 1 0 0",
+                                                      " Plane no. 2  No corners on 0 1 0"}));
 }
 
 TEST_F(QuavelTest, PlaneDirectionsComeFromTheCellPassedNotTheLatestAnalysis) {
@@ -202,7 +289,7 @@ TEST_F(QuavelTest, QuavelNamesTheFilesWithTheJobName) {
   int IERR = -1;
   QUAVEL(vx, kCubic, 3, IERR, "aspirin", vx.job.DRIVE);
   EXPECT_EQ(IERR, kShapeMade);
-  EXPECT_EQ(t.read("asp.AGL"), kHeading);
+  EXPECT_EQ(t.read("asp.AGL"), kHeading + "HKLF 4\n");
   EXPECT_EQ(t.read("asp_qev.tgl"), "");
 }
 
