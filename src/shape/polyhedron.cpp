@@ -43,18 +43,11 @@ float beyond(const Vec3& x, const PlaneVectors& pv, int j) {
 }
 
 // The rejection test of one corner. The outcome does not depend on the
-// order in which the planes are tried, so the test tries first the planes
-// most likely to reject the corner (`first`, then `second`, then the plane
-// that rejected the corner before) and stops at the first plane that
-// rejects; a kept corner is tested against every plane.
-bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int first, int second,
-                      int& lastRejecter) {
-  for (int j : {first, second, lastRejecter}) {
-    if (j >= 0 && beyond(x, pv, j) > kBeyondPlane) {
-      lastRejecter = j;
-      return true;
-    }
-  }
+// order in which the planes are tried, so the test begins with the plane
+// that rejected a corner last and stops at the first plane that rejects; a
+// kept corner is tested against every plane.
+bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int& lastRejecter) {
+  if (beyond(x, pv, lastRejecter) > kBeyondPlane) return true;
   for (int j = 0; j < pv.count; ++j) {
     if (j != lastRejecter && beyond(x, pv, j) > kBeyondPlane) {
       lastRejecter = j;
@@ -64,29 +57,43 @@ bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int first, int seco
   return false;
 }
 
-// The corners of planes I and J lie on the line where the two planes meet.
-// Far out along that line in either direction a corner lies beyond the
-// plane whose normal leans furthest that way: these two planes are tried
-// first.
-struct LineRejecters {
-  Vec3 along{};
-  int ahead = -1, behind = -1;
+// A quick look at a corner before it is worked out exactly. Most corners
+// lie far beyond some plane. Computed with one reciprocal of D1 and of
+// each plane length in place of the divisions, a corner and its distances
+// differ from the exact ones by a few units in the last place of the values
+// summed; a corner found beyond a plane by 0.01 plus a margin ten thousand
+// times that size lies beyond it in the exact test too, and is rejected
+// without it. Every other corner takes the exact test.
+struct RoughCorner {
+  Vec3 x{};       // the corner, from the reciprocal of D1
+  Vec3 spread{};  // per coordinate: the sum of the sizes of its three terms
 };
 
-LineRejecters rejectersAlongLine(const PlaneVectors& pv, int I, int J) {
-  LineRejecters r;
-  const Vec3& a = pv.P[at(I)];
-  const Vec3& b = pv.P[at(J)];
-  r.along = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-  float most = 0.0f, least = 0.0f;
-  for (int j = 0; j < pv.count; ++j) {
-    if (j == I || j == J) continue;
-    const Vec3& P = pv.P[at(j)];
-    const float lean = (P[0] * r.along[0] + P[1] * r.along[1] + P[2] * r.along[2]) / pv.norm[at(j)];
-    if (lean > most) most = lean, r.ahead = j;
-    if (lean < least) least = lean, r.behind = j;
+RoughCorner roughCorner(const Vec3& P1, const Vec3& P2, const Vec3& P3, float D1) {
+  const float a1 = P1[0], b1 = P1[1], c1 = P1[2];
+  const float a2 = P2[0], b2 = P2[1], c2 = P2[2];
+  const float a3 = P3[0], b3 = P3[1], c3 = P3[2];
+  const float t[3][3] = {{b2 * c3 - b3 * c2, b3 * c1 - b1 * c3, b1 * c2 - b2 * c1},
+                         {a3 * c2 - a2 * c3, a1 * c3 - a3 * c1, a2 * c1 - a1 * c2},
+                         {a2 * b3 - a3 * b2, a3 * b1 - a1 * b3, a1 * b2 - a2 * b1}};
+  const float inv = 1.0f / D1;
+  RoughCorner r;
+  for (int i = 0; i < 3; ++i) {
+    r.x[at(i)] = (t[i][0] + t[i][1] + t[i][2]) * inv;
+    r.spread[at(i)] =
+        (std::fabs(t[i][0]) + std::fabs(t[i][1]) + std::fabs(t[i][2])) * std::fabs(inv);
   }
   return r;
+}
+
+inline bool certainlyBeyond(const RoughCorner& c, const PlaneVectors& pv,
+                            const std::array<float, kMaxPlanes>& invNorm, int j) {
+  const Vec3& P = pv.P[at(j)];
+  const float beyondBy =
+      (c.x[0] * P[0] + c.x[1] * P[1] + c.x[2] * P[2]) * invNorm[at(j)] - pv.dist[at(j)];
+  const float size = (c.spread[0] * std::fabs(P[0]) + c.spread[1] * std::fabs(P[1]) +
+                      c.spread[2] * std::fabs(P[2])) * invNorm[at(j)] + pv.dist[at(j)];
+  return beyondBy > kBeyondPlane + 1.0e-4f * (1.0f + size);
 }
 
 void formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
@@ -103,23 +110,35 @@ void formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bo
 }
 
 // The search without listings: each corner is tested as soon as it is
-// found, and only the kept ones are stored.
+// found (most at a quick look), and only the kept ones are stored.
 void searchQuietly(const PlaneVectors& pv, Corners& corners) {
+  std::array<float, kMaxPlanes> invNorm{};
+  for (int j = 0; j < pv.count; ++j) invNorm[at(j)] = 1.0f / pv.norm[at(j)];
   int number = 0;
-  int lastRejecter = 0;
+  int lastRejecter = 0, secondRejecter = 0;
   const int n = pv.count;
   for (int I = 0; I < n; ++I) {
     for (int J = I + 1; J < n; ++J) {
-      const LineRejecters line = rejectersAlongLine(pv, I, J);
       for (int K = J + 1; K < n; ++K) {
-        const float D1 = planeDeterminant(pv.P[at(I)], pv.P[at(J)], pv.P[at(K)]);
+        const Vec3& PI = pv.P[at(I)];
+        const Vec3& PJ = pv.P[at(J)];
+        const Vec3& PK = pv.P[at(K)];
+        const float D1 = planeDeterminant(PI, PJ, PK);
         if (std::fabs(D1) <= kFlatDeterminant) continue;
         ++number;
-        const Vec3 x = planeMeet(pv.P[at(I)], pv.P[at(J)], pv.P[at(K)], D1);
-        const bool ahead = x[0] * line.along[0] + x[1] * line.along[1] + x[2] * line.along[2] >= 0.0f;
-        if (!outsideSomePlane(x, pv, ahead ? line.ahead : line.behind,
-                              ahead ? line.behind : line.ahead, lastRejecter))
-          corners.kept.push_back({number, {I, J, K}, x});
+        const RoughCorner rough = roughCorner(PI, PJ, PK, D1);
+        bool rejected = certainlyBeyond(rough, pv, invNorm, lastRejecter) ||
+                        certainlyBeyond(rough, pv, invNorm, secondRejecter);
+        for (int j = 0; j < n && !rejected; ++j) {
+          if (certainlyBeyond(rough, pv, invNorm, j)) {
+            secondRejecter = lastRejecter;
+            lastRejecter = j;
+            rejected = true;
+          }
+        }
+        if (rejected) continue;
+        const Vec3 x = planeMeet(PI, PJ, PK, D1);
+        if (!outsideSomePlane(x, pv, lastRejecter)) corners.kept.push_back({number, {I, J, K}, x});
       }
     }
   }
@@ -147,9 +166,10 @@ void searchListing(const PlaneList& planes, const PlaneVectors& pv, Corners& cor
                    shell::RunLog& log) {
   std::vector<KeptCorner> found;
   const int n = pv.count;
+  const bool listing = log.isOpen();
   for (int I = 0; I < n; ++I) {
     const Vec3& PI = pv.P[at(I)];
-    log.free(" AX1 BY1 CZ1 ", PI[0], PI[1], PI[2], planes.PLANEE[at(I)]);
+    if (listing) log.free(" AX1 BY1 CZ1 ", PI[0], PI[1], PI[2], planes.PLANEE[at(I)]);
     for (int J = I + 1; J < n; ++J) {
       for (int K = J + 1; K < n; ++K) {
         const float D1 = planeDeterminant(PI, pv.P[at(J)], pv.P[at(K)]);
@@ -157,8 +177,9 @@ void searchListing(const PlaneList& planes, const PlaneVectors& pv, Corners& cor
         const Miller& a = planes.IPLANE[at(I)];
         const Miller& b = planes.IPLANE[at(J)];
         const Miller& c = planes.IPLANE[at(K)];
-        log.put("(3(3I4,1X),3I3,F15.6)", a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2],
-                I + 1, J + 1, K + 1, D1);
+        if (listing)
+          log.put("(3(3I4,1X),3I3,F15.6)", a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2],
+                  I + 1, J + 1, K + 1, D1);
         found.push_back({static_cast<int>(found.size()) + 1, {I, J, K},
                          planeMeet(PI, pv.P[at(J)], pv.P[at(K)], D1)});
       }
@@ -170,7 +191,7 @@ void searchListing(const PlaneList& planes, const PlaneVectors& pv, Corners& cor
     bool rejected = false;
     for (int j = 0; j < n; ++j) {
       const float D2 = beyond(c.xyz, pv, j);
-      log.free(" CORNER ", c.number, " PLANE ", j + 1, " DIST ", D2);
+      if (listing) log.free(" CORNER ", c.number, " PLANE ", j + 1, " DIST ", D2);
       if (D2 > kBeyondPlane) rejected = true;
     }
     if (!rejected) corners.kept.push_back(c);
@@ -309,22 +330,6 @@ Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& R, bool
   float T = 1.0f / length(v);
   if (asem) T = T * 100.0f;
   return {v[0] * weight * 0.1f * T, v[1] * weight * 0.1f * T, v[2] * weight * 0.1f * T};
-}
-
-float planeDeterminant(const Vec3& P1, const Vec3& P2, const Vec3& P3) {
-  const float a1 = P1[0], b1 = P1[1], c1 = P1[2];
-  const float a2 = P2[0], b2 = P2[1], c2 = P2[2];
-  const float a3 = P3[0], b3 = P3[1], c3 = P3[2];
-  return a1 * b2 * c3 - a1 * b3 * c2 - a2 * b1 * c3 + a2 * b3 * c1 + a3 * b1 * c2 - a3 * b2 * c1;
-}
-
-Vec3 planeMeet(const Vec3& P1, const Vec3& P2, const Vec3& P3, float D1) {
-  const float a1 = P1[0], b1 = P1[1], c1 = P1[2];
-  const float a2 = P2[0], b2 = P2[1], c2 = P2[2];
-  const float a3 = P3[0], b3 = P3[1], c3 = P3[2];
-  return {(b2 * c3 - b3 * c2) / D1 + (b3 * c1 - b1 * c3) / D1 + (b1 * c2 - b2 * c1) / D1,
-          (a3 * c2 - a2 * c3) / D1 + (a1 * c3 - a3 * c1) / D1 + (a2 * c1 - a1 * c2) / D1,
-          (a2 * b3 - a3 * b2) / D1 + (a3 * b1 - a1 * b3) / D1 + (a1 * b2 - a2 * b1) / D1};
 }
 
 // ------------------------------------------------------------ corner search

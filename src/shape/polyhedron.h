@@ -28,15 +28,33 @@ crystal::Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat
 
 // The determinant D1 of three plane vectors, and the point where the three
 // planes meet (Cramer's rule, each cofactor divided by D1).
-float planeDeterminant(const crystal::Vec3& P1, const crystal::Vec3& P2, const crystal::Vec3& P3);
-crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2, const crystal::Vec3& P3,
-                        float D1);
+inline float planeDeterminant(const crystal::Vec3& P1, const crystal::Vec3& P2,
+                              const crystal::Vec3& P3) {
+  const float a1 = P1[0], b1 = P1[1], c1 = P1[2];
+  const float a2 = P2[0], b2 = P2[1], c2 = P2[2];
+  const float a3 = P3[0], b3 = P3[1], c3 = P3[2];
+  return a1 * b2 * c3 - a1 * b3 * c2 - a2 * b1 * c3 + a2 * b3 * c1 + a3 * b1 * c2 - a3 * b2 * c1;
+}
+
+inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
+                               const crystal::Vec3& P3, float D1) {
+  const float a1 = P1[0], b1 = P1[1], c1 = P1[2];
+  const float a2 = P2[0], b2 = P2[1], c2 = P2[2];
+  const float a3 = P3[0], b3 = P3[1], c3 = P3[2];
+  return {(b2 * c3 - b3 * c2) / D1 + (b3 * c1 - b1 * c3) / D1 + (b1 * c2 - b2 * c1) / D1,
+          (a3 * c2 - a2 * c3) / D1 + (a1 * c3 - a3 * c1) / D1 + (a2 * c1 - a1 * c2) / D1,
+          (a2 * b3 - a3 * b2) / D1 + (a3 * b1 - a1 * b3) / D1 + (a1 * b2 - a2 * b1) / D1};
+}
 
 // Corner search: the plane vectors and central distances of planes
 // 0..NPLANE-1, every triple of planes in turn, the corners that lie beyond no
 // plane by more than 0.01, and each face's kept corner entries. Writes the
 // corner count to `log`, with the verbose listings when `verbose`. Returns
-// false as soon as a face gets more than 20 entries.
+// false as soon as a face gets more than 20 entries. The verbose search
+// works out every corner exactly and tests it against every plane (its
+// lines are written only while the log is open); the other search stores
+// only the kept corners and rejects most corners at a quick look, with the
+// same outcome.
 bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
                  Corners& corners, shell::RunLog& log, bool verbose);
 

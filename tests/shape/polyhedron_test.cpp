@@ -10,6 +10,7 @@
 #include "fake_kit.h"
 #include "plane_sets.h"
 #include "shape/polyhedron.h"
+#include "temp_dir.h"
 
 namespace shape {
 namespace {
@@ -68,6 +69,30 @@ TEST(CornerSearch, CubeOfSixFaces) {
   EXPECT_EQ(linesOf(r.tgl.str()).size(), 24u);
   // 8 vertices, 6 centres, 6 normal points, the end record.
   EXPECT_EQ(linesOf(r.agl.str()).size(), 21u);
+}
+
+TEST(CornerSearch, VerboseListingOfTheCube) {
+  TempDir t;
+  CurrentFolder here(t.path());
+  shell::RunLog log;
+  log.create();
+  const PlaneList planes = planesOf(cubicForm({1, 0, 0}), std::vector<float>(6, 10.0f));
+  Corners c;
+  ASSERT_TRUE(findCorners(planes, recmatOf(kCube), false, c, log, true));
+  log.close();
+  const std::vector<std::string> lines = linesOf(t.read("VORFAX.LOG"));
+  // Six plane-vector lines, 8 corner lines, the count, " CORNERS", a blank,
+  // six plane lines, a blank, then 8 x 6 distance lines.
+  ASSERT_EQ(lines.size(), 6u + 8u + 2u + 1u + 6u + 1u + 48u);
+  // The first plane is (0 0 1); the cell's right angles leave traces of
+  // their cosines in the plane vector.
+  EXPECT_EQ(lines[0], "  AX1 BY1 CZ1  -0.000000075497894 -0.0000000754979 1 10");
+  EXPECT_EQ(lines[1], "   0   0   1    0   1   0    1   0   0   1  3  5      -1.000000");
+  EXPECT_EQ(lines[14], " 8  corners");
+  EXPECT_EQ(lines[15], "  CORNERS 8");
+  EXPECT_EQ(lines[17], "Plane    1 A B C      -0.0000     -0.0000      1.0000 DIST       1.0000");
+  EXPECT_EQ(lines[24], "  CORNER  1  PLANE  1  DIST  0.00000011920929");
+  EXPECT_EQ(lines[25], "  CORNER  1  PLANE  2  DIST  -2");
 }
 
 TEST(CornerSearch, OctahedronCornersComeFromEveryTripleAtAVertex) {
@@ -207,6 +232,42 @@ TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerOnRandomPlanes) {
     }
     SCOPED_TRACE("round " + std::to_string(round));
     expectSameAsOracle(planesOf(hkl, w), recmatOf(cell), asem);
+  }
+}
+
+// The quick search against the verbose one, which works every corner out
+// exactly and tests it against every plane, on 100 planes (too many for the
+// transcription above, which would drop planes).
+TEST(CornerSearch, QuickLookMatchesTheFullTestOnHundredPlanes) {
+  std::mt19937 rng(1216);
+  std::uniform_int_distribution<int> index(-4, 4);
+  std::uniform_real_distribution<float> edge(5.0f, 15.0f), angle(75.0f, 110.0f),
+      weight(9.0f, 14.0f);
+  for (int round = 0; round < 4; ++round) {
+    const crystal::Cell cell = {edge(rng), edge(rng), edge(rng), angle(rng), angle(rng), angle(rng)};
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    while (hkl.size() < 100) {
+      const Miller m = {index(rng), index(rng), index(rng)};
+      if (m == Miller{0, 0, 0} || std::find(hkl.begin(), hkl.end(), m) != hkl.end()) continue;
+      addPlanes(hkl, w, {m}, weight(rng));
+    }
+    const PlaneList planes = planesOf(hkl, w);
+    const auto recmat = recmatOf(cell);
+    shell::RunLog closed;  // the verbose lines go nowhere
+    Corners quick, full;
+    const bool quickOk = findCorners(planes, recmat, false, quick, closed, false);
+    const bool fullOk = findCorners(planes, recmat, false, full, closed, true);
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(quickOk, fullOk);
+    EXPECT_EQ(quick.ICORNER, full.ICORNER);
+    ASSERT_EQ(quick.kept.size(), full.kept.size());
+    EXPECT_GT(quick.kept.size(), 20u);
+    for (std::size_t k = 0; k < quick.kept.size(); ++k) {
+      EXPECT_EQ(quick.kept[k].number, full.kept[k].number);
+      EXPECT_EQ(quick.kept[k].planes, full.kept[k].planes);
+      EXPECT_EQ(quick.kept[k].xyz, full.kept[k].xyz);
+    }
   }
 }
 
