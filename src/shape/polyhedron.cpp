@@ -58,12 +58,13 @@ bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int& lastRejecter) 
 }
 
 // A quick look at a corner before it is worked out exactly. Most corners
-// lie far beyond some plane. Computed with one reciprocal of D1 and of
-// each plane length in place of the divisions, a corner and its distances
-// differ from the exact ones by a few units in the last place of the values
-// summed; a corner found beyond a plane by 0.01 plus a margin ten thousand
-// times that size lies beyond it in the exact test too, and is rejected
-// without it. Every other corner takes the exact test.
+// lie far beyond some plane. Computed with one reciprocal of D1, and with
+// the central distance (the reciprocal of the plane length) in place of the
+// division by the length, a corner and its distances differ from the exact
+// ones by a few units in the last place of the values summed (`size`); a
+// corner found beyond a plane by more than 0.01 plus 1.0E-4 of that size,
+// hundreds of times the difference, lies beyond it in the exact test too
+// and is rejected without it. Every other corner takes the exact test.
 struct RoughCorner {
   Vec3 x{};       // the corner, from the reciprocal of D1
   Vec3 spread{};  // per coordinate: the sum of the sizes of its three terms
@@ -86,13 +87,12 @@ RoughCorner roughCorner(const Vec3& P1, const Vec3& P2, const Vec3& P3, float D1
   return r;
 }
 
-inline bool certainlyBeyond(const RoughCorner& c, const PlaneVectors& pv,
-                            const std::array<float, kMaxPlanes>& invNorm, int j) {
+inline bool certainlyBeyond(const RoughCorner& c, const PlaneVectors& pv, int j) {
   const Vec3& P = pv.P[at(j)];
-  const float beyondBy =
-      (c.x[0] * P[0] + c.x[1] * P[1] + c.x[2] * P[2]) * invNorm[at(j)] - pv.dist[at(j)];
+  const float d = pv.dist[at(j)];
+  const float beyondBy = (c.x[0] * P[0] + c.x[1] * P[1] + c.x[2] * P[2]) * d - d;
   const float size = (c.spread[0] * std::fabs(P[0]) + c.spread[1] * std::fabs(P[1]) +
-                      c.spread[2] * std::fabs(P[2])) * invNorm[at(j)] + pv.dist[at(j)];
+                      c.spread[2] * std::fabs(P[2])) * d + d;
   return beyondBy > kBeyondPlane + 1.0e-4f * (1.0f + size);
 }
 
@@ -112,8 +112,6 @@ void formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bo
 // The search without listings: each corner is tested as soon as it is
 // found (most at a quick look), and only the kept ones are stored.
 void searchQuietly(const PlaneVectors& pv, Corners& corners) {
-  std::array<float, kMaxPlanes> invNorm{};
-  for (int j = 0; j < pv.count; ++j) invNorm[at(j)] = 1.0f / pv.norm[at(j)];
   int number = 0;
   int lastRejecter = 0, secondRejecter = 0;
   const int n = pv.count;
@@ -127,10 +125,10 @@ void searchQuietly(const PlaneVectors& pv, Corners& corners) {
         if (std::fabs(D1) <= kFlatDeterminant) continue;
         ++number;
         const RoughCorner rough = roughCorner(PI, PJ, PK, D1);
-        bool rejected = certainlyBeyond(rough, pv, invNorm, lastRejecter) ||
-                        certainlyBeyond(rough, pv, invNorm, secondRejecter);
+        bool rejected = certainlyBeyond(rough, pv, lastRejecter) ||
+                        certainlyBeyond(rough, pv, secondRejecter);
         for (int j = 0; j < n && !rejected; ++j) {
-          if (certainlyBeyond(rough, pv, invNorm, j)) {
+          if (certainlyBeyond(rough, pv, j)) {
             secondRejecter = lastRejecter;
             lastRejecter = j;
             rejected = true;
