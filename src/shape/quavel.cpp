@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 
-#include "context/file_units.h"
 #include "context/services.h"
 #include "shape/face_list.h"
 #include "shape/polyhedron.h"

@@ -259,6 +259,18 @@ TEST_F(QuavelTest, ThreeFormsExpandedByEightOperations) {
                 "HKLF 4\n");
 }
 
+TEST_F(QuavelTest, VerboseSummaryBeforeTheCornerSearch) {
+  vx.set.IRSET(shell::irs::Verbose) = 1;
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  t.write("haten.dat", "HABIT\n 1 0 0 30\n 0 1 0 40\n");
+  runOn(*this, kCubic);
+  const std::string summary = "EMAX EMIN      40.0000     30.0000\n"
+                              "  PLANES  2\n"
+                              " \n"
+                              "  PLANE    PLANE     PLANE     D1\n";
+  EXPECT_NE(log().find("      5.0000\n" + summary), std::string::npos) << log();
+}
+
 TEST_F(QuavelTest, MissingSymmetryFileBuildsFromThePlanesAsRead) {
   t.write("haten.dat", "HABIT\n 1 0 0 30\n 0 1 0 40\n");
   EXPECT_EQ(runOn(*this, kCubic), kSliceEnergyOrSymmetry);
