@@ -95,8 +95,8 @@ PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& consol
     // Name the first atom without a number: a truncated line shows itself.
     const auto i = static_cast<std::size_t>(unnumbered - f.begin());
     console << " There is no fragment information in p1p.ins\n"
-            << " Line " << file.atomLine[i] << " of p1p.ins, atom " << textio::fmt::trimmed(cell.atoms.NCHEM[i])
-            << ", has no fragment number\n";
+            << " Line " << file.atomLine[i] << " of p1p.ins, atom "
+            << textio::fmt::trimmed(cell.atoms.NCHEM[i]) << ", has no fragment number\n";
     cell.INFRAG = true;
     std::fill(cell.atoms.IFRAG.begin(), cell.atoms.IFRAG.end(), 0);
     cell.NFRAG = 0;

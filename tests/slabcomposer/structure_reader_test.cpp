@@ -129,9 +129,12 @@ TEST(PackedCell, PartialFragmentNumbersCountAsNone) {
     std::vector<std::string> atoms;
     std::string named;
   } cases[] = {
-      {{atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f, 1)}, "Line 5 of p1p.ins, atom C1"},
-      {{atomLine("C1", 0.1f, 0.2f, 0.3f, 1), atomLine("C2", 0.2f, 0.2f, 0.3f)}, "Line 6 of p1p.ins, atom C2"},
-      {{atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f)}, "Line 5 of p1p.ins, atom C1"},
+      {{atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f, 1)},
+       "Line 5 of p1p.ins, atom C1"},
+      {{atomLine("C1", 0.1f, 0.2f, 0.3f, 1), atomLine("C2", 0.2f, 0.2f, 0.3f)},
+       "Line 6 of p1p.ins, atom C2"},
+      {{atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f)},
+       "Line 5 of p1p.ins, atom C1"},
       {{atomLine("C1", 0.1f, 0.2f, 0.3f, 1), minusOne}, "Line 6 of p1p.ins, atom C2"},
       {{"C1    1 0.1 0.2 0.3 11.0 0.05 0.0 -2", minusOne}, "Line 5 of p1p.ins, atom C1"},
   };
