@@ -8,9 +8,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
+bash "$root/scripts/install-deps.sh" build
+
 # The whole suite, kest included, even when $build was configured earlier
-# with a narrower list of parts.
-cmake -S "$root" -B "$build" -U SUITE_PARTS -DCMAKE_BUILD_TYPE=Release >/dev/null
+# with a narrower list of parts. A new build folder leaves the tests out;
+# one that scripts/test.sh configured keeps them.
+tests=()
+[ -f "$build/CMakeCache.txt" ] || tests=(-DSUITE_TESTS=OFF)
+cmake -S "$root" -B "$build" -U SUITE_PARTS -DCMAKE_BUILD_TYPE=Release "${tests[@]}" >/dev/null
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 exe=$build/exe
