@@ -4,17 +4,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-/usr/bin/python3 -c 'import gemmi' 2>/dev/null || need+=(python3-gemmi)
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
-fi
+bash scripts/install-deps.sh test
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=ON >/dev/null
 cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# The tests run with a temporary folder of their own: whatever they leave
+# in it is a fault of a test's cleanup.
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/suite-tests.XXXXXX")
+status=0
+TMPDIR=$tmp ctest --test-dir build --output-on-failure -j "$(nproc)" || status=$?
+if [ -n "$(ls -A "$tmp")" ]; then
+  echo "The tests left these in the temporary folder:" >&2
+  ls -A "$tmp" | sed 's/^/  /' >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+rm -rf "$tmp"
+exit "$status"
