@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian packages), builds the
 # whole suite and runs every test.
+#
+#   bash scripts/test.sh             Release build in build/
+#   bash scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer
+#                                    build in build-asan/, halting at the first report
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +19,15 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+build=build
+config=(-DCMAKE_BUILD_TYPE=Release)
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build-asan
+  config+=(-DSUITE_SANITIZE=ON)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fi
+
+cmake -S . -B "$build" "${config[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
