@@ -5,6 +5,8 @@
 #   bash scripts/install-deps.sh build   what building the programs needs
 #   bash scripts/install-deps.sh test    that, and what the tests and the
 #                                        benchmark programs need
+#   bash scripts/install-deps.sh fuzz    that, and clang with libFuzzer for the
+#                                        fuzz targets of the readers
 #
 # Runs as root (CI) or through sudo, without questions.
 set -euo pipefail
@@ -19,6 +21,8 @@ test  libgtest-dev
 test  libbenchmark-dev
 test  python3-gemmi
 test  qhull-bin
+fuzz  clang
+fuzz  libclang-rt-14-dev
 LIST
 }
 
@@ -26,7 +30,8 @@ want=${1:-test}
 case $want in
   build) sets="build" ;;
   test) sets="build test" ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  fuzz) sets="build test fuzz" ;;
+  *) echo "usage: $0 build|test|fuzz" >&2; exit 2 ;;
 esac
 
 installed() {

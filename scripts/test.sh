@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian packages), builds the
 # whole suite and runs every test.
+#
+#   bash scripts/test.sh             Release build in build/
+#   bash scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer
+#                                    build in build-asan/, halting at the first report
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=ON >/dev/null
-cmake --build build -j "$(nproc)"
+build=build
+config=(-DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build-asan
+  config+=(-DSUITE_SANITIZE=ON)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fi
+
+cmake -S . -B "$build" "${config[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)"
 
 # The tests run with a temporary folder of their own: whatever they leave
 # in it is a fault of a test's cleanup.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/suite-tests.XXXXXX")
 status=0
-TMPDIR=$tmp ctest --test-dir build --output-on-failure -j "$(nproc)" || status=$?
+TMPDIR=$tmp ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
 if [ -n "$(ls -A "$tmp")" ]; then
   echo "The tests left these in the temporary folder:" >&2
   ls -A "$tmp" | sed 's/^/  /' >&2

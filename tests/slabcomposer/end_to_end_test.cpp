@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <tuple>
@@ -462,6 +463,22 @@ TEST(GeneratedRun, MissingInputIsAFileError) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("p1p.ins"), std::string::npos) << r.err;
   EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
+TEST_F(FixtureRun, AFailedWriteIsAFileErrorNeverASuccess) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A block file on a full device: the file error names it, status 2.
+  fs::create_symlink("/dev/full", dir / "ncube_block.ins");
+  auto r = runIn(dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("ncube_block.ins"), std::string::npos) << r.err;
+
+  // The console report lost: status 2 and a message on standard error.
+  fs::remove(dir / "ncube_block.ins");
+  std::ostringstream err;
+  std::ofstream full("/dev/full");
+  EXPECT_EQ(run({}, dir.path(), full, err), 2);
+  EXPECT_EQ(err.str(), " write error: standard output\n");
 }
 
 // The time of such a run is measured by slabcomposer_bench.
