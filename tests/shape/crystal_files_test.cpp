@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "crystals.h"
@@ -134,10 +133,10 @@ TEST(CrystalFiles, FiftyPlanesOfACubicCellAllBecomeFaces) {
   EXPECT_EQ(r.log().find("Too many corners"), std::string::npos);
   EXPECT_EQ(logBlock(r.log(), "   Plane          C.Dist.").size(), 50u);
   EXPECT_EQ(linesOf(r.t.read("fifty.NGL")).size(), 50u);
-  std::smatch m;
-  const std::string log = r.log();
-  ASSERT_TRUE(std::regex_search(log, m, std::regex(" (\\d+)  corners")));
-  EXPECT_GT(std::stoi(m[1]), 5000);
+  int found = 0;
+  for (const std::string& l : linesOf(r.log()))
+    if (l.ends_with("  corners")) found = std::stoi(l);
+  EXPECT_GT(found, 5000);
 }
 
 }  // namespace
