@@ -8,7 +8,8 @@
 namespace faces {
 
 namespace {
-// Unit of the molecule-hit files (named in the fatal file-error box).
+// Units of the hit files (named in the fatal file-error box).
+constexpr int kHitsUnit = 21;
 constexpr int kMoleculeHitsUnit = 46;
 }  // namespace
 
@@ -64,7 +65,7 @@ HitList writeHitFiles(const BlockAtoms& atoms, std::string_view name, std::strin
                       std::string_view moleculeFile) {
   const crystal::AtomTable& tab = atoms.tab();
   const crystal::Cell& cell = atoms.BCELL;
-  std::ofstream out = textio::files::openWrite(name, unit::Hits);
+  std::ofstream out = textio::files::openWrite(name, kHitsUnit);
   writeHitHeader(out, title, cell);
   std::ofstream molecules;
   std::vector<bool> written;  // molecule numbers already in the molecule-hit file
@@ -105,7 +106,7 @@ HitList writeHitFiles(const BlockAtoms& atoms, std::string_view name, std::strin
     hits.HATNM.push_back(hitName(tab.ATNM[i]));
   }
   writeHitEnd(out);
-  textio::files::closeWritten(out, name, unit::Hits);
+  textio::files::closeWritten(out, name, kHitsUnit);
   if (!moleculeFile.empty()) {
     writeHitEnd(molecules);
     textio::files::closeWritten(molecules, moleculeFile, kMoleculeHitsUnit);
