@@ -8,8 +8,7 @@
 namespace faces {
 
 namespace {
-// Units of the hit files (named in the fatal file-error box).
-constexpr int kHitsUnit = 21;
+// Unit of the molecule-hit files (named in the fatal file-error box).
 constexpr int kMoleculeHitsUnit = 46;
 }  // namespace
 
@@ -65,7 +64,7 @@ HitList writeHitFiles(const BlockAtoms& atoms, std::string_view name, std::strin
                       std::string_view moleculeFile) {
   const crystal::AtomTable& tab = atoms.tab();
   const crystal::Cell& cell = atoms.BCELL;
-  std::ofstream out = textio::files::openWrite(name, kHitsUnit);
+  std::ofstream out = textio::files::openWrite(name, unit::Hits);
   writeHitHeader(out, title, cell);
   std::ofstream molecules;
   std::vector<bool> written;  // molecule numbers already in the molecule-hit file
@@ -106,7 +105,7 @@ HitList writeHitFiles(const BlockAtoms& atoms, std::string_view name, std::strin
     hits.HATNM.push_back(hitName(tab.ATNM[i]));
   }
   writeHitEnd(out);
-  textio::files::closeWritten(out, name, kHitsUnit);
+  textio::files::closeWritten(out, name, unit::Hits);
   if (!moleculeFile.empty()) {
     writeHitEnd(molecules);
     textio::files::closeWritten(molecules, moleculeFile, kMoleculeHitsUnit);
