@@ -26,6 +26,14 @@ float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] 
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// A corner whose position is not finite (plane vectors so long that the
+// determinant or the cofactors overflow) is no corner of the crystal: the
+// rejection test never rejects a NaN position, which would reach the viewer
+// files. Both searches keep only finite corners.
+bool isFinite(const Vec3& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
 // The plane vectors of the list with their lengths: the rejection test
 // divides by the length, and the central distance is its inverse.
 struct PlaneVectors {
@@ -136,7 +144,8 @@ void searchQuietly(const PlaneVectors& pv, Corners& corners) {
         }
         if (rejected) continue;
         const Vec3 x = planeMeet(PI, PJ, PK, D1);
-        if (!outsideSomePlane(x, pv, lastRejecter)) corners.kept.push_back({number, {I, J, K}, x});
+        if (isFinite(x) && !outsideSomePlane(x, pv, lastRejecter))
+          corners.kept.push_back({number, {I, J, K}, x});
       }
     }
   }
@@ -192,7 +201,7 @@ void searchListing(const PlaneList& planes, const PlaneVectors& pv, Corners& cor
       if (listing) log.free(" CORNER ", c.number, " PLANE ", j + 1, " DIST ", D2);
       if (D2 > kBeyondPlane) rejected = true;
     }
-    if (!rejected) corners.kept.push_back(c);
+    if (!rejected && isFinite(c.xyz)) corners.kept.push_back(c);
   }
 }
 
@@ -261,10 +270,6 @@ Vec3 outwardNormalPoint(const Vec3& C, const Vec3& PLABC) {
   const float n = length(PLABC);
   return {C[0] + reach * (PLABC[0] / n), C[1] + reach * (PLABC[1] / n),
           C[2] + reach * (PLABC[2] / n)};
-}
-
-bool isFinite(const Vec3& v) {
-  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
 // One face in hand: its corner entries, their angles about the face axis
