@@ -360,9 +360,12 @@ void CKIAPL(std::vector<std::array<int, 2>>& list, int first, int second) {
   list.push_back({first, second});
 }
 
-void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corners,
-                 KeptCorners& kept, std::ostream& agl) {
-  const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
+namespace {
+
+// The plane pairs that meet at the kept corners, in order of first
+// appearance, and one vertex record per kept corner.
+void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
+                       KeptCorners& kept, std::ostream& agl) {
   if (verbose) {
     vx.log.free();
     vx.log.free(" Crystal Corners");
@@ -380,18 +383,27 @@ void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corn
     vx.log.free();
     vx.log.free(" Plane Poly Corners");
   }
+}
 
+// A run-log line and a box for every face without corners; verbose, the
+// corner numbers of the others.
+void reportFacesWithoutCorners(shell::Vorfax& vx, bool verbose, const PlaneList& planes,
+                               const Corners& corners) {
   for (int i = 0; i < planes.NPLANE; ++i) {
-    const int count = corners.IPOLCT[at(i)];
-    if (count == 0) {
+    if (corners.IPOLCT[at(i)] == 0) {
       const Miller& hkl = planes.IPLANE[at(i)];
       shell::logAndShow(vx, "Plane no.", i + 1, " No corners on", hkl[0], hkl[1], hkl[2]);
     } else if (verbose) {
       logNumbers(vx.log, planeHead(i), faceCornerNumbers(corners, i));
     }
   }
+}
 
-  for (int i = 0; i < planes.NPLANE; ++i) {
+// The centre of every face of at least three corner entries (the mean of
+// its entries) and its face-centre record.
+void placeFaceCentres(shell::Vorfax& vx, bool verbose, int NPLANE, const Corners& corners,
+                      KeptCorners& kept, std::ostream& agl) {
+  for (int i = 0; i < NPLANE; ++i) {
     const int count = corners.IPOLCT[at(i)];
     if (count < 3) continue;
     Vec3 sum = {0.0f, 0.0f, 0.0f};
@@ -406,14 +418,21 @@ void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corn
   }
 }
 
+}  // namespace
+
+void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corners,
+                 KeptCorners& kept, std::ostream& agl) {
+  const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
+  numberKeptCorners(vx, verbose, corners, kept, agl);
+  reportFacesWithoutCorners(vx, verbose, planes, corners);
+  placeFaceCentres(vx, verbose, planes.NPLANE, corners, kept, agl);
+}
+
 // ------------------------------------------------------------ face polygons
 
 void CKEDGE(std::vector<std::array<int, 2>>& list, int first, int second) {
   if (second < first) std::swap(first, second);
-  for (const auto& row : list) {
-    if (row[0] == first && row[1] == second) return;
-  }
-  list.push_back({first, second});
+  CKIAPL(list, first, second);
 }
 
 void buildFacePolygons(shell::RunLog& log, bool verbose, const Corners& corners,
