@@ -435,6 +435,43 @@ void CKEDGE(std::vector<std::array<int, 2>>& list, int first, int second) {
   CKIAPL(list, first, second);
 }
 
+namespace {
+
+// The normal point of face `face`, its record and POLCEN 4..6. A face whose
+// first corner coincides with its centre (all its entries coincide: a plane
+// that touches the crystal in one point) has no direction to turn about:
+// its normal point lies on its outward normal and `degenerate` is set, so
+// that its entries keep their order.
+Vec3 placeNormalPoint(const Corners& corners, int face, KeptCorners& kept, float& THETA,
+                      bool& degenerate, std::ostream& agl) {
+  const Vec3 q1 = corners.kept[at(corners.IPOLIN[at(face)][0])].xyz;
+  const Vec3 C = centreOf(kept, face);
+  degenerate = length({C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]}) < kShortBond;
+  Vec3 normalPoint{};
+  if (!degenerate) {
+    normalPoint = turnedNormalPoint(q1, C, THETA);
+    degenerate = !isFinite(normalPoint);
+  }
+  if (degenerate) normalPoint = outwardNormalPoint(C, corners.PLABC[at(face)]);
+  auto& cen = kept.POLCEN[at(face)];
+  for (int c = 0; c < 3; ++c) cen[at(3 + c)] = normalPoint[at(c)];
+  writeNormalPointRecord(agl, normalPoint);
+  return normalPoint;
+}
+
+// The edges of a face whose corners are in turn (new ones added to the
+// list), and its fan of triangles around centre number `centre`.
+void addEdgesAndTriangles(const FaceInHand& f, int centre, EdgeList& edges, std::ostream& tgl) {
+  std::array<int, kMaxFaceCorners> v{};
+  for (int j = 0; j < f.n; ++j) v[at(j)] = f.INPOLS[at(j)] + 1;
+  for (int j = 0; j + 1 < f.n; ++j) CKEDGE(edges.IEDGE, v[at(j)], v[at(j + 1)]);
+  CKEDGE(edges.IEDGE, v[0], v[at(f.n - 1)]);
+  for (int j = 0; j + 1 < f.n; ++j) writeTriangleRecord(tgl, v[at(j)], v[at(j + 1)], centre);
+  writeTriangleRecord(tgl, v[at(f.n - 1)], v[0], centre);
+}
+
+}  // namespace
+
 void buildFacePolygons(shell::RunLog& log, bool verbose, const Corners& corners,
                        KeptCorners& kept, EdgeList& edges, int NPLANE, std::ostream& agl,
                        std::ostream& bgl, std::ostream& tgl) {
@@ -446,34 +483,11 @@ void buildFacePolygons(shell::RunLog& log, bool verbose, const Corners& corners,
     f.n = corners.IPOLCT[at(i)];
     if (f.n < 3) continue;
     ++centreNumber;
-    const Vec3 q1 = corners.kept[at(corners.IPOLIN[at(i)][0])].xyz;
-    const Vec3 C = centreOf(kept, i);
-
-    // A face whose first corner coincides with its centre (all its entries
-    // coincide: a plane that touches the crystal in one point) has no
-    // direction to turn about; its normal point lies on its outward normal
-    // and its entries keep their order.
-    const float dq[3] = {C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]};
-    bool degenerate = length({dq[0], dq[1], dq[2]}) < kShortBond;
-    Vec3 normalPoint{};
-    if (!degenerate) {
-      normalPoint = turnedNormalPoint(q1, C, THETA);
-      degenerate = !isFinite(normalPoint);
-    }
-    if (degenerate) normalPoint = outwardNormalPoint(C, corners.PLABC[at(i)]);
-    auto& cen = kept.POLCEN[at(i)];
-    for (int c = 0; c < 3; ++c) cen[at(3 + c)] = normalPoint[at(c)];
-    writeNormalPointRecord(agl, normalPoint);
-
-    orderAroundAxis(corners, i, C, normalPoint, degenerate, THETA, f, log, verbose);
-
-    // Vertex numbers of the corners in turn; the edges, then the triangles.
-    std::array<int, kMaxFaceCorners> v{};
-    for (int j = 0; j < f.n; ++j) v[at(j)] = f.INPOLS[at(j)] + 1;
-    for (int j = 0; j + 1 < f.n; ++j) CKEDGE(edges.IEDGE, v[at(j)], v[at(j + 1)]);
-    CKEDGE(edges.IEDGE, v[0], v[at(f.n - 1)]);
-    for (int j = 0; j + 1 < f.n; ++j) writeTriangleRecord(tgl, v[at(j)], v[at(j + 1)], centreNumber);
-    writeTriangleRecord(tgl, v[at(f.n - 1)], v[0], centreNumber);
+    bool degenerate = false;
+    const Vec3 normalPoint = placeNormalPoint(corners, i, kept, THETA, degenerate, agl);
+    orderAroundAxis(corners, i, centreOf(kept, i), normalPoint, degenerate, THETA, f, log,
+                    verbose);
+    addEdgesAndTriangles(f, centreNumber, edges, tgl);
   }
   for (const auto& e : edges.IEDGE) writeEdgeRecord(bgl, e[0], e[1]);
   writeEndRecord(agl);
