@@ -26,6 +26,14 @@ float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] 
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// A corner whose position is not finite (plane vectors so long that the
+// determinant or the cofactors overflow) is no corner of the crystal: the
+// rejection test never rejects a NaN position, which would reach the viewer
+// files. Both searches keep only finite corners.
+bool isFinite(const Vec3& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
 // The plane vectors of the list with their lengths: the rejection test
 // divides by the length, and the central distance is its inverse.
 struct PlaneVectors {
@@ -136,7 +144,8 @@ void searchQuietly(const PlaneVectors& pv, Corners& corners) {
         }
         if (rejected) continue;
         const Vec3 x = planeMeet(PI, PJ, PK, D1);
-        if (!outsideSomePlane(x, pv, lastRejecter)) corners.kept.push_back({number, {I, J, K}, x});
+        if (isFinite(x) && !outsideSomePlane(x, pv, lastRejecter))
+          corners.kept.push_back({number, {I, J, K}, x});
       }
     }
   }
@@ -192,7 +201,7 @@ void searchListing(const PlaneList& planes, const PlaneVectors& pv, Corners& cor
       if (listing) log.free(" CORNER ", c.number, " PLANE ", j + 1, " DIST ", D2);
       if (D2 > kBeyondPlane) rejected = true;
     }
-    if (!rejected) corners.kept.push_back(c);
+    if (!rejected && isFinite(c.xyz)) corners.kept.push_back(c);
   }
 }
 
@@ -261,10 +270,6 @@ Vec3 outwardNormalPoint(const Vec3& C, const Vec3& PLABC) {
   const float n = length(PLABC);
   return {C[0] + reach * (PLABC[0] / n), C[1] + reach * (PLABC[1] / n),
           C[2] + reach * (PLABC[2] / n)};
-}
-
-bool isFinite(const Vec3& v) {
-  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
 // One face in hand: its corner entries, their angles about the face axis
@@ -355,9 +360,12 @@ void CKIAPL(std::vector<std::array<int, 2>>& list, int first, int second) {
   list.push_back({first, second});
 }
 
-void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corners,
-                 KeptCorners& kept, std::ostream& agl) {
-  const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
+namespace {
+
+// The plane pairs that meet at the kept corners, in order of first
+// appearance, and one vertex record per kept corner.
+void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
+                       KeptCorners& kept, std::ostream& agl) {
   if (verbose) {
     vx.log.free();
     vx.log.free(" Crystal Corners");
@@ -375,18 +383,27 @@ void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corn
     vx.log.free();
     vx.log.free(" Plane Poly Corners");
   }
+}
 
+// A run-log line and a box for every face without corners; verbose, the
+// corner numbers of the others.
+void reportFacesWithoutCorners(shell::Vorfax& vx, bool verbose, const PlaneList& planes,
+                               const Corners& corners) {
   for (int i = 0; i < planes.NPLANE; ++i) {
-    const int count = corners.IPOLCT[at(i)];
-    if (count == 0) {
+    if (corners.IPOLCT[at(i)] == 0) {
       const Miller& hkl = planes.IPLANE[at(i)];
       shell::logAndShow(vx, "Plane no.", i + 1, " No corners on", hkl[0], hkl[1], hkl[2]);
     } else if (verbose) {
       logNumbers(vx.log, planeHead(i), faceCornerNumbers(corners, i));
     }
   }
+}
 
-  for (int i = 0; i < planes.NPLANE; ++i) {
+// The centre of every face of at least three corner entries (the mean of
+// its entries) and its face-centre record.
+void placeFaceCentres(shell::Vorfax& vx, bool verbose, int NPLANE, const Corners& corners,
+                      KeptCorners& kept, std::ostream& agl) {
+  for (int i = 0; i < NPLANE; ++i) {
     const int count = corners.IPOLCT[at(i)];
     if (count < 3) continue;
     Vec3 sum = {0.0f, 0.0f, 0.0f};
@@ -401,15 +418,59 @@ void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corn
   }
 }
 
+}  // namespace
+
+void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corners,
+                 KeptCorners& kept, std::ostream& agl) {
+  const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
+  numberKeptCorners(vx, verbose, corners, kept, agl);
+  reportFacesWithoutCorners(vx, verbose, planes, corners);
+  placeFaceCentres(vx, verbose, planes.NPLANE, corners, kept, agl);
+}
+
 // ------------------------------------------------------------ face polygons
 
 void CKEDGE(std::vector<std::array<int, 2>>& list, int first, int second) {
   if (second < first) std::swap(first, second);
-  for (const auto& row : list) {
-    if (row[0] == first && row[1] == second) return;
-  }
-  list.push_back({first, second});
+  CKIAPL(list, first, second);
 }
+
+namespace {
+
+// The normal point of face `face`, its record and POLCEN 4..6. A face whose
+// first corner coincides with its centre (all its entries coincide: a plane
+// that touches the crystal in one point) has no direction to turn about:
+// its normal point lies on its outward normal and `degenerate` is set, so
+// that its entries keep their order.
+Vec3 placeNormalPoint(const Corners& corners, int face, KeptCorners& kept, float& THETA,
+                      bool& degenerate, std::ostream& agl) {
+  const Vec3 q1 = corners.kept[at(corners.IPOLIN[at(face)][0])].xyz;
+  const Vec3 C = centreOf(kept, face);
+  degenerate = length({C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]}) < kShortBond;
+  Vec3 normalPoint{};
+  if (!degenerate) {
+    normalPoint = turnedNormalPoint(q1, C, THETA);
+    degenerate = !isFinite(normalPoint);
+  }
+  if (degenerate) normalPoint = outwardNormalPoint(C, corners.PLABC[at(face)]);
+  auto& cen = kept.POLCEN[at(face)];
+  for (int c = 0; c < 3; ++c) cen[at(3 + c)] = normalPoint[at(c)];
+  writeNormalPointRecord(agl, normalPoint);
+  return normalPoint;
+}
+
+// The edges of a face whose corners are in turn (new ones added to the
+// list), and its fan of triangles around centre number `centre`.
+void addEdgesAndTriangles(const FaceInHand& f, int centre, EdgeList& edges, std::ostream& tgl) {
+  std::array<int, kMaxFaceCorners> v{};
+  for (int j = 0; j < f.n; ++j) v[at(j)] = f.INPOLS[at(j)] + 1;
+  for (int j = 0; j + 1 < f.n; ++j) CKEDGE(edges.IEDGE, v[at(j)], v[at(j + 1)]);
+  CKEDGE(edges.IEDGE, v[0], v[at(f.n - 1)]);
+  for (int j = 0; j + 1 < f.n; ++j) writeTriangleRecord(tgl, v[at(j)], v[at(j + 1)], centre);
+  writeTriangleRecord(tgl, v[at(f.n - 1)], v[0], centre);
+}
+
+}  // namespace
 
 void buildFacePolygons(shell::RunLog& log, bool verbose, const Corners& corners,
                        KeptCorners& kept, EdgeList& edges, int NPLANE, std::ostream& agl,
@@ -422,34 +483,11 @@ void buildFacePolygons(shell::RunLog& log, bool verbose, const Corners& corners,
     f.n = corners.IPOLCT[at(i)];
     if (f.n < 3) continue;
     ++centreNumber;
-    const Vec3 q1 = corners.kept[at(corners.IPOLIN[at(i)][0])].xyz;
-    const Vec3 C = centreOf(kept, i);
-
-    // A face whose first corner coincides with its centre (all its entries
-    // coincide: a plane that touches the crystal in one point) has no
-    // direction to turn about; its normal point lies on its outward normal
-    // and its entries keep their order.
-    const float dq[3] = {C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]};
-    bool degenerate = length({dq[0], dq[1], dq[2]}) < kShortBond;
-    Vec3 normalPoint{};
-    if (!degenerate) {
-      normalPoint = turnedNormalPoint(q1, C, THETA);
-      degenerate = !isFinite(normalPoint);
-    }
-    if (degenerate) normalPoint = outwardNormalPoint(C, corners.PLABC[at(i)]);
-    auto& cen = kept.POLCEN[at(i)];
-    for (int c = 0; c < 3; ++c) cen[at(3 + c)] = normalPoint[at(c)];
-    writeNormalPointRecord(agl, normalPoint);
-
-    orderAroundAxis(corners, i, C, normalPoint, degenerate, THETA, f, log, verbose);
-
-    // Vertex numbers of the corners in turn; the edges, then the triangles.
-    std::array<int, kMaxFaceCorners> v{};
-    for (int j = 0; j < f.n; ++j) v[at(j)] = f.INPOLS[at(j)] + 1;
-    for (int j = 0; j + 1 < f.n; ++j) CKEDGE(edges.IEDGE, v[at(j)], v[at(j + 1)]);
-    CKEDGE(edges.IEDGE, v[0], v[at(f.n - 1)]);
-    for (int j = 0; j + 1 < f.n; ++j) writeTriangleRecord(tgl, v[at(j)], v[at(j + 1)], centreNumber);
-    writeTriangleRecord(tgl, v[at(f.n - 1)], v[0], centreNumber);
+    bool degenerate = false;
+    const Vec3 normalPoint = placeNormalPoint(corners, i, kept, THETA, degenerate, agl);
+    orderAroundAxis(corners, i, centreOf(kept, i), normalPoint, degenerate, THETA, f, log,
+                    verbose);
+    addEdgesAndTriangles(f, centreNumber, edges, tgl);
   }
   for (const auto& e : edges.IEDGE) writeEdgeRecord(bgl, e[0], e[1]);
   writeEndRecord(agl);

@@ -47,8 +47,9 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 }
 
 // Corner search: the plane vectors and central distances of planes
-// 0..NPLANE-1, every triple of planes in turn, the corners that lie beyond no
-// plane by more than 0.01, and each face's kept corner entries. Writes the
+// 0..NPLANE-1, every triple of planes in turn, the corners that are finite
+// points and lie beyond no plane by more than 0.01, and each face's kept
+// corner entries. Writes the
 // corner count to `log`, with the verbose listings when `verbose`. Returns
 // false as soon as a face gets more than 20 entries. The verbose search
 // works out every corner exactly and tests it against every plane (its

@@ -115,6 +115,53 @@ int RDUPLIC(shell::Vorfax& vx, const PlaneList& planes, const Miller& ITPLANE, f
   return IHIT;
 }
 
+namespace {
+
+// The first line (shown in the main window) with the operation count, then
+// every operation: a free line and three matrix rows.
+std::vector<SymmetryOp> readOperations(shell::Vorfax& vx, std::istream& in, const char* name) {
+  SymmetryFileReader file(in, name);
+  const std::string first = file.nextLine();
+  shell::SOUT(vx, first, 1);
+  const int NSYMM = file.count(first);
+  std::vector<SymmetryOp> ISYMM;
+  for (int i = 0; i < NSYMM; ++i) {
+    file.nextLine();  // the free line before each matrix
+    SymmetryOp op{};
+    for (int r = 0; r < 3; ++r) file.row(&op[static_cast<std::size_t>(3 * r)]);
+    ISYMM.push_back(op);
+  }
+  return ISYMM;
+}
+
+// The images of the planes read under every operation but the identity,
+// behind the list.
+void addImages(shell::Vorfax& vx, const std::vector<SymmetryOp>& ISYMM, PlaneList& p,
+               int& dropped) {
+  NewPlanes added;
+  const int listed = p.NPLANE;
+  for (int I = 0; I < listed; ++I) {
+    for (std::size_t K = 1; K < ISYMM.size(); ++K) {
+      RDUPLIC(vx, p, image(ISYMM[K], p.IPLANE[static_cast<std::size_t>(I)]),
+              p.PLANEE[static_cast<std::size_t>(I)], added);
+    }
+  }
+  appendNewPlanes(p, added, dropped);
+}
+
+// The opposite of every plane of the list, behind it.
+void addOpposites(shell::Vorfax& vx, PlaneList& p, int& dropped) {
+  NewPlanes added;
+  for (int I = 0; I < p.NPLANE; ++I) {
+    const Miller& hkl = p.IPLANE[static_cast<std::size_t>(I)];
+    RDUPLIC(vx, p, Miller{-hkl[0], -hkl[1], -hkl[2]}, p.PLANEE[static_cast<std::size_t>(I)],
+            added);
+  }
+  appendNewPlanes(p, added, dropped);
+}
+
+}  // namespace
+
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   IERR = 0;
   const char* name = vx.set.IRSET(shell::irs::UseHabsym2) != 0 ? kSymmetryFile2 : kSymmetryFile;
@@ -125,47 +172,18 @@ void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
     IERR = 1;
     return;
   }
-  SymmetryFileReader file(in, name);
-  const std::string first = file.nextLine();
-  shell::SOUT(vx, first, 1);
-  const int NSYMM = file.count(first);
-  std::vector<SymmetryOp>& ISYMM = state.symmetry.ISYMM;
-  ISYMM.clear();
-  for (int i = 0; i < NSYMM; ++i) {
-    file.nextLine();  // the free line before each matrix
-    SymmetryOp op{};
-    for (int r = 0; r < 3; ++r) file.row(&op[static_cast<std::size_t>(3 * r)]);
-    ISYMM.push_back(op);
-  }
+  state.symmetry.ISYMM = readOperations(vx, in, name);
+  const std::vector<SymmetryOp>& ISYMM = state.symmetry.ISYMM;
   bool centric = false;
   for (const SymmetryOp& op : ISYMM) centric = centric || op == ICENTRO;
   vx.set.IRSET(shell::irs::Centric) = centric ? 1 : 0;
   in.close();
 
-  PlaneList& p = state.planes;
   int dropped = 0;
-  {  // Images of the planes read, under every operation but the identity.
-    NewPlanes added;
-    const int listed = p.NPLANE;
-    for (int I = 0; I < listed; ++I) {
-      for (std::size_t K = 1; K < ISYMM.size(); ++K) {
-        RDUPLIC(vx, p, image(ISYMM[K], p.IPLANE[static_cast<std::size_t>(I)]),
-                p.PLANEE[static_cast<std::size_t>(I)], added);
-      }
-    }
-    appendNewPlanes(p, added, dropped);
-  }
+  addImages(vx, ISYMM, state.planes, dropped);
   if (isVerbose(vx)) listVerbose(vx, state);
   vx.log.free(centric ? "Centric SG" : "Acentric SG");
-  if (!centric) {  // The opposite of every plane.
-    NewPlanes added;
-    for (int I = 0; I < p.NPLANE; ++I) {
-      const Miller& hkl = p.IPLANE[static_cast<std::size_t>(I)];
-      RDUPLIC(vx, p, Miller{-hkl[0], -hkl[1], -hkl[2]}, p.PLANEE[static_cast<std::size_t>(I)],
-              added);
-    }
-    appendNewPlanes(p, added, dropped);
-  }
+  if (!centric) addOpposites(vx, state.planes, dropped);
   if (dropped > 0) {
     shell::logAndShow(vx, "Too many planes:", dropped, "planes beyond the 100th dropped");
   }

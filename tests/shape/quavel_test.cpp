@@ -283,6 +283,22 @@ TEST_F(QuavelTest, MissingSymmetryFileBuildsFromThePlanesAsRead) {
                                                       " Plane no. 2  No corners on 0 1 0"}));
 }
 
+TEST_F(QuavelTest, CornersThatAreNoFinitePointsAreNotKept) {
+  // One weight of 1e30 scales the others to about 1e-28: their plane
+  // vectors are so long that every determinant overflows and no corner is
+  // a finite point. The crystal has no corners, and no NaN reaches a file.
+  t.write("haten.dat", "HABIT\n1 0 0 1e30\n-1 0 0 5\n0 1 0 5\n0 -1 0 5\n0 0 1 5\n0 0 -1 5\n");
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  for (int verbose : {0, 1}) {
+    vx.set.IRSET(shell::irs::Verbose) = verbose;
+    state = ShapeState::create();
+    EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+    EXPECT_TRUE(state->corners.kept.empty()) << verbose;
+    EXPECT_EQ(t.read("asp.AGL"), kHeading + "HKLF 4\n") << verbose;
+    for (const char* name : {"asp.BGL", "asp.TGL", "asp.NGL"}) EXPECT_EQ(t.read(name), "") << name;
+  }
+}
+
 TEST_F(QuavelTest, PlaneDirectionsComeFromTheCellPassedNotTheLatestAnalysis) {
   t.write("haten.dat", "HABIT\n 1 0 0 30\n");
   t.write("HABSYM.LST", " 1\n \n1 0 0\n0 1 0\n0 0 1\n");
