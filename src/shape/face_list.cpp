@@ -48,7 +48,7 @@ FaceLabel planeLabel(const Miller& hkl) {
 }
 
 FaceLabel faceFileLabel(const Miller& hkl) {
-  return std::abs(hkl[0]) < 10 ? planeLabel(hkl) : kBlankLabel;
+  return hkl[0] > -10 && hkl[0] < 10 ? planeLabel(hkl) : kBlankLabel;
 }
 
 bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx) {
@@ -59,7 +59,8 @@ bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx) {
   out << textio::fmt::free("1 / d input file (leave this line)") << '\n';
   for (const Miller& p : *planes) {
     textio::fmt::put(out, "\n", "(3I4,A10)", p[0], p[1], p[2], kBfdhWeightText);
-    textio::fmt::put(out, "\n", "(3I4,A10)", -p[0], -p[1], -p[2], kBfdhWeightText);
+    const Miller q = opposite(p);
+    textio::fmt::put(out, "\n", "(3I4,A10)", q[0], q[1], q[2], kBfdhWeightText);
   }
   textio::files::closeWritten(out, kFaceFile, shell::unit::FaceFile);
   return true;

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,17 @@ inline constexpr int kMaxFaceCorners = 20;
 
 // Miller indices h, k, l of one plane.
 using Miller = std::array<int, 3>;
+
+// Index arithmetic in 32-bit integers that wraps around on overflow, as the
+// program's integers do, instead of being undefined: only absurd indices in
+// a face or symmetry file get that far.
+inline int wrapIndex(std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); }
+
+// The opposite plane -h -k -l.
+inline Miller opposite(const Miller& hkl) {
+  return {wrapIndex(-static_cast<std::int64_t>(hkl[0])), wrapIndex(-static_cast<std::int64_t>(hkl[1])),
+          wrapIndex(-static_cast<std::int64_t>(hkl[2]))};
+}
 
 // A face label: h, k, l written "(3I2)", or six blanks. Always 6 characters.
 using FaceLabel = std::string;

@@ -61,8 +61,10 @@ class SymmetryFileReader {
 
 Miller image(const SymmetryOp& op, const Miller& hkl) {
   Miller t{};
-  for (int n = 0; n < 3; ++n)
-    t[n] = op[3 * n] * hkl[0] + op[3 * n + 1] * hkl[1] + op[3 * n + 2] * hkl[2];
+  for (int n = 0; n < 3; ++n) {
+    t[n] = wrapIndex(std::int64_t{op[3 * n]} * hkl[0] + std::int64_t{op[3 * n + 1]} * hkl[1] +
+                     std::int64_t{op[3 * n + 2]} * hkl[2]);
+  }
   return t;
 }
 
@@ -154,7 +156,7 @@ void addOpposites(shell::Vorfax& vx, PlaneList& p, int& dropped) {
   NewPlanes added;
   for (int I = 0; I < p.NPLANE; ++I) {
     const Miller& hkl = p.IPLANE[static_cast<std::size_t>(I)];
-    RDUPLIC(vx, p, Miller{-hkl[0], -hkl[1], -hkl[2]}, p.PLANEE[static_cast<std::size_t>(I)],
+    RDUPLIC(vx, p, opposite(hkl), p.PLANEE[static_cast<std::size_t>(I)],
             added);
   }
   appendNewPlanes(p, added, dropped);

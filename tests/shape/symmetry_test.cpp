@@ -82,6 +82,20 @@ TEST_F(SymmetryTest, MatrixEntriesRoundHalvesAwayFromZeroAndTheFirstLineIsShown)
   EXPECT_EQ(state->planes.IPLANE[1], (Miller{-1, 2, -6}));
 }
 
+TEST_F(SymmetryTest, AbsurdIndicesWrapAroundInsteadOfOverflowing) {
+  // Images and opposites of indices near the integer limits wrap in 32 bits
+  // (a sanitizer build stops on any overflow here).
+  constexpr int kMax = 2147483647;
+  setPlanes({{kMax, -kMax - 1, 3}}, {1});
+  t.write("HABSYM.LST", symmetryFile(" 2", {kIdentity, "2 0 0\n0 1 0\n0 0 1\n"}));
+  int IERR = 0;
+  SYMMOPS(vx, IERR, *state);
+  ASSERT_EQ(state->planes.NPLANE, 4);
+  EXPECT_EQ(state->planes.IPLANE[1], (Miller{-2, -kMax - 1, 3}));    // 2 x (2^31 - 1) wraps
+  EXPECT_EQ(state->planes.IPLANE[2], (Miller{-kMax, -kMax - 1, -3}));  // -(-2^31) wraps
+  EXPECT_EQ(state->planes.IPLANE[3], (Miller{2, -kMax - 1, -3}));
+}
+
 TEST_F(SymmetryTest, SecondFileWhenAskedForWithoutFallingBack) {
   t.write("HABSYM.LST", symmetryFile(" 1", {kIdentity}));
   t.write("habsym2.lst", symmetryFile(" 2", {kIdentity, kInversion}));
