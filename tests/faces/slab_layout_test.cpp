@@ -1,4 +1,4 @@
-#include "faces/slab_files.h"
+#include "faces/slab_layout.h"
 
 #include <gtest/gtest.h>
 
