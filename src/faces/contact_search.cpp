@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <thread>
+#include <utility>
 
 namespace faces {
 
@@ -118,6 +121,37 @@ int ContactGrid::firstContact(const crystal::Vec3& probe) const {
     }
   }
   return best;
+}
+
+ProbeContacts::ProbeContacts(ContactTable atoms, float probeRadius, ContactMethod method)
+    : atoms_(std::move(atoms)), probeRadius_(probeRadius) {
+  if (method == ContactMethod::Grid) grid_.emplace(atoms_, probeRadius_);
+}
+
+int ProbeContacts::first(const crystal::Vec3& probe) const {
+  return grid_ ? grid_->firstContact(probe) : firstContactInOrder(atoms_, probe, probeRadius_);
+}
+
+void forEachChunk(int count, const ScanOptions& options,
+                  const std::function<void(int begin, int end)>& work) {
+  int threads = options.threads;
+  if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  // Small chunks share the uneven cost of columns (a column that ends on the
+  // first atoms is cheap, one through a channel is not) among the threads.
+  threads = std::min(threads, std::max(count, 1));
+  if (threads == 1) {
+    work(0, count);
+    return;
+  }
+  const int chunk = std::max(1, count / (threads * 16));
+  std::atomic<int> next{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (int begin; (begin = next.fetch_add(chunk)) < count;) work(begin, std::min(count, begin + chunk));
+    });
+  }
+  for (std::thread& th : pool) th.join();
 }
 
 }  // namespace faces

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "crystal/types.h"
@@ -81,5 +83,37 @@ class ContactGrid {
 
   int cellOf(double coordinate, int axis) const;
 };
+
+// Which search a probe scan uses. The program uses the grid; the walk in table
+// order is kept as the measure of what the grid must return.
+enum class ContactMethod { Grid, InOrder };
+
+// How a probe scan runs: its contact search, and the number of threads over
+// which it spreads the searches of its probe columns (0: as many as the
+// machine has cores, at most 4). The output is the same in every case.
+struct ScanOptions {
+  ContactMethod method = ContactMethod::Grid;
+  int threads = 0;
+};
+
+// The contact search of one scan: a table and a probe radius, searched by
+// the method asked for.
+class ProbeContacts {
+ public:
+  ProbeContacts(ContactTable atoms, float probeRadius, ContactMethod method);
+
+  // First atom in table order that counts and is touched, or kNoContact.
+  int first(const crystal::Vec3& probe) const;
+
+ private:
+  ContactTable atoms_;
+  float probeRadius_;
+  std::optional<ContactGrid> grid_;
+};
+
+// Runs work(begin, end) over [0, count) in contiguous chunks, on the number of
+// threads `options` asks for. The chunks must not write anything shared.
+void forEachChunk(int count, const ScanOptions& options,
+                  const std::function<void(int begin, int end)>& work);
 
 }  // namespace faces
