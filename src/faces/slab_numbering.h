@@ -31,9 +31,6 @@ inline constexpr SlabBondRule kBlockARule{0.2f, false, 0.2f};
 // The b-block stage: pass 1 at 0.25 angstrom, repeated.
 inline constexpr SlabBondRule kBlockBRule{0.25f, true, 0.2f};
 
-// Pass 1 may hand out at most this many numbers.
-inline constexpr int kMaxSlabMolecules = 9999;
-
 struct SlabNumbering {
   std::vector<int> INMOL;  // molecule number of each row, 0 for none
   int NMOL = 0;            // largest number in use; on overflow the count
@@ -44,7 +41,8 @@ struct SlabNumbering {
 
 // The numbering, with a neighbour grid: each atom's bonded partners are
 // found once and visited in ascending table order, so the result is the one
-// of the all-pairs sweeps below. `cat` holds the Cartesian positions and
+// of the all-pairs sweeps below. Pass 1 hands out at most kMaxMolecules
+// (9999) numbers. `cat` holds the Cartesian positions and
 // `bondRadius` the bond radius of every row (same length).
 SlabNumbering numberSlabMolecules(std::span<const crystal::Vec3> cat,
                                   std::span<const float> bondRadius,
