@@ -158,6 +158,7 @@ struct Depth {
 
 Depth depthRange(const FaceRun& run, const SlabInstance& in, const ProbePlane& p) {
   const BlockAtoms& atoms = run.atoms;
+  if (atoms.LATM == 0) return {};
   auto height = [&](int i) { return dot(p.PN1, atoms.CAT[i]) + p.D; };
   const float T1 = height(0) + run.PROBER + STEP;
   float T2 = height(atoms.LATM - 1);
