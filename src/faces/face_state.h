@@ -2,7 +2,7 @@
 // every call of SUB_ANALYSE_F and handed by reference to each section.
 //
 // Who fills what:
-//  - run.cpp (the driver): everything of FaceRun itself at the start of the
+//  - analyse.cpp (the driver): everything of FaceRun itself at the start of the
 //    command (structure cell, probe radius, window, H-bond list, start
 //    folder), `PROBER` between passes, `II2` and the progress dialog, and
 //    clears `results.row(r).IADH` at the start of every pass.
@@ -49,8 +49,6 @@ namespace unit {
 inline constexpr int Block = 21;       // block_a/b/c.ins, slab files read back
 inline constexpr int ChargeList = 22;  // ru_aty.lst
 inline constexpr int Map = 23;         // field maps *_map.lst
-inline constexpr int Hits = 24;        // hit files
-inline constexpr int HbList = 19;      // <job>_hb.lst
 inline constexpr int Slab = 32;        // slab files written
 }  // namespace unit
 
@@ -160,6 +158,9 @@ struct FaceRun {
 
   // "Use block_s" is on.
   bool useBlockS() const;
+
+  // Removes dialog 101 when it is shown.
+  void unloadProgress();
 
   // Ends the command: unloads dialog 101 when it is shown, shows `message`
   // in an OK box when it is not empty, sets `code` to `result`.
