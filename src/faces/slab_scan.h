@@ -17,7 +17,9 @@ namespace faces {
 // Reads the slab file back, sorts it and probes its face; stops the command
 // with code 2 when the file cannot be opened. The driver has already
 // advanced the progress bar.
-Step slabScan(FaceRun& run, Slab slab, const ScanOptions& options = {});
+Step slabScan(FaceRun& run, Slab slab);
+// The same with the contact search and threads of `options`.
+Step slabScan(FaceRun& run, Slab slab, const ScanOptions& options);
 
 // Result of reading the atoms of a slab file.
 struct SlabRead {
