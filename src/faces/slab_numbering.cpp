@@ -56,29 +56,28 @@ void finish(SlabNumbering& s) {
   for (int m : s.INMOL) s.NMOL = std::max(s.NMOL, m);
 }
 
-}  // namespace
-
-SlabNumbering numberSlabMolecules(std::span<const crystal::Vec3> cat,
-                                  std::span<const float> bondRadius,
-                                  const SlabBondRule& rule) {
+// Both passes over the ordered pairs (i, j) that `candidates(i, visit)`
+// hands to visit(j), j in ascending order; only pairs that pass the bond
+// test of the pass count. visit returns false to end the sweeps at once.
+template <typename Candidates>
+SlabNumbering numberByPasses(std::span<const crystal::Vec3> cat,
+                             std::span<const float> bondRadius, const SlabBondRule& rule,
+                             const Candidates& candidates) {
   SlabNumbering s;
   s.INMOL.assign(cat.size(), 0);
-  // Partners within the wider of the two tolerances, each pass keeping
-  // those within its own.
-  const BondPartners partners(cat, bondRadius,
-                              std::max(rule.firstPassTolerance, rule.secondPassTolerance));
   const int n = static_cast<int>(cat.size());
 
   bool passedOn = true;
   while (passedOn) {
     passedOn = false;
-    for (int i = 0; i < n; ++i)
-      for (int j : partners.of(i)) {
-        if (!bonded(cat, bondRadius, i, j, rule.firstPassTolerance)) continue;
+    for (int i = 0; i < n && !s.overflow; ++i)
+      candidates(i, [&](int j) {
+        if (!bonded(cat, bondRadius, i, j, rule.firstPassTolerance)) return true;
         const FirstPassStep step = firstPassPair(s, i, j);
-        if (step == FirstPassStep::Overflow) return s;
         if (step == FirstPassStep::PassedOn) passedOn = true;
-      }
+        return step != FirstPassStep::Overflow;
+      });
+    if (s.overflow) return s;
     if (!rule.repeatFirstPass) break;
   }
 
@@ -86,45 +85,39 @@ SlabNumbering numberSlabMolecules(std::span<const crystal::Vec3> cat,
   while (changed) {
     changed = false;
     for (int i = 0; i < n; ++i)
-      for (int j : partners.of(i))
+      candidates(i, [&](int j) {
         if (bonded(cat, bondRadius, i, j, rule.secondPassTolerance) && secondPassPair(s, i, j))
           changed = true;
+        return true;
+      });
   }
   finish(s);
   return s;
 }
 
+}  // namespace
+
+SlabNumbering numberSlabMolecules(std::span<const crystal::Vec3> cat,
+                                  std::span<const float> bondRadius,
+                                  const SlabBondRule& rule) {
+  // Partners within the wider of the two tolerances; each pass keeps those
+  // within its own.
+  const BondPartners partners(cat, bondRadius,
+                              std::max(rule.firstPassTolerance, rule.secondPassTolerance));
+  return numberByPasses(cat, bondRadius, rule, [&](int i, const auto& visit) {
+    for (int j : partners.of(i))
+      if (!visit(j)) return;
+  });
+}
+
 SlabNumbering numberSlabMoleculesAllPairs(std::span<const crystal::Vec3> cat,
                                           std::span<const float> bondRadius,
                                           const SlabBondRule& rule) {
-  SlabNumbering s;
   const int n = static_cast<int>(cat.size());
-  s.INMOL.assign(cat.size(), 0);
-
-  bool passedOn = true;
-  while (passedOn) {
-    passedOn = false;
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        if (j == i || !bonded(cat, bondRadius, i, j, rule.firstPassTolerance)) continue;
-        const FirstPassStep step = firstPassPair(s, i, j);
-        if (step == FirstPassStep::Overflow) return s;
-        if (step == FirstPassStep::PassedOn) passedOn = true;
-      }
-    if (!rule.repeatFirstPass) break;
-  }
-
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j)
-        if (j != i && bonded(cat, bondRadius, i, j, rule.secondPassTolerance) &&
-            secondPassPair(s, i, j))
-          changed = true;
-  }
-  finish(s);
-  return s;
+  return numberByPasses(cat, bondRadius, rule, [&](int i, const auto& visit) {
+    for (int j = 0; j < n; ++j)
+      if (j != i && !visit(j)) return;
+  });
 }
 
 }  // namespace faces
