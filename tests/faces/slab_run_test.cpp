@@ -152,6 +152,59 @@ TEST_F(SlabRunTest, TheTenThousandthMoleculeStopsTheStageWithItsMessage) {
   EXPECT_FALSE(dir.exists("bl_110.ins"));
 }
 
+TEST_F(SlabRunTest, BlockBStageDoublesAlongBAndWritesTheLayersOf011And111) {
+  dir.write("ru_aty.lst", "N1       1   -0.4000\n");
+  dir.write("block_b.ins",
+            "TITL block_b\n"
+            "CELL 0.71069 5.0 6.0 7.0 90.0 105.0 90.0\n"
+            "FVAR\n"
+            "N1    1   0.400   0.300   0.850 11.00 .05\n"
+            "H1    1   0.400   0.4667  0.850 11.00 .05\n"
+            "C1    1   0.500   0.800   0.100 11.00 .05\n"
+            "CL1   1   0.700   0.800   0.100 11.00 .05\n"
+            "HKLF 4\n");
+  ASSERT_EQ(writeSlabsOfBlockB(run), Step::Next);
+  EXPECT_EQ(run.atoms.LATM, 8);
+  const std::string head =
+      "REM XTAL\n"
+      "CELL 0.7107  5.0000  6.0000  7.0000  90.000 105.000  90.000\n"
+      "FVAR\n";
+  // (011): y + z of the centroids, 1.23 and 0.9 for the block, 2.23 and
+  // 1.9 for the copy one cell further along b.
+  EXPECT_EQ(dir.read("bl_011.ins"),
+            "TITL      011\n" + head +
+                "N1      1   0.400  -0.700   0.850 11.00  .05    1   1.550\n"
+                "H1      1   0.400  -0.533   0.850 11.00  .05    1   1.200\n"
+                "C1      1   0.500   0.800   0.100 11.00  .05    2   1.700\n"
+                "Cl1     1   0.700   0.800   0.100 11.00  .05    2   1.750\n"
+                "N1      1   0.400   0.300   0.850 11.00  .05    3   1.550\n"
+                "H1      1   0.400   0.467   0.850 11.00  .05    3   1.200\n"
+                "C1      1   0.500   1.800   0.100 11.00  .05    4   1.700\n"
+                "Cl1     1   0.700   1.800   0.100 11.00  .05    4   1.750\n"
+                "HKLF 4\n");
+  // (111): x + y + z is 1.63 and 1.5 for the block, 2.63 and 2.5 for the
+  // copy: every molecule moves one cell down in y.
+  EXPECT_EQ(dir.read("bl_111.ins"),
+            "TITL      111\n" + head +
+                "N1      1   0.400  -0.700   0.850 11.00  .05\n"
+                "H1      1   0.400  -0.533   0.850 11.00  .05\n"
+                "C1      1   0.500  -0.200   0.100 11.00  .05\n"
+                "Cl1     1   0.700  -0.200   0.100 11.00  .05\n"
+                "N1      1   0.400   0.300   0.850 11.00  .05\n"
+                "H1      1   0.400   0.467   0.850 11.00  .05\n"
+                "C1      1   0.500   0.800   0.100 11.00  .05\n"
+                "Cl1     1   0.700   0.800   0.100 11.00  .05\n"
+                "HKLF 4\n");
+}
+
+TEST_F(SlabRunTest, AMissingBlockBEndsTheStageWithCodeTwo) {
+  dir.write("ru_aty.lst", "N1       1   -0.4000\n");
+  EXPECT_EQ(writeSlabsOfBlockB(run), Step::Stop);
+  EXPECT_EQ(run.code, kMissingBlock);
+  EXPECT_TRUE(kit.messages().empty());
+  EXPECT_FALSE(dir.exists("bl_011.ins"));
+}
+
 // ------------------------------------------------------------ slab scans
 
 TEST(SlabRead, TakesTheWritersAtomsByPositionWithNamesAsWritten) {
