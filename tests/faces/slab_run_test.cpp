@@ -17,35 +17,32 @@
 #include "faces/molecules.h"
 #include "faces/slab_files.h"
 #include "faces/slab_scan.h"
-#include "fake_kit.h"
+#include "face_fixture.h"
 #include "resources.h"
-#include "temp_dir.h"
 
 namespace faces {
 namespace {
 
 // a 5, b 6, c 7, beta 105.
-const crystal::Cell kCell{5.0f, 6.0f, 7.0f, 90.0f, 105.0f, 90.0f};
+const crystal::Cell kSlabCell{5.0f, 6.0f, 7.0f, 90.0f, 105.0f, 90.0f};
 
 struct BlockAtom {
   const char* name;
   crystal::Vec3 x;
 };
 
-class SlabRunTest : public ::testing::Test {
- protected:
+struct SlabRunTest : FaceFixture {
   SlabRunTest() {
-    crystal::SETRAD(vx.elements);
-    EXPECT_TRUE(crystal::MATL(kCell, vx.ort.ORT, vx.ort.RECMAT));
-    run.atoms.BCELL = kCell;
-    run.hb.count = 0;
-    run.PROBER = 1.5f;
+    newRun(kSlabCell);
+    EXPECT_TRUE(crystal::MATL(kSlabCell, vx.ort.ORT, vx.ort.RECMAT));
+    run->atoms.BCELL = kSlabCell;
+    run->PROBER = 1.5f;
   }
 
   // Fills the table as the block reader and the molecule step leave it:
   // names as given, van der Waals radii, Cartesian positions.
   void setBlock(const std::vector<BlockAtom>& atoms) {
-    BlockAtoms& b = run.atoms;
+    BlockAtoms& b = run->atoms;
     b.LATM = static_cast<int>(atoms.size());
     for (int i = 0; i < b.LATM; ++i) {
       b.tab().ATNM[i] = crystal::toAtomName(atoms[i].name);
@@ -65,26 +62,20 @@ class SlabRunTest : public ::testing::Test {
               {"C1", {0.3f, 1.5f, 1.2f}},
               {"CL1", {0.3f, 1.7f, 1.2f}}});
   }
-
-  TempDir dir;
-  CurrentFolder here{dir.path()};
-  kit::FakeKit kit;
-  shell::Vorfax vx{kit};
-  FaceRun run{vx, kCell};
 };
 
 TEST_F(SlabRunTest, BlockAStageWritesThreeSlabsOfTheDoubledBlock) {
   setTwoMolecules();
-  ASSERT_EQ(writeSlabsOfBlockA(run), Step::Next);
-  EXPECT_EQ(run.atoms.LATM, 8);
-  EXPECT_EQ(run.atoms.NMOL, 4);
+  ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
+  EXPECT_EQ(run->atoms.LATM, 8);
+  EXPECT_EQ(run->atoms.NMOL, 4);
   const std::string head =
       "REM XTAL\n"
       "CELL 0.7107  5.0000  6.0000  7.0000  90.000 105.000  90.000\n"
       "FVAR\n";
   // (110): J 1 from y; x + y - 1 of the centroids is 1.28 and 0.9 for the
   // block (two cells and one), 2.28 and 1.9 for the copy (two and one).
-  EXPECT_EQ(dir.read("bl_110.ins"),
+  EXPECT_EQ(t.read("bl_110.ins"),
             "TITL      110\n" + head +
                 "N1      1  -1.200   1.400   1.850 11.00  .05    1   1.550\n"
                 "H1      1  -1.200   1.567   1.850 11.00  .05    1   1.200\n"
@@ -96,7 +87,7 @@ TEST_F(SlabRunTest, BlockAStageWritesThreeSlabsOfTheDoubledBlock) {
                 "Cl1     1   0.300   1.700   1.200 11.00  .05    4   1.750\n"
                 "HKLF 4\n");
   // (101): J 1 from z; x + z - 1 is 1.65 and 0.5, 2.65 and 1.5.
-  EXPECT_EQ(dir.read("bl_101.ins"),
+  EXPECT_EQ(t.read("bl_101.ins"),
             "TITL      101\n" + head +
                 "N1      1  -1.200   1.400   1.850 11.00  .05\n"
                 "H1      1  -1.200   1.567   1.850 11.00  .05\n"
@@ -109,7 +100,7 @@ TEST_F(SlabRunTest, BlockAStageWritesThreeSlabsOfTheDoubledBlock) {
                 "HKLF 4\n");
   // (-101): only the copy of C1-CL1 lies on the x > z side (two cells
   // towards -x); the others lie below the plane by less than H and stay.
-  EXPECT_EQ(dir.read("bl_b101.ins"),
+  EXPECT_EQ(t.read("bl_b101.ins"),
             "TITL     -101\n" + head +
                 "N1      1   0.800   1.400   1.850 11.00  .05\n"
                 "H1      1   0.800   1.567   1.850 11.00  .05\n"
@@ -123,12 +114,12 @@ TEST_F(SlabRunTest, BlockAStageWritesThreeSlabsOfTheDoubledBlock) {
 }
 
 TEST_F(SlabRunTest, ABlockThatCannotBeDoubledStopsWithCodeTwo) {
-  run.atoms.LATM = BlockAtoms::kCapacity / 2 + 1;
-  EXPECT_EQ(writeSlabsOfBlockA(run), Step::Stop);
-  EXPECT_EQ(run.code, kMissingBlock);
+  run->atoms.LATM = BlockAtoms::kCapacity / 2 + 1;
+  EXPECT_EQ(writeSlabsOfBlockA(*run), Step::Stop);
+  EXPECT_EQ(run->code, kMissingBlock);
   ASSERT_EQ(kit.messages().size(), 1u);
   EXPECT_EQ(kit.messages()[0].text, " block_a.ins holds 10001 atoms, more than 10000 cannot be doubled");
-  EXPECT_FALSE(dir.exists("bl_110.ins"));
+  EXPECT_FALSE(t.exists("bl_110.ins"));
 }
 
 TEST_F(SlabRunTest, TheTenThousandthMoleculeStopsTheStageWithItsMessage) {
@@ -144,17 +135,17 @@ TEST_F(SlabRunTest, TheTenThousandthMoleculeStopsTheStageWithItsMessage) {
   const crystal::Cell big{6.0f, 300.0f, 300.0f, 90.0f, 90.0f, 90.0f};
   ASSERT_TRUE(crystal::MATL(big, vx.ort.ORT, vx.ort.RECMAT));
   setBlock(atoms);
-  run.code = 0;
-  EXPECT_EQ(writeSlabsOfBlockA(run), Step::Stop);
-  EXPECT_EQ(run.code, 0);
+  run->code = 0;
+  EXPECT_EQ(writeSlabsOfBlockA(*run), Step::Stop);
+  EXPECT_EQ(run->code, 0);
   ASSERT_EQ(kit.messages().size(), 1u);
   EXPECT_EQ(kit.messages()[0].text, " 1 NMOL  10000  >9999 error");
-  EXPECT_FALSE(dir.exists("bl_110.ins"));
+  EXPECT_FALSE(t.exists("bl_110.ins"));
 }
 
 TEST_F(SlabRunTest, BlockBStageDoublesAlongBAndWritesTheLayersOf011And111) {
-  dir.write("ru_aty.lst", "N1       1   -0.4000\n");
-  dir.write("block_b.ins",
+  t.write("ru_aty.lst", "N1       1   -0.4000\n");
+  t.write("block_b.ins",
             "TITL block_b\n"
             "CELL 0.71069 5.0 6.0 7.0 90.0 105.0 90.0\n"
             "FVAR\n"
@@ -163,15 +154,15 @@ TEST_F(SlabRunTest, BlockBStageDoublesAlongBAndWritesTheLayersOf011And111) {
             "C1    1   0.500   0.800   0.100 11.00 .05\n"
             "CL1   1   0.700   0.800   0.100 11.00 .05\n"
             "HKLF 4\n");
-  ASSERT_EQ(writeSlabsOfBlockB(run), Step::Next);
-  EXPECT_EQ(run.atoms.LATM, 8);
+  ASSERT_EQ(writeSlabsOfBlockB(*run), Step::Next);
+  EXPECT_EQ(run->atoms.LATM, 8);
   const std::string head =
       "REM XTAL\n"
       "CELL 0.7107  5.0000  6.0000  7.0000  90.000 105.000  90.000\n"
       "FVAR\n";
   // (011): y + z of the centroids, 1.23 and 0.9 for the block, 2.23 and
   // 1.9 for the copy one cell further along b.
-  EXPECT_EQ(dir.read("bl_011.ins"),
+  EXPECT_EQ(t.read("bl_011.ins"),
             "TITL      011\n" + head +
                 "N1      1   0.400  -0.700   0.850 11.00  .05    1   1.550\n"
                 "H1      1   0.400  -0.533   0.850 11.00  .05    1   1.200\n"
@@ -184,7 +175,7 @@ TEST_F(SlabRunTest, BlockBStageDoublesAlongBAndWritesTheLayersOf011And111) {
                 "HKLF 4\n");
   // (111): x + y + z is 1.63 and 1.5 for the block, 2.63 and 2.5 for the
   // copy: every molecule moves one cell down in y.
-  EXPECT_EQ(dir.read("bl_111.ins"),
+  EXPECT_EQ(t.read("bl_111.ins"),
             "TITL      111\n" + head +
                 "N1      1   0.400  -0.700   0.850 11.00  .05\n"
                 "H1      1   0.400  -0.533   0.850 11.00  .05\n"
@@ -198,11 +189,11 @@ TEST_F(SlabRunTest, BlockBStageDoublesAlongBAndWritesTheLayersOf011And111) {
 }
 
 TEST_F(SlabRunTest, AMissingBlockBEndsTheStageWithCodeTwo) {
-  dir.write("ru_aty.lst", "N1       1   -0.4000\n");
-  EXPECT_EQ(writeSlabsOfBlockB(run), Step::Stop);
-  EXPECT_EQ(run.code, kMissingBlock);
+  t.write("ru_aty.lst", "N1       1   -0.4000\n");
+  EXPECT_EQ(writeSlabsOfBlockB(*run), Step::Stop);
+  EXPECT_EQ(run->code, kMissingBlock);
   EXPECT_TRUE(kit.messages().empty());
-  EXPECT_FALSE(dir.exists("bl_011.ins"));
+  EXPECT_FALSE(t.exists("bl_011.ins"));
 }
 
 // ------------------------------------------------------------ slab scans
@@ -253,17 +244,16 @@ TEST(SlabRead, TakesTheWritersAtomsByPositionWithNamesAsWritten) {
 class SlabScanTest : public SlabRunTest {
  protected:
   SlabScanTest() {
-    dir.write("ru_aty.lst",
+    t.write("ru_aty.lst",
               "N1       1   -0.4000\n"
               "H1       2    0.3000\n"
               "C1       3    0.2000\n"
               "CL1      4   -0.1000\n");
-    run.hb.count = 2;
-    run.hb.IHB[0] = crystal::kDonor;
-    run.hb.HBNM[0] = crystal::toAtomName("H1");
-    run.hb.IHB[1] = crystal::kAcceptor;
-    run.hb.HBNM[1] = crystal::toAtomName("Cl1");
-    vx.log.create(dir.path());
+    run->hb.count = 2;
+    run->hb.IHB[0] = crystal::kDonor;
+    run->hb.HBNM[0] = crystal::toAtomName("H1");
+    run->hb.IHB[1] = crystal::kAcceptor;
+    run->hb.HBNM[1] = crystal::toAtomName("Cl1");
   }
 
   float listCharge(const crystal::AtomName& name) const {
@@ -278,7 +268,7 @@ class SlabScanTest : public SlabRunTest {
 
   // Charges summed over the atoms of a hit file, by sign.
   std::array<float, 2> hitCharges(const std::string& file) {
-    std::istringstream in(dir.read(file));
+    std::istringstream in(t.read(file));
     std::string line;
     std::array<float, 2> sums{0.0f, 0.0f};
     for (int k = 0; std::getline(in, line); ++k) {
@@ -293,7 +283,7 @@ class SlabScanTest : public SlabRunTest {
 
 TEST_F(SlabScanTest, EachSlabIsReadChargedSortedAndProbed) {
   setTwoMolecules();
-  ASSERT_EQ(writeSlabsOfBlockA(run), Step::Next);
+  ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
   struct Case {
     Slab slab;
     int row;
@@ -312,8 +302,8 @@ TEST_F(SlabScanTest, EachSlabIsReadChargedSortedAndProbed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hitFile);
-    ASSERT_EQ(slabScan(run, c.slab), Step::Next);
-    const BlockAtoms& atoms = run.atoms;
+    ASSERT_EQ(slabScan(*run, c.slab), Step::Next);
+    const BlockAtoms& atoms = run->atoms;
     ASSERT_EQ(atoms.LATM, 8);
     // Every atom has the charge of its name, the Cl1 atoms included (the
     // list spells CL1), whatever row the previous scan's sort left it in.
@@ -321,11 +311,11 @@ TEST_F(SlabScanTest, EachSlabIsReadChargedSortedAndProbed) {
       EXPECT_EQ(atoms.tab().AT[i][4], listCharge(atoms.tab().ATNM[i])) << i;
     EXPECT_EQ(std::count(atoms.INDAT.begin(), atoms.INDAT.begin() + 8, 1) > 0, true);
 
-    const ResultRow& r = run.results.row(c.row);
+    const ResultRow& r = run->results.row(c.row);
     EXPECT_NEAR(r.BVA[0], c.d1, 1e-4);
     EXPECT_NEAR(r.BVA[1], c.d2, 1e-4);
     EXPECT_NEAR(r.RAREA, c.d1 * c.d2 * std::sin(r.BVA[2] * M_PI / 180.0), 1e-3);
-    const std::string hits = dir.read(c.hitFile);
+    const std::string hits = t.read(c.hitFile);
     EXPECT_EQ(hits.substr(0, hits.find('\n')), c.title);
     EXPECT_NE(hits.find("\nCELL 0.71069     5.000    6.000    7.000    90.00   105.00    90.00\n"
                         "LATT -1\nFVAR\n"),
@@ -343,34 +333,32 @@ TEST_F(SlabScanTest, EachSlabIsReadChargedSortedAndProbed) {
   }
   // Sorted on x - z, largest first, after the last scan.
   for (int i = 1; i < 8; ++i)
-    EXPECT_GE(run.atoms.tab().AT[i - 1][0] - run.atoms.tab().AT[i - 1][2],
-              run.atoms.tab().AT[i][0] - run.atoms.tab().AT[i][2]);
+    EXPECT_GE(run->atoms.tab().AT[i - 1][0] - run->atoms.tab().AT[i - 1][2],
+              run->atoms.tab().AT[i][0] - run->atoms.tab().AT[i][2]);
   // No field: no map.
-  EXPECT_FALSE(dir.exists("110_map.lst"));
+  EXPECT_FALSE(t.exists("110_map.lst"));
 }
 
 TEST_F(SlabScanTest, AMissingSlabFileStopsTheCommandWithCodeTwo) {
   setTwoMolecules();
-  ASSERT_EQ(writeSlabsOfBlockA(run), Step::Next);
-  std::filesystem::remove(dir.path() / "bl_101.ins");
+  ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
+  std::filesystem::remove(t.path() / "bl_101.ins");
   vx.kit.WDialogLoad(resources::progress::Dialog);
-  run.progressShown = true;
-  EXPECT_EQ(slabScan(run, Slab::S101), Step::Stop);
-  EXPECT_EQ(run.code, kMissingBlock);
-  EXPECT_FALSE(run.progressShown);
+  run->progressShown = true;
+  EXPECT_EQ(slabScan(*run, Slab::S101), Step::Stop);
+  EXPECT_EQ(run->code, kMissingBlock);
+  EXPECT_FALSE(run->progressShown);
   EXPECT_TRUE(kit.messages().empty());
-  EXPECT_FALSE(dir.exists("bl_101_hit.ins"));
+  EXPECT_FALSE(t.exists("bl_101_hit.ins"));
 }
 
 TEST_F(SlabScanTest, VerboseGeometryLinesComeInEachSlabsOrder) {
   setTwoMolecules();
-  ASSERT_EQ(writeSlabsOfBlockA(run), Step::Next);
+  ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
   vx.set.IRSET(shell::irs::Verbose) = 1;
-  for (Slab slab : {Slab::S110, Slab::S101, Slab::SMinus101}) ASSERT_EQ(slabScan(run, slab), Step::Next);
-  vx.log.close();
-  std::istringstream log(dir.read("VORFAX.LOG"));
+  for (Slab slab : {Slab::S110, Slab::S101, Slab::SMinus101}) ASSERT_EQ(slabScan(*run, slab), Step::Next);
   std::vector<std::string> starts;
-  for (std::string line; std::getline(log, line);) starts.push_back(line.substr(0, 12));
+  for (const std::string& line : logLines()) starts.push_back(line.substr(0, 12));
   EXPECT_EQ(starts, (std::vector<std::string>{" P1 - P2    ", " 110 PLANE  ", " 101 PLANE  ",
                                               " P1 - P2    ", " b101 PLANE ", " P1 - P2    "}));
   // The last status text is the last grid point of the (-101) grid.
@@ -395,22 +383,22 @@ TEST_F(SlabScanTest, TheGridSearchGivesTheOutputOfTheSearchInTableOrder) {
         atoms.push_back({names[(m + k) % 5], {x[0], x[1] + 0.2f * static_cast<float>(k), x[2]}});
     }
     setBlock(atoms);
-    ASSERT_EQ(writeSlabsOfBlockA(run), Step::Next);
-    const int LATM = run.atoms.LATM;
+    ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
+    const int LATM = run->atoms.LATM;
     std::vector<std::string> outputs[2];
     std::vector<ResultRow> rows[2];
     const ContactMethod methods[] = {ContactMethod::InOrder, ContactMethod::Grid};
     for (int m = 0; m < 2; ++m) {
-      run.atoms.LATM = LATM;
-      run.results = FaceResults{};
+      run->atoms.LATM = LATM;
+      run->results = FaceResults{};
       for (Slab slab : {Slab::S110, Slab::S101, Slab::SMinus101}) {
-        ASSERT_EQ(slabScan(run, slab, ScanOptions{methods[m], m == 0 ? 1 : 3}), Step::Next);
+        ASSERT_EQ(slabScan(*run, slab, ScanOptions{methods[m], m == 0 ? 1 : 3}), Step::Next);
       }
       for (const char* f : {"bl_110_hit.ins", "bl_101_hit.ins", "bl_b101_hit.ins", "110_map.lst",
                             "101_map.lst", "b101_map.lst"})
-        outputs[m].push_back(dir.read(f));
+        outputs[m].push_back(t.read(f));
       for (int r : {row::Slab110, row::Slab101, row::SlabMinus101})
-        rows[m].push_back(run.results.row(r));
+        rows[m].push_back(run->results.row(r));
     }
     EXPECT_EQ(outputs[0], outputs[1]) << "trial " << trial;
     for (std::size_t k = 0; k < rows[0].size(); ++k)
