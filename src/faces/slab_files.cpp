@@ -30,8 +30,8 @@ Step doubleAndNumber(FaceRun& run, std::string_view blockFile, int axis,
   doubleBlock(atoms.tab(), n, axis);
   atoms.LATM = 2 * n;
   const auto rows = static_cast<std::size_t>(atoms.LATM);
-  // Rows 0..n-1 already hold these positions (same matrix, same values);
-  // the copies get theirs here.
+  // Every row: the block's own rows get again the positions the molecule
+  // step gave them (same matrix, same values), the copies theirs.
   cartesianPositions(atoms.tab(), atoms.LATM, run.vx.ort.ORT, atoms.CAT);
   const std::vector<float> r = bondRadii(atoms.tab(), atoms.LATM, run.vx.elements);
   const SlabNumbering s =
