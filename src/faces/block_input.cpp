@@ -171,11 +171,11 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
       return run.stop(kMissingBlock, "No CELL line before FVAR in " + name);
     case BlockRead::Status::TooManyAtoms:
       return run.stop(kMissingBlock,
-                      textio::fmt::free(name, "holds", r.atomLines, "atoms, more than",
-                                        BlockAtoms::kCapacity));
+                      name + " holds " + std::to_string(r.atomLines) + " atoms, more than " +
+                          std::to_string(BlockAtoms::kCapacity));
     case BlockRead::Status::BadLine:
       return run.stop(kMissingBlock,
-                      textio::fmt::free("Cannot read line", r.line, "of", name));
+                      "Cannot read line " + std::to_string(r.line) + " of " + name);
   }
   if (run.atoms.LATM == 0) return run.stop(kMissingBlock, "No atoms in " + name);
   return Step::Next;
@@ -187,7 +187,7 @@ Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n) {
   const ChargeRead r = assignCharges(in, table, n);
   if (r.ok) return Step::Next;
   return run.stop(kMissingBlock,
-                  textio::fmt::free("Cannot read line", r.line, "of", std::string(kList)));
+                  "Cannot read line " + std::to_string(r.line) + " of " + std::string(kList));
 }
 
 Step readBlock(FaceRun& run, Block block) {

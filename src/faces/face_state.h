@@ -50,6 +50,7 @@ inline constexpr int Block = 21;       // block_a/b/c.ins, slab files read back
 inline constexpr int ChargeList = 22;  // ru_aty.lst
 inline constexpr int Map = 23;         // field maps *_map.lst
 inline constexpr int Hits = 24;        // hit files
+inline constexpr int HbList = 19;      // <job>_hb.lst
 inline constexpr int Slab = 32;        // slab files written
 }  // namespace unit
 
