@@ -54,3 +54,13 @@ menu_commands | (cd "$job" && VORFAX_HOME=$exe "$exe/vorfax" aspirin 1)
 
 echo "---- VORFAX.LOG"
 cat "$job/VORFAX.LOG"
+
+# The molecule job of the same crystal: "&Analyse Faces" probes the faces of
+# its three blocks and appends the face tables to its run log.
+qev=$scratch/aspirin_QEV
+cp -r "$root/examples/aspirin_QEV" "$qev"
+printf '%s\n' "$qev" > "$exe/pelvan/dir1.def"
+printf '%s\n' "Analyse Faces" "close" | (cd "$qev" && VORFAX_HOME=$exe "$exe/vorfax" aspirin_QEV 1) >/dev/null
+
+echo "---- VORFAX.LOG of aspirin_QEV after Analyse Faces"
+cat "$qev/VORFAX.LOG"

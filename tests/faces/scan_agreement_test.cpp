@@ -126,22 +126,21 @@ std::vector<Vec3> someProbePositions(const ScanFixture& fx, int axis, float top,
 }
 
 ScanOutput runScans(ScanFixture& fx, int axis, const ScanOptions& options) {
+  // Each run starts from an empty job folder, log and result record.
   static const Face kPlus[3] = {Face::Plus100, Face::Plus010, Face::Plus001};
   static const Face kMinus[3] = {Face::Minus100, Face::Minus010, Face::Minus001};
   fx.run->results = FaceResults{};
   std::fill(fx.run->atoms.INDAT.begin(), fx.run->atoms.INDAT.end(), 0);
+  for (const auto& name : textio::files::list("*")) std::filesystem::remove(name);
   fx.vx.log.create(".");
-  for (const auto& name : textio::files::list("*")) {
-    if (name != "VORFAX.LOG") std::filesystem::remove(name);
-  }
   probeGridScan(*fx.run, kPlus[axis], options);
   probeGridScan(*fx.run, kMinus[axis], options);
   planeProbeScan(*fx.run, kPlus[axis], options);
   planeProbeScan(*fx.run, kMinus[axis], options);
 
   ScanOutput out;
-  for (const auto& name : textio::files::list("*")) out.files[name] = ScanFixture::read(name);
-  out.log = fx.logText();
+  out.log = fx.log();
+  for (const auto& name : textio::files::list("*")) out.files[name] = fx.read(name);
   out.files.erase("VORFAX.LOG");
   out.INDAT.assign(fx.run->atoms.INDAT.begin(), fx.run->atoms.INDAT.begin() + fx.run->atoms.LATM);
   out.rows.assign(fx.run->results.rows.begin(), fx.run->results.rows.end());
@@ -149,13 +148,16 @@ ScanOutput runScans(ScanFixture& fx, int axis, const ScanOptions& options) {
   return out;
 }
 
-TEST(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
+using ScanAgreement = ScanFixture;
+
+TEST_F(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
   std::mt19937 rng(1512);
   int planted = 0, hitFiles = 0;
   for (int trial = 0; trial < 6; ++trial) {
     const int axis = trial % 3;
     const crystal::Cell cell{kEdge, kEdge, kEdge, 90.0f, 90.0f, 90.0f};
-    ScanFixture fx(cell);
+    ScanFixture& fx = *this;
+    fx.start(cell);
     fx.vx.set.IRSET(shell::irs::CalcField) = 1;
     fx.vx.set.RSET(shell::rss::VerboseRan) = 1.0f;
     fx.run->PROBER = trial < 3 ? 1.5f : 2.5f;
@@ -168,7 +170,7 @@ TEST(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
 
     std::vector<TestAtom> atoms = randomBlock(rng, axis, 120 + 20 * trial);
     fx.load(cell, atoms);
-    fx.vx.ort.ORT = {kEdge, 0, 0, 0, kEdge, 0, 0, 0, kEdge};
+    fx.exactMatrix(kEdge);
     float top = -1e9f, bottom = 1e9f;
     for (const TestAtom& t : atoms) {
       top = std::max(top, t.frac[axis]);
@@ -180,10 +182,7 @@ TEST(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
       return a.frac[axis] > b.frac[axis];
     });
     fx.load(cell, atoms);
-    fx.vx.ort.ORT = {kEdge, 0, 0, 0, kEdge, 0, 0, 0, kEdge};
-    for (int i = 0; i < fx.run->atoms.LATM; ++i) {
-      for (int a = 0; a < 3; ++a) fx.run->atoms.CAT[i][a] = atoms[i].frac[a] * kEdge;
-    }
+    fx.exactMatrix(kEdge);
 
     const ScanOutput reference = runScans(fx, axis, {ContactMethod::InOrder, 1});
     const ScanOutput fast = runScans(fx, axis, {ContactMethod::Grid, 3});
