@@ -35,22 +35,6 @@ FirstPassStep firstPassPair(SlabNumbering& s, int i, int j) {
   return FirstPassStep::Nothing;
 }
 
-// Pass 2 on one bonded pair: both take the smaller number. True on a change.
-bool secondPassPair(SlabNumbering& s, int i, int j) {
-  int& ni = s.INMOL[static_cast<std::size_t>(i)];
-  int& nj = s.INMOL[static_cast<std::size_t>(j)];
-  bool changed = false;
-  if (ni < nj) {
-    nj = ni;
-    changed = true;
-  }
-  if (nj < ni) {
-    ni = nj;
-    changed = true;
-  }
-  return changed;
-}
-
 void finish(SlabNumbering& s) {
   s.NMOL = 0;
   for (int m : s.INMOL) s.NMOL = std::max(s.NMOL, m);
@@ -86,8 +70,10 @@ SlabNumbering numberByPasses(std::span<const crystal::Vec3> cat,
     changed = false;
     for (int i = 0; i < n; ++i)
       candidates(i, [&](int j) {
-        if (bonded(cat, bondRadius, i, j, rule.secondPassTolerance) && secondPassPair(s, i, j))
-          changed = true;
+        if (!bonded(cat, bondRadius, i, j, rule.secondPassTolerance)) return true;
+        int& ni = s.INMOL[static_cast<std::size_t>(i)];
+        int& nj = s.INMOL[static_cast<std::size_t>(j)];
+        if (takeSmallerNumber(ni, nj)) changed = true;
         return true;
       });
   }
