@@ -67,7 +67,10 @@ const SlabInstance& instance(Slab slab) {
 }
 
 // The slab's atoms back in the table, in the writer's order, each with the
-// charge that the writer's row of the same position held.
+// charge that the writer's row of the same position held (never the charge
+// of whatever atom an earlier scan's sort left in the row). The charge list
+// is applied afterwards by the block reader's rule, names compared after
+// the same case rule on both sides, so a slab name such as Cl1 matches CL1.
 Step readSlab(FaceRun& run, std::string_view slabFile) {
   std::ifstream file(textio::files::resolve(slabFile));
   if (!file) return run.stop(kMissingBlock);
