@@ -19,6 +19,7 @@
 #include "faces/slab_scan.h"
 #include "face_fixture.h"
 #include "resources.h"
+#include "textio.h"
 
 namespace faces {
 namespace {
@@ -122,25 +123,31 @@ TEST_F(SlabRunTest, ABlockThatCannotBeDoubledStopsWithCodeTwo) {
   EXPECT_FALSE(t.exists("bl_110.ins"));
 }
 
-TEST_F(SlabRunTest, TheTenThousandthMoleculeStopsTheStageWithItsMessage) {
+TEST_F(SlabRunTest, TheTenThousandthMoleculeStopsEachStageWithItsMessage) {
   // 5000 bonded pairs, doubled: the last pair of the copy needs number
-  // 10000.
+  // 10000. Cell edges of 300 angstrom keep the pairs and copies apart.
   std::vector<BlockAtom> atoms;
+  std::string blockB = "TITL block_b\nCELL 0.71069 6.0 300.0 300.0 90.0 90.0 90.0\nFVAR\n";
   for (int k = 0; k < 5000; ++k) {
-    const float y = 0.1f * static_cast<float>(k % 70);
-    const float z = 0.1f * static_cast<float>(k / 70);
+    const float y = 0.01f * static_cast<float>(k % 70);
+    const float z = 0.01f * static_cast<float>(k / 70);
     atoms.push_back({"C1", {0.1f, y, z}});
     atoms.push_back({"C2", {0.35f, y, z}});
+    for (const char* a : {"C1", "C2"})
+      blockB += textio::fmt::line("(A4,I5,3F10.5)", a, 1, a[1] == '1' ? 0.1f : 0.35f, y, z) + "\n";
   }
+  t.write("block_b.ins", blockB + "HKLF 4\n");
+  t.write("ru_aty.lst", "C1       1    0.1000\n");
   const crystal::Cell big{6.0f, 300.0f, 300.0f, 90.0f, 90.0f, 90.0f};
   ASSERT_TRUE(crystal::MATL(big, vx.ort.ORT, vx.ort.RECMAT));
   setBlock(atoms);
-  run->code = 0;
   EXPECT_EQ(writeSlabsOfBlockA(*run), Step::Stop);
   EXPECT_EQ(run->code, 0);
-  ASSERT_EQ(kit.messages().size(), 1u);
-  EXPECT_EQ(kit.messages()[0].text, " 1 NMOL  10000  >9999 error");
-  EXPECT_FALSE(t.exists("bl_110.ins"));
+  EXPECT_EQ(writeSlabsOfBlockB(*run), Step::Stop);
+  EXPECT_EQ(run->code, 0);
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{" 1 NMOL  10000  >9999 error",
+                                                      " 2 NMOL  10000  >9999 error"}));
+  for (const char* f : {"bl_110.ins", "bl_011.ins"}) EXPECT_FALSE(t.exists(f)) << f;
 }
 
 TEST_F(SlabRunTest, BlockBStageDoublesAlongBAndWritesTheLayersOf011And111) {
