@@ -40,6 +40,7 @@ void FWSELECT(Vorfax& vx, std::string_view TITL, std::string& JNAME, int& flag,
     }
     if (std::optional<std::string> stem = stemOfPath(path)) JNAME = *stem;
     DLINE = vx.kit.IOsDirName();
+    flag = kSelectChosen;
     return;
   }
 }

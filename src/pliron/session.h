@@ -81,13 +81,22 @@ class ListFile {
   // Creates the file anew in `folder` (an open file is closed first);
   // throws textio::FileError when it cannot be created.
   void open(const std::filesystem::path& folder);
-  // Closes the file; nothing happens when none is open.
+  // Closes the file; nothing happens when none is open. Throws
+  // textio::FileError naming PLIRON.LST when a line could not be written.
   void close();
   bool isOpen() const { return file_.is_open(); }
   std::ostream& stream() { return file_; }
 
  private:
   std::ofstream file_;
+};
+
+// The last zone and observed angle that the morphology aid's searches were
+// given: an answer that supplies no value (a slash, empty fields) keeps
+// them. Zero before the first search.
+struct SearchAnswers {
+  int u = 0, v = 0, w = 0;
+  float observed = 0.0f;
 };
 
 // ---------------------------------------------------------------- session
@@ -108,6 +117,7 @@ struct Session {
   Out out;
   Inter inter;
   Conditions con;
+  SearchAnswers searches;
 
   std::ostream& console;
   ListFile list;

@@ -51,7 +51,7 @@ TEST(CommandsRun, SetupAnglesHabitAndP4pFromTheMenu) {
       // Settings: BFDH, SCHG 0.5, dummy faces.
       "Setup\nBFDH=1\nSCHG=0.5\nUse Dummy=1\nOK\n"
       // Two angles in the monoclinic cell, a typing error in between.
-      "40010\nPlane 2=0 0 1\nCalculate\nPlane 1=1 x 0\nExit\nPlane 1=1 0 0\nExit\n"
+      "40010\nPlane 2=0 0 1\nCalculate\nPlane 1=1 x 0\nCalculate\nPlane 1=1 0 0\nExit\n"
       // HABIT input with one isolated atom, then the HABIT run.
       "RID2adozu\n1065=-1\n1075=19\n1008=7\nOK\n"
       "Run_Habit\n"
@@ -72,6 +72,21 @@ TEST(CommandsRun, SetupAnglesHabitAndP4pFromTheMenu) {
             "   0.0000   0.0000   0.0000  -1.0000\nend\n");
   EXPECT_EQ(job.t.read("job/ru_aty.lst"), "K1       7   -1.0000\n");
   EXPECT_EQ(job.t.read("rec/calls.txt"), "habit\nvupl [asp] [2]\n");
+}
+
+// Emptying a real field of the settings dialog keeps its value: the probe
+// radius cannot slip to 0 past its range, nor SCHG to 0.
+TEST(CommandsRun, EmptiedSettingsFieldsKeepTheirValues) {
+  Job job;
+  const VorfaxProcess r = job.run("Setup\nProbe Radius=\nSCHG=\nOK\nSetup\nOK\nclose\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string shown = "  1078  real    Probe Radius = \"1.50\"  (0.20 to 10.00)\n";
+  const std::size_t first = r.out.find(shown);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(shown, first + 1), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  1081  real    SCHG = \"1.00\"\n", r.out.find(shown, first + 1)),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

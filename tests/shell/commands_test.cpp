@@ -56,7 +56,7 @@ TEST_F(KitFixture, FileSelectRefusesBlanksAndSplitsTheChoice) {
   std::string JNAME = "old", DLINE;
   int flag = 1;
   FWSELECT(vx, "Find Jobname and Directory", JNAME, flag, DLINE);
-  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(flag, 8);  // a choice
   EXPECT_EQ(JNAME, "run.2");
   EXPECT_EQ(std::filesystem::path(DLINE), t.path() / "jobs");
   EXPECT_EQ(std::filesystem::current_path(), t.path() / "jobs");
@@ -68,6 +68,15 @@ TEST_F(KitFixture, FileSelectRefusesBlanksAndSplitsTheChoice) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].args[0], shown[1].args[0]);
   EXPECT_EQ(shown[0].args[3], "Find Jobname and Directory");
+
+  // The slice analysis's call: the structure-file filter, and 8 again.
+  t.write("slices/s1.INS", "");
+  kit.queueFile((t.path() / "slices/s1.INS").string());
+  flag = 100;
+  FWSELECT(vx, "Find Slice INS file", JNAME, flag, DLINE);
+  EXPECT_EQ(flag, 8);
+  EXPECT_EQ(JNAME, "s1");
+  EXPECT_NE(kit.callsOf("WSelectFile")[2].args[0], shown[0].args[0]);
 }
 
 TEST_F(KitFixture, FileSelectCancelLeavesEverything) {
@@ -91,6 +100,22 @@ TEST_F(KitFixture, ConsoleCopiesTheProgramsAndDropsPlironInp) {
   ASSERT_EQ(kit.commands().size(), 1u);
   EXPECT_EQ(kit.commands()[0].argv, (kit::Argv{(t.path() / "exe" / "console").string()}));
   EXPECT_EQ(kit.commands()[0].flags, 0);  // visible, not awaited
+}
+
+// The help viewer shows its text on vorfax's own terminal: it runs hidden
+// and vorfax waits for it, from "&Help" and from the plain job's
+// "&Analyse Faces".
+TEST_F(KitFixture, HelpRunsHiddenAndAwaited) {
+  t.write("ru_aty.lst", "C1 1 0.1\n");
+  vx.set.IRSET(irs::PlainJob) = 1;
+  runCommand(vx, option::Help, cell, '1');
+  runCommand(vx, option::AnalyseFaces, cell, '1');
+  ASSERT_EQ(kit.commands().size(), 2u);
+  for (const auto& c : kit.commands()) {
+    EXPECT_EQ(c.argv, (kit::Argv{(t.path() / "exe" / "help").string(),
+                                 (t.path() / "exe" / "vorfax_help.txt").string()}));
+    EXPECT_EQ(c.flags, kit::CommandHidden | kit::CommandWait);
+  }
 }
 
 TEST_F(KitFixture, QuavelStartsTheViewerOnlyWhenTheShapeWasMadeOrUnderBfdh) {

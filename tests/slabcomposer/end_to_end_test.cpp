@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "structure_reader.h"
 #include "test_support.h"
 #include "textio.h"
 
@@ -15,6 +16,7 @@ namespace slabcomposer {
 namespace {
 
 using test::atomLine;
+using test::generatedAtoms;
 using test::packedCell;
 using test::readLines;
 using test::readText;
@@ -289,32 +291,6 @@ TEST_F(FixtureRun, WindowsLineEndsInTheInputChangeNothing) {
 // ---------------------------------------------------------------------------
 // Generated cells.
 
-// A cell of `molecules` molecules of `perMolecule` atoms, fragment numbers 1
-// up. Centroids lie within 0.05-0.95 and no sum of two or three of their
-// coordinates comes within 0.02 of a whole number.
-std::vector<std::string> generatedAtoms(int molecules, int perMolecule) {
-  std::uint32_t seed = 12345;
-  auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return 0.05f + 0.9f * static_cast<float>(seed >> 8) / 16777216.0f;
-  };
-  auto nearWhole = [](float v) { return std::fabs(v - std::round(v)) < 0.02f; };
-  std::vector<std::string> atoms;
-  for (int m = 1; m <= molecules; ++m) {
-    std::array<float, 3> c;
-    do {
-      c = {next(), next(), next()};
-    } while (nearWhole(c[0] + c[1]) || nearWhole(c[0] + c[2]) || nearWhole(c[1] + c[2]) ||
-             nearWhole(c[0] + c[1] + c[2]));
-    // Atoms spread symmetrically about the centroid.
-    for (int a = 0; a < perMolecule; ++a) {
-      const float d = 0.01f * static_cast<float>(a - (perMolecule - 1) / 2.0f);
-      atoms.push_back(atomLine("C" + std::to_string(a + 1), c[0] + d, c[1] - d, c[2] + d, m));
-    }
-  }
-  return atoms;
-}
-
 // Centroids of the molecules of a block file, before and after the move
 // into a layer file (same atom order).
 std::map<int, std::pair<std::array<float, 3>, std::array<float, 3>>> movedCentroids(
@@ -387,7 +363,10 @@ TEST(GeneratedRun, PartialFragmentNumbersWriteMoleculeZeroAndNoLayers) {
   writeText(dir / "p1p.ins", packedCell("CELL 0.71073 8 9 10 90 90 90", atoms));
   const auto r = runIn(dir.path());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, " There is no fragment information in p1p.ins\n Slabcomposer Exit\n");
+  // The first atom line without its number is named: a cut file shows itself.
+  EXPECT_EQ(r.out,
+            " There is no fragment information in p1p.ins\n"
+            " Line 10 of p1p.ins, atom C3, has no fragment number\n Slabcomposer Exit\n");
   EXPECT_EQ(filesIn(dir.path()),
             (std::set<std::string>{"p1p.ins", "ncube_block.ins", "block_a.ins", "block_b.ins",
                                    "block_c.ins"}));
@@ -429,6 +408,9 @@ struct Refused {
 TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
   std::vector<std::string> tooMany;
   for (int i = 0; i < 5001; ++i) tooMany.push_back(atomLine("C1", 0.0001f * i, 0.5f, 0.5f, 1));
+  // 4000 atoms behind 2001 remarks: the lines past 6000 would be dropped.
+  std::vector<std::string> tooLong(2001, "REM a remark");
+  for (int i = 0; i < 4000; ++i) tooLong.push_back(atomLine("C1", 0.0001f * i, 0.5f, 0.5f, 1));
   const std::vector<Refused> cases = {
       {"no atoms", packedCell("CELL 0.71 8 9 10 90 90 90", {}), " There are no atoms in p1p.ins\n"},
       {"zero edge", packedCell("CELL 0.71 8 0 10 90 90 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
@@ -440,7 +422,13 @@ TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
        " More than 5000 atoms in p1p.ins\n"},
       {"edge too long to size",
        packedCell("CELL 0.71 1e8 1e8 1e8 90 90 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
-       " The cell in p1p.ins is too large to size the blocks\n"},
+       " Cell edge a in p1p.ins is too long for the block files: at most 9999.9999 angstrom\n"},
+      {"edge too long for the cell line",
+       packedCell("CELL 0.71 8 9 10000 90 90 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
+       " Cell edge c in p1p.ins is too long for the block files: at most 9999.9999 angstrom\n"},
+      {"more lines than are read", packedCell("CELL 0.71 8 9 10 90 90 90", tooLong),
+       " p1p.ins has more than 6000 lines after FVAR (REM and BX lines count): at most 6000 "
+       "are read\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -453,6 +441,22 @@ TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
   }
 }
 
+// The longest edge the cell line holds is written so that the blocks read
+// back with it; so is a file of exactly 6000 lines after FVAR.
+TEST(GeneratedRun, LongestEdgeAndLongestFileAreTaken) {
+  TempDir dir;
+  std::vector<std::string> lines(5999, "REM a remark");
+  lines.push_back(atomLine("C1", 0.5f, 0.5f, 0.5f, 1));
+  writeText(dir / "p1p.ins", packedCell("CELL 0.71 8 9999.99 9 90 90 90", lines));
+  const auto r = runIn(dir.path(), {"VORFAX"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* file : {"block_a.ins", "block_b.ins", "block_c.ins"}) {
+    const StructureFile block = readStructure(file, dir.path(), kRereadRules);
+    EXPECT_NEAR(block.A[1], 9999.99f, 0.001f) << file;
+    EXPECT_FALSE(block.atoms.NCHEM.empty()) << file;
+  }
+}
+
 TEST(GeneratedRun, MissingInputIsAFileError) {
   TempDir dir;
   const auto r = runIn(dir.path());
@@ -461,16 +465,29 @@ TEST(GeneratedRun, MissingInputIsAFileError) {
   EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
-TEST(GeneratedRun, AFewHundredAtomsFinishWellUnderASecond) {
+TEST_F(FixtureRun, AFailedWriteIsAFileErrorNeverASuccess) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A block file on a full device: the file error names it, status 2.
+  fs::create_symlink("/dev/full", dir / "ncube_block.ins");
+  auto r = runIn(dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("ncube_block.ins"), std::string::npos) << r.err;
+
+  // The console report lost: status 2 and a message on standard error.
+  fs::remove(dir / "ncube_block.ins");
+  std::ostringstream err;
+  std::ofstream full("/dev/full");
+  EXPECT_EQ(run({}, dir.path(), full, err), 2);
+  EXPECT_EQ(err.str(), " write error: standard output\n");
+}
+
+// The time of such a run is measured by slabcomposer_bench.
+TEST(GeneratedRun, AFewHundredAtomsInAMonoclinicCellGiveEveryFile) {
   TempDir dir;
-  writeText(dir / "p1p.ins",
-            packedCell("CELL 0.71073 11.2 13.5 17.9 90 104.3 90", generatedAtoms(50, 6)));
-  const auto start = std::chrono::steady_clock::now();
+  writeText(dir / "p1p.ins", packedCell(test::kMonoclinicCell, generatedAtoms(50, 6)));
   const auto r = runIn(dir.path());
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.ends_with(" Please Wait\n Slabcomposer Exit\n")) << r.out;
-  EXPECT_LT(took.count(), 1.0);
   EXPECT_GT(atomLines(dir / "bl_111.ins").size(), 0u);
 }
 
