@@ -314,3 +314,53 @@ TEST_F(HitFiles, EachTouchedMoleculeOnceAndUnnumberedAtomsAlone) {
 
 }  // namespace
 }  // namespace faces
+
+namespace faces {
+namespace {
+
+using test::ScanFixture;
+using VerboseScans = ScanFixture;
+
+std::vector<std::string> statusTexts(const kit::FakeKit& kit) {
+  std::vector<std::string> texts;
+  for (const auto& c : kit.callsOf("WStatusBarText")) {
+    if (c.args.at(0) == "4") texts.push_back(c.args.at(1));
+  }
+  return texts;
+}
+
+// With the verbose option the grid scan shows every probe position without
+// contact and the position after every column and row reset; the plane scan
+// shows the grid point of every column and writes its geometry lines.
+TEST_F(VerboseScans, StatusBarAndGeometryLines) {
+  const crystal::Cell cell{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};  // 6 x 6 columns
+  start(cell);
+  vx.set.IRSET(shell::irs::Verbose) = 1;
+  load(cell, {{"O1", {0.5f, 1.5f, 1.5f}, 0.1f, 0.0f, 1}, {"C1", {0.0f, 0.5f, 0.5f}, 0.1f, 0.0f, 1}});
+  exactMatrix(1.0f);
+  run->PROBER = 0.05f;
+  probeGridScan(*run, Face::Plus100);
+  const std::vector<std::string> grid = statusTexts(kit);
+  // Column start 0.5 + 6.0; steps of 0.2 down to the stop at x = 0.0.
+  ASSERT_GT(grid.size(), 36u * 30u);
+  EXPECT_EQ(grid.front(), " GPa   6.3000  0.8000  0.8000");
+  EXPECT_EQ(grid[1], " GPa   6.1000  0.8000  0.8000");
+  EXPECT_EQ(grid.back(), " GPa   6.5000  0.8000  2.0000");
+  EXPECT_EQ(std::count(grid.begin(), grid.end(), "Calculating 100"), 0);
+
+  planeProbeScan(*run, Face::Plus100);
+  const std::vector<std::string> all = statusTexts(kit);
+  const std::vector<std::string> plane(all.begin() + static_cast<long>(grid.size()), all.end());
+  ASSERT_EQ(plane.size(), 25u);  // IS1 = IS2 = 5
+  EXPECT_EQ(plane.front(), " 100     1    1");
+  EXPECT_EQ(plane.back(), " 100     5    5");
+  const std::string logText = log();
+  EXPECT_NE(logText.find(" 100 P1 - P2     1.000 P2 - P3     1.000     90.00      1.00\n"
+                         // (-c) x b leaves a negative zero in y.
+                         " 100 PLANE    1.000 x   -0.000 y    0.000 z   -1.000 =0\n"),
+            std::string::npos)
+      << logText;
+}
+
+}  // namespace
+}  // namespace faces
