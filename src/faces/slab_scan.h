@@ -14,8 +14,13 @@
 
 namespace faces {
 
-// Reads the slab file back, sorts it and probes its face; stops the command
-// with code 2 when the file cannot be opened. The driver has already
+// Reads the slab file back (exactly the LATM atoms the slab writer of the
+// pass wrote, in its order, with the charges its rows held), applies the
+// charge list, sorts the atoms along the plane normal and probes the plane;
+// fills result row 13, 14 or 17 and the hit file (and with "Calculate
+// Field" the field map). Stops the command with code 2 when the slab file
+// cannot be opened; a slab file with fewer atom lines, or an atom line
+// without its four numbers, is a fatal file error. The driver has already
 // advanced the progress bar.
 Step slabScan(FaceRun& run, Slab slab);
 // The same with the contact search and threads of `options`.
