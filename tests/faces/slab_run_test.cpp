@@ -359,6 +359,20 @@ TEST_F(SlabScanTest, AMissingSlabFileStopsTheCommandWithCodeTwo) {
   EXPECT_FALSE(t.exists("bl_101_hit.ins"));
 }
 
+TEST_F(SlabScanTest, ASlabCutShortIsAFatalFileError) {
+  setTwoMolecules();
+  ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
+  const std::string slab = t.read("bl_110.ins");
+  t.write("bl_110.ins", slab.substr(0, slab.find("C1 ")));  // two of eight atoms left
+  try {
+    slabScan(*run, Slab::S110);
+    FAIL() << "no error";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.file(), "bl_110.ins");
+    EXPECT_EQ(e.unit(), unit::Block);
+  }
+}
+
 TEST_F(SlabScanTest, VerboseGeometryLinesComeInEachSlabsOrder) {
   setTwoMolecules();
   ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
