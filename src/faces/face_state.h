@@ -154,6 +154,9 @@ struct FaceRun {
 
   BlockAtoms atoms;
   FaceResults results;
+  // Charges of the rows that the slab writer of block a wrote, in its
+  // order: the slab scans give them back to the atoms they read.
+  std::vector<float> slabCharges;
 
   // "Use block_s" is on.
   bool useBlockS() const;

@@ -224,15 +224,7 @@ MoleculeCount numberMolecules(std::span<const crystal::Vec3> CAT, std::span<cons
       int& mi = INMOL[static_cast<std::size_t>(i)];
       const std::span<const int> partners = near.of(i);
       for (auto it = partners.rbegin(); it != partners.rend(); ++it) {
-        int& mj = INMOL[static_cast<std::size_t>(*it)];
-        if (mi < mj) {
-          mj = mi;
-          changed = true;
-        }
-        if (mj < mi) {
-          mi = mj;
-          changed = true;
-        }
+        if (takeSmallerNumber(mi, INMOL[static_cast<std::size_t>(*it)])) changed = true;
       }
     }
   }

@@ -48,6 +48,20 @@ class BondPartners {
   std::vector<int> partners_;
 };
 
+// Both molecule numbers of a linked pair become the smaller of the two;
+// true when one of them changed.
+inline bool takeSmallerNumber(int& a, int& b) {
+  if (a < b) {
+    b = a;
+    return true;
+  }
+  if (b < a) {
+    a = b;
+    return true;
+  }
+  return false;
+}
+
 // Outcome of the molecule numbering.
 struct MoleculeCount {
   int NMOL = 0;          // molecules, the largest number in INMOL

@@ -1,5 +1,6 @@
-// Timing of the molecule numbering on the aspirin face block tiled to about
-// 5300 atoms: the grid-based numbering against the all-pairs reference.
+// Timing of the molecule numberings (the molecule step and the slab files) on
+// the aspirin face block tiled to about 5300 atoms: each grid-based numbering
+// against its all-pairs reference.
 // Built with the project when Google Benchmark is present; never a test.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "crystal/elements.h"
 #include "faces/block_input.h"
 #include "faces/molecules.h"
+#include "faces/slab_numbering.h"
 #include "molecules_oracle.h"
 
 namespace {
@@ -69,9 +71,27 @@ void PartnersOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(faces::BondPartners(b.CAT, b.r, 0.25f));
 }
 
+// The two-pass numbering of the slab files (b-block rule: repeated first
+// pass at 0.25 angstrom) on the same atoms.
+void SlabGrid(benchmark::State& state) {
+  const Block& b = tiledBlock(7);
+  for (auto _ : state) benchmark::DoNotOptimize(faces::numberSlabMolecules(b.CAT, b.r, faces::kBlockBRule));
+  state.counters["atoms"] = static_cast<double>(b.CAT.size());
+}
+
+void SlabAllPairs(benchmark::State& state) {
+  const Block& b = tiledBlock(7);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(faces::numberSlabMoleculesAllPairs(b.CAT, b.r, faces::kBlockBRule));
+  }
+  state.counters["atoms"] = static_cast<double>(b.CAT.size());
+}
+
 BENCHMARK(PartnersOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(AllPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlabGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlabAllPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

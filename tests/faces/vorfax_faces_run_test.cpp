@@ -49,6 +49,21 @@ TEST(VorfaxFaceRun, AnalyseFacesOnTheAspirinJob) {
   const std::string zero =
       "  0.00   0.00   0.00  0.00   0.00   0.00     0.0     0.0 0.00   0   0   0.0   0.0\n";
   EXPECT_TRUE(has(log, " 0 1 1" + zero + " 1 1 1" + zero)) << log;
+  // The slab rows (110), (101) and (-101) of the summary: charges hit and a
+  // surface path longer than the flat one.
+  const std::size_t summary = log.find(" Face   +ve");
+  ASSERT_NE(summary, std::string::npos) << log;
+  for (const char* label : {"\n 1 1 0", "\n 1 0 1", "\n-1 0 1"}) {
+    const std::size_t at = log.find(label, summary);
+    ASSERT_NE(at, std::string::npos) << label;
+    std::istringstream row(log.substr(at + 7, log.find('\n', at + 1) - at - 7));
+    float plus = 0, minus = 0, net = 0, nplus = 0, nminus = 0, nnet = 0, path = 0, flat = 0;
+    row >> plus >> minus >> net >> nplus >> nminus >> nnet >> path >> flat;
+    EXPECT_GT(plus, 0.0f) << label;
+    EXPECT_LT(minus, 0.0f) << label;
+    EXPECT_GT(path, flat) << label;
+    EXPECT_GT(flat, 0.0f) << label;
+  }
   EXPECT_TRUE(has(log, "Acc.\nO4  ")) << log;
   EXPECT_TRUE(has(log, " 001n_hits ")) << log;
   EXPECT_FALSE(has(log, "NaN")) << log;
