@@ -5,26 +5,38 @@
 namespace shell {
 
 void RunLog::create(const std::filesystem::path& dir) {
-  close();
+  abandon();
   out_ = textio::files::openWrite(kName, unit::Log, dir);
 }
 
 void RunLog::reopen(const std::filesystem::path& dir) {
-  close();
+  abandon();
   out_ = textio::files::openAppend(kName, unit::Log, dir);
 }
 
 void RunLog::close() {
+  if (out_.is_open()) textio::files::closeWritten(out_, kName, unit::Log);
+}
+
+void RunLog::abandon() {
   if (out_.is_open()) out_.close();
+  out_.clear();
 }
 
 void RunLog::line(std::string_view text) {
   if (!out_.is_open()) return;
   out_ << text << '\n';
+  checkWrite();
 }
 
 void RunLog::flush() {
-  if (out_.is_open()) out_.flush();
+  if (!out_.is_open()) return;
+  out_.flush();
+  checkWrite();
+}
+
+void RunLog::checkWrite() {
+  if (!out_) throw textio::FileError("write error", kName, unit::Log);
 }
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #include "crystal/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "textio.h"
@@ -14,26 +15,38 @@ float dot(const Vec3& u, const Vec3& v) { return u[0] * v[0] + u[1] * v[1] + u[2
 
 float length(const Vec3& v) { return std::sqrt(dot(v, v)); }
 
-// Writes one free-form line to the run log; a failed write is fatal.
-void logLine(std::ostream& log, const char* text) {
-  log << textio::fmt::free(text) << '\n';
-  if (!log) throw textio::FileError("write error", "VORFAX.LOG", 0);
-}
-
 bool allBelow(const Plane4& c, float limit) {
   return std::fabs(c[0]) < limit && std::fabs(c[1]) < limit && std::fabs(c[2]) < limit;
 }
 
-// Whether the scatter of three points spans no plane: the sum of its principal
-// 2x2 minors (the product of its two large eigenvalues) is, relative to the
-// squared trace, at the level of single-precision rounding. Points on one
-// line that are not exactly representable (0.1, 0.2, 0.3 ...) leave minors of
-// rounding size, not zero, which would otherwise normalise into an arbitrary
-// plane; a triangle passes unless it is thinner than about 1 in 1000.
-bool spansNoPlane(float SXX, float SYY, float SZZ, float SXY, float SXZ, float SYZ) {
-  const float minors = (SXX * SYY - SXY * SXY) + (SXX * SZZ - SXZ * SXZ) + (SYY * SZZ - SYZ * SYZ);
-  const float trace = SXX + SYY + SZZ;
-  return !(minors > 1.0e-6f * (trace * trace));
+// Whether three points lie on one line (or coincide), judged against their
+// own scale: twice the triangle's area, |(p2 - p1) x (p3 - p1)|, is at most
+// kFlat times the longest edge times the largest distance of a point from
+// the origin, i.e. the triangle's height is below kFlat of the points' size.
+// Evaluated in double, where the differences of the float points are exact,
+// so it measures the points as given. Points on one line that floats cannot
+// hold exactly (0.1, 0.2, 0.3 ...) stay below 2e-7; the thinnest triangles
+// of the slice analysis (indices up to 99 on cells from 3 to 250 A) stay
+// above 1e-4.
+bool onOneLine(const std::array<Vec3, 3>& p) {
+  constexpr double kFlat = 4.0e-6;
+  std::array<std::array<double, 3>, 3> edge{};
+  for (int i = 0; i < 3; ++i) {
+    edge[0][i] = static_cast<double>(p[1][i]) - p[0][i];
+    edge[1][i] = static_cast<double>(p[2][i]) - p[0][i];
+    edge[2][i] = static_cast<double>(p[2][i]) - p[1][i];
+  }
+  const auto norm = [](double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); };
+  const std::array<double, 3>& u = edge[0];
+  const std::array<double, 3>& v = edge[1];
+  const double area2 = norm(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                            u[0] * v[1] - u[1] * v[0]);
+  double longest = 0.0, size = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    longest = std::max(longest, norm(edge[k][0], edge[k][1], edge[k][2]));
+    size = std::max(size, norm(p[k][0], p[k][1], p[k][2]));
+  }
+  return !(area2 > kFlat * longest * size);
 }
 
 }  // namespace
@@ -77,7 +90,7 @@ NormalPlane CPLANE(const Vec3& p1, const Vec3& p2, const Vec3& p3) {
   return plane;
 }
 
-std::optional<Plane4> PLANE(const std::array<Vec3, 3>& XCT, std::ostream& log) {
+std::optional<Plane4> PLANE(const std::array<Vec3, 3>& XCT, LogSink& log) {
   // Centroid.
   const float UU = (XCT[0][0] + XCT[1][0] + XCT[2][0]) / 3.0f;
   const float VV = (XCT[0][1] + XCT[1][1] + XCT[2][1]) / 3.0f;
@@ -112,18 +125,18 @@ std::optional<Plane4> PLANE(const std::array<Vec3, 3>& XCT, std::ostream& log) {
     C[0] = SXY * SZZ - SXZ * SYZ;
     C[1] = SXZ * SXZ - SXX * SZZ;
     C[2] = SXX * SYZ - SXY * SXZ;
-    logLine(log, "AZERO1");
+    log.line(textio::fmt::free("AZERO1"));
     if (allBelow(C, 0.01f)) {
       C[0] = -(SYY * SZZ - SYZ * SYZ);
       C[1] = -(SYZ * SXZ - SXY * SZZ);
       C[2] = -(SXY * SYZ - SYY * SXZ);
-      logLine(log, "AZERO2");
+      log.line(textio::fmt::free("AZERO2"));
     }
   }
 
   // Normalise and reverse; points on one line leave nothing to normalise.
   const float CSSQRT = std::sqrt(C[0] * C[0] + C[1] * C[1] + C[2] * C[2]);
-  if (!(CSSQRT > 0.0f) || !std::isfinite(CSSQRT) || spansNoPlane(SXX, SYY, SZZ, SXY, SXZ, SYZ)) {
+  if (!(CSSQRT > 0.0f) || !std::isfinite(CSSQRT) || onOneLine(XCT)) {
     return std::nullopt;
   }
   for (int k = 0; k < 3; ++k) C[k] = -C[k] / CSSQRT;

@@ -7,8 +7,8 @@
 
 #include <array>
 #include <optional>
-#include <ostream>
 
+#include "crystal/log_sink.h"
 #include "crystal/types.h"
 
 namespace crystal {
@@ -43,12 +43,13 @@ NormalPlane CPLANE(const Vec3& p1, const Vec3& p2, const Vec3& p3);
 
 // The plane through three points (from their scatter about the centroid) in
 // the Plane4 form with a unit normal. When the first normal formula vanishes
-// (all components below 0.01) the line "AZERO1" is written to the run log
-// `log`, when the second does as well "AZERO2". Collinear or coincident
-// points give no plane (std::nullopt), also when rounding leaves them a
-// trace off their line. A failed write to the log throws
-// textio::FileError.
-std::optional<Plane4> PLANE(const std::array<Vec3, 3>& XCT, std::ostream& log);
+// (all components below 0.01) the free-form line "AZERO1" goes to the run
+// log `log`, when the second does as well "AZERO2"; a failed write throws
+// from the sink. Collinear or coincident points give no plane
+// (std::nullopt), also when rounding leaves them a trace off their line;
+// every genuine triangle, however thin (a slice of a 95 A cell at index 99),
+// gives its plane.
+std::optional<Plane4> PLANE(const std::array<Vec3, 3>& XCT, LogSink& log);
 
 // Signed distance of x from the plane, positive on the side its normal
 // points to.

@@ -260,7 +260,7 @@ void fatalFileError(Vorfax& vx, const textio::FileError& e) {
              joinLines({"File error: " + e.error(), "File: " + e.file(),
                         "Unit: " + std::to_string(e.unit())}),
              kit::BoxIcon::Stop);
-  vx.log.close();
+  vx.log.abandon();
 }
 
 }  // namespace shell
