@@ -1,9 +1,225 @@
+// SUB_ANALYSE_F: the run of a face or slice analysis. It sets up the
+// command's state, reads the H-bond list, writes the log header and drives
+// the sections of a pass in their fixed order, pass after pass while the
+// probe-radius series asks for another.
 #include "faces/analyse.h"
+
+#include <fstream>
+#include <string>
+
+#include "context/services.h"
+#include "crystal/hbond.h"
+#include "faces/block_input.h"
+#include "faces/face_state.h"
+#include "faces/molecules.h"
+#include "faces/plane_probe.h"
+#include "faces/probe_grid.h"
+#include "faces/report.h"
+#include "faces/slab_files.h"
+#include "faces/slab_scan.h"
+#include "faces/slice.h"
+#include "resources.h"
+#include "textio.h"
 
 namespace faces {
 
-// The face analysis is not built yet: nothing is done and the code comes
-// back unchanged.
-void SUB_ANALYSE_F(shell::Vorfax& /*vx*/, const shell::Cell& /*cell*/, int& /*code*/) {}
+namespace {
+
+using shell::irs::ProbeAuto;
+using shell::irs::Verbose;
+using shell::rss::ProbeOffset;
+using shell::rss::ProbeRadius;
+using shell::rss::ShortestEdge;
+using shell::rss::VerboseRan;
+
+// Lines of the H-bond list copied into the run log.
+constexpr int kHbCopyLines = 1000;
+
+// Prologue steps shared by both modes: window, shortest edge, verbose flag,
+// job-name length.
+void setUpCommand(FaceRun& run) {
+  shell::Settings& set = run.vx.set;
+  run.PROBER = set.RSET(ProbeRadius);
+  if (run.useBlockS()) {
+    run.YLO = 0.0f;
+    run.YHI = 1.0f;
+  }
+  float shortest = run.CELL[0];
+  if (run.CELL[1] < shortest) shortest = run.CELL[1];
+  if (run.CELL[2] < shortest) shortest = run.CELL[2];
+  set.RSET(ShortestEdge) = shortest;
+  if (set.IRSET(Verbose) == 1) set.RSET(VerboseRan) = 1.0f;
+  run.vx.job.NJ = static_cast<int>(textio::fmt::trimmed(run.vx.job.JNAME).size());
+}
+
+std::string hbListName(const FaceRun& run) {
+  return run.vx.job.JNAME.substr(0, static_cast<std::size_t>(run.vx.job.NJ)) + "_hb.lst";
+}
+
+// The log header of a face analysis: the job, the structure cell, and the
+// H-bond list as it stands in the file (comment lines left out), each line
+// whole and an empty line empty.
+void writeLogHeader(FaceRun& run, std::istream& hbList) {
+  shell::RunLog& log = run.vx.log;
+  log.free(run.vx.job.JNAME.substr(0, static_cast<std::size_t>(run.vx.job.NJ)),
+           " crystal face analysis");
+  log.put("(A6,3F7.3,3F9.2)", " CELL ", run.CELL[0], run.CELL[1], run.CELL[2], run.CELL[3],
+          run.CELL[4], run.CELL[5]);
+  log.put("(A1)", " ");
+  hbList.clear();
+  hbList.seekg(0);
+  textio::LineReader lines(hbList);
+  std::string line;
+  for (int n = 0; n < kHbCopyLines && lines.next(line); ++n) {
+    if (line.compare(0, 3, "REM") == 0) continue;
+    log.line(textio::fmt::trimmed(line));
+  }
+}
+
+void showProgressDialog(FaceRun& run) {
+  kit::Kit& k = run.vx.kit;
+  k.WDialogLoad(resources::progress::Dialog);
+  k.WDialogSelect(resources::progress::Dialog);
+  k.WDialogShow(kit::ShowMode::Modeless);
+  run.progressShown = true;
+}
+
+// Before every face section from the second on: a pause that lets the
+// window repaint, then the progress bar moves on by `step`.
+void advanceProgress(FaceRun& run, int step) {
+  kit::Kit& k = run.vx.kit;
+  k.IOsPause(10);
+  k.WDialogSelect(resources::progress::Dialog);
+  run.II2 += step;
+  k.WDialogPutProgressBar(resources::progress::Bar, run.II2);
+}
+
+// Block a: read, molecules, its four faces, and (without "Use block_s") the
+// slabs cut from it.
+Step blockASections(FaceRun& run) {
+  if (readBlock(run, Block::A) == Step::Stop) return Step::Stop;
+  if (buildMolecules(run) == Step::Stop) return Step::Stop;
+  probeGridScan(run, Face::Plus100);
+  advanceProgress(run, 6);
+  probeGridScan(run, Face::Minus100);
+  advanceProgress(run, 6);
+  planeProbeScan(run, Face::Plus100);
+  advanceProgress(run, 6);
+  planeProbeScan(run, Face::Minus100);
+  return Step::Next;
+}
+
+Step slabSections(FaceRun& run) {
+  if (writeSlabsOfBlockA(run) == Step::Stop) return Step::Stop;
+  for (Slab slab : {Slab::S110, Slab::S101, Slab::SMinus101}) {
+    advanceProgress(run, 6);
+    if (slabScan(run, slab) == Step::Stop) return Step::Stop;
+  }
+  return writeSlabsOfBlockB(run);
+}
+
+Step blockBSections(FaceRun& run) {
+  if (readBlock(run, Block::B) == Step::Stop) return Step::Stop;
+  if (buildMolecules(run) == Step::Stop) return Step::Stop;
+  advanceProgress(run, 6);
+  probeGridScan(run, Face::Plus010);
+  advanceProgress(run, 6);
+  probeGridScan(run, Face::Minus010);
+  advanceProgress(run, 6);
+  planeProbeScan(run, Face::Plus010);
+  advanceProgress(run, 6);
+  planeProbeScan(run, Face::Minus010);
+  return Step::Next;
+}
+
+Step blockCSections(FaceRun& run) {
+  if (readBlock(run, Block::C) == Step::Stop) return Step::Stop;
+  if (buildMolecules(run) == Step::Stop) return Step::Stop;
+  advanceProgress(run, 11);
+  probeGridScan(run, Face::Plus001);
+  advanceProgress(run, 11);
+  probeGridScan(run, Face::Minus001);
+  advanceProgress(run, 6);
+  planeProbeScan(run, Face::Plus001);
+  advanceProgress(run, 6);
+  planeProbeScan(run, Face::Minus001);
+  return Step::Next;
+}
+
+// One pass of the face analysis, from the clearing of the per-pass counts to
+// the report; the dialog is unloaded at its end.
+Step runPass(FaceRun& run) {
+  for (ResultRow& r : run.results.rows) r.IADH.fill(0);
+  run.II2 = 0;
+  showProgressDialog(run);
+  if (blockASections(run) == Step::Stop) return Step::Stop;
+  if (!run.useBlockS() && slabSections(run) == Step::Stop) return Step::Stop;
+  if (blockBSections(run) == Step::Stop) return Step::Stop;
+  if (blockCSections(run) == Step::Stop) return Step::Stop;
+  writePassReport(run);
+  run.vx.kit.WDialogUnload();
+  run.progressShown = false;
+  return Step::Next;
+}
+
+void faceAnalysis(FaceRun& run, std::istream& hbList) {
+  writeLogHeader(run, hbList);
+  if (run.useBlockS() && copyBlockS(run, Block::A) == Step::Stop) return;
+  run.vx.set.RSET(ProbeOffset) = 6.0f;
+  const float start = run.vx.set.RSET(ProbeRadius);
+  const bool series = run.vx.set.IRSET(ProbeAuto) == 1;
+  do {
+    if (runPass(run) == Step::Stop) return;
+  } while (nextProbeRadius(run.PROBER, start, run.YHI, series));
+  shell::statusText(run.vx, shell::part::Message, " ");
+  run.code = 0;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------- FaceRun
+
+bool FaceRun::useBlockS() const { return vx.set.RSET(shell::rss::UseBlockS) > 0.5f; }
+
+Step FaceRun::stop(int result, std::string_view message) {
+  if (progressShown) {
+    vx.kit.WDialogSelect(resources::progress::Dialog);
+    vx.kit.WDialogUnload();
+    progressShown = false;
+  }
+  if (!message.empty()) shell::messageBox(vx, message);
+  code = result;
+  return Step::Stop;
+}
+
+std::string_view ALABEL(int r) {
+  static constexpr std::string_view kLabels[row::kUsed] = {
+      " 1 0 0", "-1 0 0", " 0 1 0", " 0-1 0", " 0 0 1", " 0 0-1", " 1 0 0", "-1 0 0", " 0 1 0",
+      " 0-1 0", " 0 0 1", " 0 0-1", " 1 1 0", " 1 0 1", " 0 1 1", " 1 1 1", "-1 0 1"};
+  return r >= 1 && r <= row::kUsed ? kLabels[r - 1] : std::string_view("      ");
+}
+
+// ------------------------------------------------------- SUB_ANALYSE_F
+
+void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
+  auto run = std::make_unique<FaceRun>(vx, cell);
+  run->code = code;
+  setUpCommand(*run);
+
+  std::ifstream hbList(textio::files::resolve(hbListName(*run)));
+  if (!hbList) {
+    shell::messageBox(vx, "No _hb.lst file found Use Edit_hb.lst");
+    return;
+  }
+  crystal::H_BCHK(hbList, run->hb);
+
+  if (code < -5) {
+    run->startFolder = vx.kit.IOsDirName();
+    analyseSlice(*run);
+  } else {
+    faceAnalysis(*run, hbList);
+  }
+  code = run->code;
+}
 
 }  // namespace faces

@@ -1,0 +1,232 @@
+#include "faces/block_input.h"
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "context/services.h"
+#include "faces/analyse.h"
+#include "crystal/cell.h"
+#include "crystal/cellcompare.h"
+#include "crystal/lines.h"
+#include "textio.h"
+
+namespace faces {
+
+namespace {
+
+// Lines are read as text of up to 256 columns.
+constexpr std::size_t kColumns = crystal::kLineColumns;
+
+bool hasKeyword(const std::string& line, std::string_view keyword) {
+  return textio::fixed::startsWith(line, keyword);
+}
+
+// The text after the name columns 1-4.
+std::string_view afterName(const std::string& line) {
+  return line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
+}
+
+// The case rule under which names are compared.
+crystal::AtomName normalised(crystal::AtomName name) {
+  crystal::ULCASE(name);
+  return name;
+}
+
+void setGridSteps(BlockAtoms& atoms) {
+  for (int i = 0; i < 3; ++i) atoms.GS[i] = STEP / atoms.BCELL[i];
+}
+
+crystal::AtomValue sortKey(Block block) {
+  switch (block) {
+    case Block::A: return crystal::AtomValue::X;
+    case Block::B: return crystal::AtomValue::Y;
+    case Block::C: break;
+  }
+  return crystal::AtomValue::Z;
+}
+
+std::string_view blockWord(Block block) {
+  switch (block) {
+    case Block::A: return "block_a";
+    case Block::B: return "block_b";
+    case Block::C: break;
+  }
+  return "block_c";
+}
+
+}  // namespace
+
+std::string_view blockFileName(Block block) {
+  switch (block) {
+    case Block::A: return "block_a.ins";
+    case Block::B: return "block_b.ins";
+    case Block::C: break;
+  }
+  return "block_c.ins";
+}
+
+// ------------------------------------------------------------ reading
+
+BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
+                         const crystal::ElementTable& elements,
+                         const crystal::Cell* structureCell) {
+  textio::LineReader lines(in, kColumns);
+  std::string line;
+  BlockRead result;
+  auto fail = [&](BlockRead::Status status) {
+    result.status = status;
+    result.line = lines.lineNumber();
+    return result;
+  };
+
+  // Up to FVAR: the last CELL line counts.
+  bool haveCell = false;
+  for (;;) {
+    if (!lines.next(line)) return fail(BlockRead::Status::EndBeforeFvar);
+    if (hasKeyword(line, "FVAR")) break;
+    if (!hasKeyword(line, "CELL")) continue;
+    float wavelength = 0.0f;
+    crystal::Cell c{};
+    if (textio::readFree(afterName(line), {&wavelength, &c[0], &c[1], &c[2], &c[3], &c[4],
+                                           &c[5]}) != textio::ReadStatus::Ok) {
+      return fail(BlockRead::Status::BadLine);
+    }
+    atoms.BCELL = c;
+    haveCell = true;
+  }
+  atoms.LATM = 0;
+  if (!haveCell) return fail(BlockRead::Status::NoCell);
+  if (structureCell != nullptr) {
+    int differs = 0;
+    crystal::TCELL(*structureCell, atoms.BCELL, differs);
+    if (differs == 1) return fail(BlockRead::Status::CellDiffers);
+  }
+
+  // Atoms up to HKLF.
+  atoms.XMIN = {100.0f, 100.0f, 100.0f};
+  atoms.XMAX = {-100.0f, -100.0f, -100.0f};
+  crystal::AtomTable& t = atoms.tab();
+  for (;;) {
+    if (!lines.next(line)) return fail(BlockRead::Status::EndBeforeHklf);
+    if (hasKeyword(line, "HKLF")) break;
+    if (hasKeyword(line, "REM") || textio::fmt::trimmed(line).size() < 4) continue;
+    ++result.atomLines;
+    if (result.atomLines > BlockAtoms::kCapacity) continue;  // counted only
+    const int k = atoms.LATM;
+    float sfac = 0.0f;
+    std::array<float, 6>& at = t.AT[k];
+    if (textio::readFree(afterName(line), {&sfac, &at[0], &at[1], &at[2]}) !=
+        textio::ReadStatus::Ok) {
+      return fail(BlockRead::Status::BadLine);
+    }
+    t.ATNM[k] = crystal::toAtomName(line);
+    crystal::AtomName copy = t.ATNM[k];
+    at[3] = crystal::ARAD(copy, crystal::kVanDerWaals, elements);
+    for (int j = 0; j < 3; ++j) {
+      if (atoms.XMIN[j] > at[j]) atoms.XMIN[j] = at[j];
+      if (atoms.XMAX[j] < at[j]) atoms.XMAX[j] = at[j];
+    }
+    atoms.INDAT[k] = 0;
+    atoms.LATM = k + 1;
+  }
+  if (result.atomLines > BlockAtoms::kCapacity) result.status = BlockRead::Status::TooManyAtoms;
+  return result;
+}
+
+ChargeRead assignCharges(std::istream& in, crystal::AtomTable& table, int n) {
+  // The last charge of every name, under the case rule.
+  std::map<crystal::AtomName, float> charges;
+  textio::LineReader lines(in, kColumns);
+  std::string line;
+  while (lines.next(line)) {
+    int type = 0;
+    float charge = 0.0f;
+    if (textio::readFree(afterName(line), {&type, &charge}) != textio::ReadStatus::Ok) {
+      return ChargeRead{false, lines.lineNumber()};
+    }
+    charges[normalised(crystal::toAtomName(line))] = charge;
+  }
+  for (int k = 0; k < n; ++k) {
+    const auto found = charges.find(normalised(table.ATNM[k]));
+    table.AT[k][4] = found == charges.end() ? 0.0f : found->second;
+  }
+  return ChargeRead{};
+}
+
+// ------------------------------------------------------ steps of the run
+
+Step copyBlockS(FaceRun& run, Block block) {
+  const std::string from = textio::files::resolve("block_s.ins").string();
+  const std::string_view to = blockFileName(block);
+  if (run.vx.kit.IOsCopyFile(from, to)) return Step::Next;
+  return run.stop(kMissingBlock, "Cannot copy block_s.ins to " + std::string(to));
+}
+
+Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell* structureCell) {
+  std::ifstream in(textio::files::resolve(fileName));
+  if (!in) return run.stop(kMissingBlock);
+  const std::string name(fileName);
+  const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements, structureCell);
+  switch (r.status) {
+    case BlockRead::Status::Ok:
+      break;
+    case BlockRead::Status::EndBeforeFvar:
+    case BlockRead::Status::EndBeforeHklf:
+      throw textio::FileError("end of file", name, unit::Block);
+    case BlockRead::Status::CellDiffers:
+      return run.stop(kCellDiffers);
+    case BlockRead::Status::NoCell:
+      return run.stop(kMissingBlock, "No CELL line before FVAR in " + name);
+    case BlockRead::Status::TooManyAtoms:
+      return run.stop(kMissingBlock,
+                      textio::fmt::free(name, "holds", r.atomLines, "atoms, more than",
+                                        BlockAtoms::kCapacity));
+    case BlockRead::Status::BadLine:
+      return run.stop(kMissingBlock,
+                      textio::fmt::free("Cannot read line", r.line, "of", name));
+  }
+  if (run.atoms.LATM == 0) return run.stop(kMissingBlock, "No atoms in " + name);
+  return Step::Next;
+}
+
+Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n) {
+  constexpr std::string_view kList = "ru_aty.lst";
+  std::ifstream in = textio::files::openRead(kList, unit::ChargeList);
+  const ChargeRead r = assignCharges(in, table, n);
+  if (r.ok) return Step::Next;
+  return run.stop(kMissingBlock,
+                  textio::fmt::free("Cannot read line", r.line, "of", std::string(kList)));
+}
+
+Step readBlock(FaceRun& run, Block block) {
+  BlockAtoms& atoms = run.atoms;
+  if (block != Block::A) {
+    setGridSteps(atoms);
+    if (run.useBlockS() && copyBlockS(run, block) == Step::Stop) return Step::Stop;
+  }
+  const bool a = block == Block::A;
+  if (loadBlockFile(run, blockFileName(block), a ? &run.CELL : nullptr) == Step::Stop) {
+    return Step::Stop;
+  }
+  if (a) {
+    setGridSteps(atoms);
+    crystal::Orthogonalisation& o = run.vx.ort;
+    if (!crystal::MATL(atoms.BCELL, o.ORT, o.RECMAT) || !crystal::MATL2(atoms.BCELL, o.ORTI)) {
+      return run.stop(kCellDiffers);
+    }
+  }
+  if (loadCharges(run, atoms.tab(), atoms.LATM) == Step::Stop) return Step::Stop;
+  crystal::SH_SORT(atoms.tab(), atoms.LATM, sortKey(block));
+  if (a) {
+    shell::statusText(run.vx, shell::part::Message,
+                      textio::fmt::line("(A6,F6.2)", "Probe ", run.PROBER));
+  }
+  if (run.vx.set.RSET(shell::rss::VerboseRan) > 0.5f) {
+    run.vx.log.free(blockWord(block));
+    run.vx.log.free(atoms.LATM, " Atoms read in and sorted " + std::string(blockWord(block)));
+  }
+  return Step::Next;
+}
+
+}  // namespace faces

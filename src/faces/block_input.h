@@ -1,0 +1,76 @@
+// Reading a face block (block_a/b/c.ins) into the atom table: the cell, the
+// atoms with their van der Waals radii, the charges of ru_aty.lst, and the
+// sort along the block's face normal.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "crystal/elements.h"
+#include "faces/face_state.h"
+
+namespace faces {
+
+// The file of a block.
+std::string_view blockFileName(Block block);
+
+// One whole block input of the run, in the run's order of steps: the grid
+// steps, the copy of block_s.ins (blocks b and c, with "Use block_s"), the
+// file read, for block a the cell check against the structure cell and the
+// matrices vx.ort, the charges, the sort on x, y or z (largest first), the
+// probe-radius status text (block a) and the verbose log lines. Stops the
+// command with code 2 when the file is missing or unusable, 1 when block a's
+// cell differs from the structure cell.
+Step readBlock(FaceRun& run, Block block);
+
+// The copy of block_s.ins over the block's file ("Use block_s"). Stops the
+// command with code 2 and an OK box when the copy fails.
+Step copyBlockS(FaceRun& run, Block block);
+
+// The file read alone, shared with the slab writer's read of block_b.ins:
+// opens `fileName` in the job folder and fills run.atoms (BCELL from the last
+// CELL line before FVAR, atoms up to HKLF with names as written, radii,
+// INDAT cleared, XMIN/XMAX). Charges follow with loadCharges. Stops the
+// command with code 2 when the file is missing (no box; the shell tells the
+// user), and with code 2 and an OK box when it has no CELL line before FVAR,
+// no atoms, more atoms than the table holds, or a line that cannot be read.
+// With `structureCell` the block cell is compared with it before the atoms
+// are read: code 1, no box, when they differ by more than 0.1. A file that
+// ends before FVAR or HKLF is a fatal file error (textio::FileError).
+Step loadBlockFile(FaceRun& run, std::string_view fileName,
+                   const crystal::Cell* structureCell = nullptr);
+
+// Charges of ru_aty.lst for rows 0..n-1 of the table: every line is taken;
+// a name matches when it equals the atom's name after ULCASE of both; a
+// later line wins; an atom that no line names gets 0.0. Stops the command
+// with code 2 and an OK box naming the line when a line lacks its type and
+// charge. A missing list is a fatal file error.
+Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n);
+
+// ------------------------------------------------------------- pieces
+
+// Result of reading the atoms of a block file from a stream.
+struct BlockRead {
+  enum class Status { Ok, NoCell, CellDiffers, TooManyAtoms, BadLine, EndBeforeFvar,
+                      EndBeforeHklf };
+  Status status = Status::Ok;
+  long line = 0;       // the offending line (BadLine)
+  long atomLines = 0;  // atom lines up to HKLF (all of them also when too many)
+};
+
+// Reads cell and atoms of a block file into `atoms` (see loadBlockFile).
+BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
+                         const crystal::ElementTable& elements,
+                         const crystal::Cell* structureCell = nullptr);
+
+// Result of reading the charge list.
+struct ChargeRead {
+  bool ok = true;
+  long line = 0;  // the line without its numbers
+};
+
+// Gives rows 0..n-1 their charges from the list in `in` (see loadCharges).
+ChargeRead assignCharges(std::istream& in, crystal::AtomTable& table, int n);
+
+}  // namespace faces

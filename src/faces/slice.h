@@ -1,0 +1,13 @@
+// The slice analysis ("Analyse Slice").
+#pragma once
+
+#include "faces/face_state.h"
+
+namespace faces {
+
+// Probes one (h k l) slice of a structure file the user chooses. Entered
+// after the H-bond list has been read; run.startFolder is the current
+// folder at the start. run.code stays as it came (the slice mode).
+void analyseSlice(FaceRun& run);
+
+}  // namespace faces
