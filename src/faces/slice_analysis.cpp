@@ -79,9 +79,10 @@ SliceRead readSliceFile(std::istream& in, std::string_view fileName, crystal::At
   // Atoms up to HKLF or the end of the file.
   while (lines.next(line) && !hasKeyword(line, "HKLF")) {
     if (isSkippedLine(line)) continue;
-    if (result.LATM == crystal::AtomTable::kCapacity) {
-      result.status = SliceRead::Status::TooManyAtoms;
-      return result;
+    ++result.atomLines;
+    if (result.atomLines > crystal::AtomTable::kCapacity) {
+      result.status = SliceRead::Status::TooManyAtoms;  // counted only
+      continue;
     }
     std::array<float, 6>& at = table.AT[result.LATM];
     float sfac = 0.0f;

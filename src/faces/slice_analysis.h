@@ -42,6 +42,7 @@ struct SliceRead {
   Status status = Status::Ok;
   crystal::Cell BCELL{};  // the last CELL line before FVAR
   int LATM = 0;           // atoms read, rows 0..LATM-1 of the table
+  long atomLines = 0;     // atom lines up to HKLF (all of them also when too many)
 };
 
 // Reads a SHELX instruction file into rows 0.. of `table`, in file order:
