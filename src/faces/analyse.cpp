@@ -157,8 +157,7 @@ Step runPass(FaceRun& run) {
   if (blockBSections(run) == Step::Stop) return Step::Stop;
   if (blockCSections(run) == Step::Stop) return Step::Stop;
   writePassReport(run);
-  run.vx.kit.WDialogUnload();
-  run.progressShown = false;
+  run.unloadProgress();
   return Step::Next;
 }
 
@@ -181,12 +180,15 @@ void faceAnalysis(FaceRun& run, std::istream& hbList) {
 
 bool FaceRun::useBlockS() const { return vx.set.RSET(shell::rss::UseBlockS) > 0.5f; }
 
+void FaceRun::unloadProgress() {
+  if (!progressShown) return;
+  vx.kit.WDialogSelect(resources::progress::Dialog);
+  vx.kit.WDialogUnload();
+  progressShown = false;
+}
+
 Step FaceRun::stop(int result, std::string_view message) {
-  if (progressShown) {
-    vx.kit.WDialogSelect(resources::progress::Dialog);
-    vx.kit.WDialogUnload();
-    progressShown = false;
-  }
+  unloadProgress();
   if (!message.empty()) shell::messageBox(vx, message);
   code = result;
   return Step::Stop;

@@ -158,6 +158,9 @@ struct FaceRun {
   // "Use block_s" is on.
   bool useBlockS() const;
 
+  // Removes dialog 101 when it is shown.
+  void unloadProgress();
+
   // Ends the command: unloads dialog 101 when it is shown, shows `message`
   // in an OK box when it is not empty, sets `code` to `result`.
   Step stop(int result, std::string_view message = {});

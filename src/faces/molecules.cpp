@@ -17,10 +17,6 @@ namespace {
 // bond search.
 constexpr float kJoinTolerance = 0.25f;
 
-// Slots of the neighbour list of an atom; a seventh and every later partner
-// overwrites the last slot.
-constexpr int kNeighbourSlots = 6;
-
 // ------------------------------------------------------------ the grid
 
 // Cells are indexed by 21 bits per axis; coordinates beyond that range
@@ -183,16 +179,11 @@ MoleculeCount numberMolecules(std::span<const crystal::Vec3> CAT, std::span<cons
   const BondPartners near(CAT, r, kJoinTolerance);
 
   // Bond search: numbers handed on along the bonds, new ones for pairs of
-  // atoms that have none; the neighbour list of each atom.
-  std::vector<std::array<int, kNeighbourSlots>> ICMOL(static_cast<std::size_t>(n));
-  std::vector<int> filled(static_cast<std::size_t>(n), 0);
+  // atoms that have none.
   for (int i = 0; i < n; ++i) {
     int& mi = INMOL[static_cast<std::size_t>(i)];
     for (int j : near.of(i)) {
       if (!bonded(CAT, r, i, j, STEP)) continue;
-      int& count = filled[static_cast<std::size_t>(i)];
-      if (count < kNeighbourSlots) ++count;
-      ICMOL[static_cast<std::size_t>(i)][static_cast<std::size_t>(count - 1)] = j;
       int& mj = INMOL[static_cast<std::size_t>(j)];
       if (mi >= 1) {
         mj = mi;
@@ -212,16 +203,10 @@ MoleculeCount numberMolecules(std::span<const crystal::Vec3> CAT, std::span<cons
     INMOL[static_cast<std::size_t>(i)] = NMOL;
   }
 
-  // Neighbours take the smaller of their numbers, once.
-  for (int i = 0; i < n; ++i) {
-    int& mi = INMOL[static_cast<std::size_t>(i)];
-    for (int k = 0; k < filled[static_cast<std::size_t>(i)]; ++k) {
-      int& ml = INMOL[static_cast<std::size_t>(ICMOL[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)])];
-      if (mi < ml) ml = mi;
-      if (ml < mi) mi = ml;
-    }
-  }
-
+  // Every bonded pair is also a pair of the wider tolerance, so the sweeps
+  // below leave each group of atoms linked within it with the smallest
+  // number the group holds; an extra pass over the bonded neighbours first
+  // would change nothing of the result.
   // Pairs within the wider tolerance take the smaller of their numbers,
   // partners visited from the last down, until nothing changes.
   for (bool changed = true; changed;) {

@@ -1,0 +1,157 @@
+// The face analysis run through SUB_ANALYSE_F with the recording kit: the
+// H-bond list check, the log header, the order of the passes with their
+// progress values, "Use block_s", the probe-radius series and the stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "face_fixture.h"
+#include "faces/analyse.h"
+
+namespace faces {
+namespace {
+
+const std::vector<std::string> kAtoms = {"C1   1 1.2 1.5 1.5", "O1   1 1.9 1.1 1.4",
+                                         "C2   1 1.5 1.2 1.7"};
+
+struct RunTest : FaceFixture {
+  RunTest() {
+    t.write("asp_QEV_hb.lst",
+            "H-bond_donors\nREM put H-Bond Donor atoms 1 per line here\nH7\n"
+            "H-bond_acceptors\nO4\nEND\n");
+    t.write("ru_aty.lst", "C1   1 0.1\nO1   2 -0.2\n");
+    for (const char* b : {"block_a.ins", "block_b.ins", "block_c.ins"}) t.write(b, blockText(kAtoms));
+  }
+
+  int analyse(int mode = kFaceAnalysis) {
+    int code = mode;
+    SUB_ANALYSE_F(vx, kCell, code);
+    return code;
+  }
+
+  std::vector<int> progress() const {
+    std::vector<int> v;
+    for (const auto& c : kit.callsOf("WDialogPutProgressBar")) v.push_back(std::stoi(c.args.at(1)));
+    return v;
+  }
+  int count(const std::string& name) const { return static_cast<int>(kit.callsOf(name).size()); }
+  int logCount(const std::string& line) {
+    const auto l = logLines();
+    return static_cast<int>(std::count(l.begin(), l.end(), line));
+  }
+};
+
+TEST_F(RunTest, WithoutTheHBondListOnlyTheBoxInBothModes) {
+  std::filesystem::remove(t.path() / "asp_QEV_hb.lst");
+  for (int mode : {kFaceAnalysis, kSliceAnalysis}) {
+    EXPECT_EQ(analyse(mode), mode);
+  }
+  EXPECT_EQ(messageTexts(), std::vector<std::string>(2, "No _hb.lst file found Use Edit_hb.lst"));
+  EXPECT_EQ(count("WDialogLoad"), 0);
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(RunTest, SliceModeReadsTheListAndHandsOver) {
+  EXPECT_EQ(analyse(kSliceAnalysis), kSliceAnalysis);
+  EXPECT_EQ(count("WDialogLoad"), 0);
+  EXPECT_EQ(log(), "");
+  EXPECT_TRUE(kit.messages().empty());
+}
+
+TEST_F(RunTest, LogHeaderCopiesTheHBondListLinesWhole) {
+  const std::string longLine = "H-bond_acceptors " + std::string(120, 'x');
+  std::string list = "H-bond_donors\r\nREM donors here\nH7   \n\n" + longLine + "\nO4\nEND\n";
+  for (int i = 0; i < 1000; ++i) list += "tail\n";
+  t.write("asp_QEV_hb.lst", list);
+  EXPECT_EQ(analyse(), 0);
+  const std::vector<std::string> l = logLines();
+  const std::vector<std::string> head = {" asp_QEV  crystal face analysis",
+                                         " CELL  10.000 12.000  8.000    90.00    95.00    90.00",
+                                         " ", "H-bond_donors", "H7", "", longLine, "O4", "END"};
+  ASSERT_GT(l.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 9), head);
+  // 1000 lines read, one of them a comment: 999 copied.
+  EXPECT_EQ(logCount("tail"), 999 - 6);
+}
+
+TEST_F(RunTest, OnePassInTheFixedOrder) {
+  vx.set.IRSET(shell::irs::Verbose) = 1;
+  EXPECT_EQ(analyse(), 0);
+  EXPECT_EQ(progress(), (std::vector<int>{6, 12, 18, 24, 30, 36, 42, 48, 54, 60, 71, 82, 88, 94}));
+  EXPECT_EQ(callTexts({"WDialogLoad", "WDialogShow", "WDialogUnload"}),
+            (std::vector<std::string>{"WDialogLoad(101)", "WDialogShow(modeless)",
+                                      "WDialogUnload(101)"}));
+  EXPECT_EQ(vx.set.RSET(shell::rss::ShortestEdge), 8.0f);
+  EXPECT_EQ(vx.set.RSET(shell::rss::ProbeOffset), 6.0f);
+  EXPECT_EQ(vx.set.RSET(shell::rss::VerboseRan), 1.0f);
+  EXPECT_EQ(kit.statusText(3), " ");
+  EXPECT_EQ(logCount(" 3  Atoms read in and sorted block_c"), 1);
+  EXPECT_EQ(logCount("          Face Area     Edge 1      Edge 2      Angle"), 1);
+  EXPECT_EQ(logCount(" Probe Radius  1.50"), 1);
+  EXPECT_TRUE(kit.messages().empty());
+  // Block a's cell made the matrices.
+  EXPECT_NEAR(crystal::at(vx.ort.ORT, 2, 2), 12.0f, 1e-5f);
+}
+
+TEST_F(RunTest, UseBlockSCopiesItOverEveryBlockAndLeavesTheSlabsOut) {
+  vx.set.RSET(shell::rss::UseBlockS) = 1.0f;
+  t.write("block_s.ins", blockText({"N1   1 0.5 0.5 0.5"}));
+  EXPECT_EQ(analyse(), 0);
+  EXPECT_EQ(progress(), (std::vector<int>{6, 12, 18, 24, 30, 36, 42, 53, 64, 70, 76}));
+  for (const char* b : {"block_a.ins", "block_b.ins", "block_c.ins"}) {
+    EXPECT_EQ(t.read(b), t.read("block_s.ins")) << b;
+  }
+  const std::vector<std::string> l = logLines();
+  const auto zero = "  0.00   0.00   0.00  0.00   0.00   0.00     0.0     0.0 0.00   0   0   0.0   0.0";
+  for (const char* label : {" 1 1 0", " 1 0 1", "-1 0 1"}) {
+    EXPECT_EQ(logCount(label + std::string(zero)), 1) << label;
+  }
+}
+
+TEST_F(RunTest, ProbeRadiusAutoRunsElevenPassesAndTheNextCommandStartsAgain) {
+  vx.set.IRSET(shell::irs::ProbeAuto) = 1;
+  EXPECT_EQ(analyse(), 0);
+  EXPECT_EQ(count("WDialogLoad"), 11);
+  EXPECT_EQ(count("WDialogUnload"), 11);
+  EXPECT_EQ(logCount("          Face Area     Edge 1      Edge 2      Angle"), 1);
+  for (const char* r : {" Probe Radius  1.50", " Probe Radius  2.50", " Probe Radius  3.50"}) {
+    EXPECT_EQ(logCount(r), 1) << r;
+  }
+  EXPECT_EQ(logCount(" Probe Radius  3.70"), 0);
+  vx.set.IRSET(shell::irs::ProbeAuto) = 0;
+  EXPECT_EQ(analyse(), 0);
+  EXPECT_EQ(logCount(" Probe Radius  1.50"), 2);
+  EXPECT_EQ(logCount("          Face Area     Edge 1      Edge 2      Angle"), 2);
+}
+
+TEST_F(RunTest, StopsUnloadTheDialogAndWriteNoReport) {
+  struct Case {
+    const char* what;
+    std::string file, text;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"block b missing", "block_b.ins", "", kMissingBlock},
+      {"block c missing", "block_c.ins", "", kMissingBlock},
+      {"block a's cell differs", "block_a.ins",
+       blockText(kAtoms, "CELL 0.7 10 12 8 90 95.2 90"), kCellDiffers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunTest::SetUp();
+    for (const char* b : {"block_a.ins", "block_b.ins", "block_c.ins"}) t.write(b, blockText(kAtoms));
+    if (c.text.empty()) {
+      std::filesystem::remove(t.path() / c.file);
+    } else {
+      t.write(c.file, c.text);
+    }
+    const int unloads = count("WDialogUnload");
+    EXPECT_EQ(analyse(), c.code);
+    EXPECT_EQ(count("WDialogUnload"), unloads + 1);
+    EXPECT_EQ(logCount(" Probe Radius  1.50"), 0);
+    EXPECT_TRUE(kit.messages().empty());
+  }
+}
+
+}  // namespace
+}  // namespace faces
