@@ -106,6 +106,12 @@ Control withRange(Control c, double minimum, double maximum) {
   return c;
 }
 
+// A field headed by a label that stands before its own label.
+Control headedBy(Control c, int headingId) {
+  c.headedBy = headingId;
+  return c;
+}
+
 Control button(int id, const char* text, bool isDefault) {
   Control c = label(id, text);
   c.kind = ControlKind::PushButton;
@@ -194,9 +200,10 @@ kit::Dialog isolatedAtomDialog() {
                 {label(1040, "Isolated Atom Properties"), label(d::AtomLabel, "C1"),
                  label(1011, "is an isolated atom"), label(1012, "Charge"),
                  integerSpin(d::Charge, "0", 1012), label(1041, "HABIT Type"),
-                 label(1005, "Type No."), integerField(d::HabitType, "1", 1005),
+                 label(1005, "Type No."), headedBy(integerField(d::HabitType, "1", 1005), 1041),
                  label(1042, "TINKER Type"), label(1007, "Type No"),
-                 integerField(d::TinkerType, "1", 1007), button(d::Ok, "OK", true)}};
+                 headedBy(integerField(d::TinkerType, "1", 1007), 1042),
+                 button(d::Ok, "OK", true)}};
 }
 
 kit::Dialog planeAngleDialog() {

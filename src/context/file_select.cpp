@@ -41,6 +41,7 @@ void FWSELECT(Vorfax& vx, std::string_view TITL, std::string& JNAME, int& flag,
     if (std::optional<std::string> stem = stemOfPath(path)) JNAME = *stem;
     DLINE = vx.kit.IOsDirName();
     if (chosenPath != nullptr) *chosenPath = path;
+    flag = kSelectChosen;
     return;
   }
 }

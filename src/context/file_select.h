@@ -16,7 +16,8 @@ namespace shell {
 inline constexpr int kJobFileFilter = resources::StringJobFilter;              // *.mmf, *.lst, *.*
 inline constexpr int kStructureFileFilter = resources::StringStructureFilter;  // *.INS
 
-// Flag value returned when the user cancelled.
+// Flag values returned: a file was chosen, or the user cancelled.
+inline constexpr int kSelectChosen = 8;
 inline constexpr int kSelectCancelled = 99;
 
 // Whether a chosen path holds a blank between its first and last non-blank
@@ -30,8 +31,8 @@ bool pathHasBlank(std::string_view path);
 std::optional<std::string> stemOfPath(std::string_view path);
 
 // Shows the dialog titled TITL with the job-file filter (flag below 10) or
-// the structure-file filter (10 or more). On a choice: JNAME = the stem
-// (unchanged when the stem is empty), DLINE = the chosen file's folder,
+// the structure-file filter (10 or more). On a choice: flag = 8, JNAME = the
+// stem (unchanged when the stem is empty), DLINE = the chosen file's folder,
 // which is now the current folder. A path with a blank is refused with
 // "Spaces not allowed in Folder Names" and the dialog is shown again. On
 // cancel: flag = 99; JNAME, DLINE and the current folder are unchanged.

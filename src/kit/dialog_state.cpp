@@ -220,10 +220,9 @@ std::string DialogState::setFromText(int id, std::string_view value) {
       return {};
     }
     case ControlKind::RealField: {
-      if (trim(value).empty()) {
-        values_[id].text.clear();
-        return {};
-      }
+      // A real field holds a number: emptying it would read as 0 and pass
+      // by the field's range.
+      if (trim(value).empty()) return "an empty real field keeps its value " + values_[id].text;
       float v = 0.0f;
       if (!parseReal(value, v)) return "not a number: " + trim(value);
       if (c->hasRange && (v < c->minimum || v > c->maximum))
@@ -246,12 +245,14 @@ std::string DialogState::setFromText(int id, std::string_view value) {
   }
 }
 
-std::string DialogState::nameOf(const Control& c) const {
-  if (isField(c.kind)) {
-    const Control* label = c.labelledBy != 0 ? def_.control(c.labelledBy) : nullptr;
-    return label != nullptr ? plainLabel(label->text) : std::string();
+std::vector<std::string> DialogState::namesOf(const Control& c) const {
+  if (!isField(c.kind)) return {plainLabel(c.text)};
+  std::vector<std::string> names;
+  for (int labelId : {c.headedBy, c.labelledBy}) {
+    const Control* label = labelId != 0 ? def_.control(labelId) : nullptr;
+    if (label != nullptr && !trim(label->text).empty()) names.push_back(plainLabel(label->text));
   }
-  return plainLabel(c.text);
+  return names;
 }
 
 int DialogState::findField(std::string_view key) const {
@@ -262,8 +263,11 @@ int DialogState::findField(std::string_view key) const {
   }
   k = lower(k);
   if (k.empty()) return 0;
-  for (const Control& c : def_.controls)
-    if (isInput(c.kind) && lower(trim(nameOf(c))) == k) return c.id;
+  for (const Control& c : def_.controls) {
+    if (!isInput(c.kind)) continue;
+    for (const std::string& name : namesOf(c))
+      if (lower(trim(name)) == k) return c.id;
+  }
   return 0;
 }
 
@@ -307,8 +311,9 @@ std::string DialogState::shown(const Control& c) const {
                          : c.kind == ControlKind::RealField ? "real   "
                          : c.kind == ControlKind::ProgressBar ? "bar    "
                                                               : "integer";
-      std::string name = nameOf(c);
-      out = std::string(kind) + (name.empty() ? "" : " " + name) + " = \"" + v.text + "\"";
+      std::string name;
+      for (const std::string& n : namesOf(c)) name += (name.empty() ? " " : " / ") + n;
+      out = std::string(kind) + name + " = \"" + v.text + "\"";
       if (c.hasRange) out += "  (" + rangeText(c) + ")";
       break;
     }

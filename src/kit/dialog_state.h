@@ -44,7 +44,8 @@ class DialogState {
   std::string setFromText(int id, std::string_view value);
 
   // The control that `key` names: its id (digits) or its label (without '&',
-  // any case; a field is named by the label that describes it). 0 if none.
+  // any case; a field is named by the label that describes it, or by the
+  // label that heads it). 0 if none.
   int findField(std::string_view key) const;
   // The push button that `key` names (id or label); 0 if none.
   int findButton(std::string_view key) const;
@@ -52,9 +53,10 @@ class DialogState {
   // the dialog has no button.
   int defaultButton() const;
 
-  // The name a person knows a control by: its own text, or for a field the
-  // text of its label.
-  std::string nameOf(const Control& c) const;
+  // The names a person knows a control by: its own text, or for a field the
+  // text of the label that heads it and of its own label (none when it has
+  // no label).
+  std::vector<std::string> namesOf(const Control& c) const;
   // What a control shows now, as the console writes it.
   std::string shown(const Control& c) const;
 

@@ -44,6 +44,9 @@ struct Control {
   std::string text;          // caption of labels, boxes and buttons; the
                              // initial text of fields ("1 0 0", "0.00", "1")
   int labelledBy = 0;        // id of the static text that names a field
+  int headedBy = 0;          // id of the static text that stands before that
+                             // one and heads the field ("HABIT Type" over
+                             // "Type No."): a second name of the field
   bool firstOfGroup = false; // radio buttons: first of its group
   bool selected = false;     // radio buttons and check boxes: initial state
   bool disabled = false;     // shown, but the user cannot change it

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "angles.h"
 #include "morph.h"
@@ -51,29 +52,39 @@ void runSession(Session& s) {
   mainMenu(s);
 }
 
+std::string fileFault(const textio::FileError& e) {
+  return "pliron: file error: " + e.error() + ": " + e.file();
+}
+
 }  // namespace
 
 int runPliron(std::istream& in, std::ostream& out, std::ostream& err,
               const std::filesystem::path& folder) {
-  int status = 0;
-  std::string fault;
+  std::vector<std::string> faults;
   {
     // The session holds the large records of the morphology aid: keep it
-    // off the stack. Leaving this block closes the list file.
+    // off the stack.
     auto session = std::make_unique<Session>(in, out, folder);
     try {
       runSession(*session);
     } catch (const InputError& e) {
-      fault = std::string("pliron: input error: ") + e.what();
-      status = 2;
+      faults.push_back(std::string("pliron: input error: ") + e.what());
     } catch (const textio::FileError& e) {
-      fault = "pliron: file error: " + e.error() + ": " + e.file();
-      status = 2;
+      faults.push_back(fileFault(e));
+    }
+    // A list file still open (the exit choice, an input error) is closed
+    // with its lines; a list file that could not be written is an error.
+    try {
+      session->list.close();
+    } catch (const textio::FileError& e) {
+      faults.push_back(fileFault(e));
     }
     out.flush();
+    if (!out) faults.push_back("pliron: write error: standard output");
   }
-  if (status != 0) err << fault << kEol << std::flush;
-  return status;
+  for (const std::string& fault : faults) err << fault << kEol;
+  err.flush();
+  return faults.empty() ? 0 : 2;
 }
 
 }  // namespace pliron

@@ -10,7 +10,8 @@ namespace pliron {
 // `in` holds the answers, `out` is the console, `err` receives the message
 // of an input or file error; PLIRON.INP and PLIRON.LST are in `folder`.
 // Returns the exit status: 0 after the exit choice, 2 after an input or
-// file error.
+// file error, a list file that could not be written whole, or a console
+// that could not be written.
 int runPliron(std::istream& in, std::ostream& out, std::ostream& err,
               const std::filesystem::path& folder = ".");
 

@@ -19,7 +19,7 @@ void ListFile::open(const std::filesystem::path& folder) {
 }
 
 void ListFile::close() {
-  if (file_.is_open()) file_.close();
+  if (file_.is_open()) textio::files::closeWritten(file_, kListFile, 0);
 }
 
 void output(Session& s, int what) {

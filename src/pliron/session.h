@@ -81,7 +81,8 @@ class ListFile {
   // Creates the file anew in `folder` (an open file is closed first);
   // throws textio::FileError when it cannot be created.
   void open(const std::filesystem::path& folder);
-  // Closes the file; nothing happens when none is open.
+  // Closes the file; nothing happens when none is open. Throws
+  // textio::FileError naming PLIRON.LST when a line could not be written.
   void close();
   bool isOpen() const { return file_.is_open(); }
   std::ostream& stream() { return file_; }

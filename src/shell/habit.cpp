@@ -1,14 +1,8 @@
 // "&RID2adozu" (the HABIT input generator) and "&Run_Habit" (the HABIT run).
 #include "shell/habit.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -19,13 +13,13 @@
 #include "resources.h"
 #include "context/file_units.h"
 #include "shell/commands.h"
+#include "shell/pending_file.h"
 #include "context/services.h"
 #include "textio.h"
 
 namespace shell {
 namespace {
 
-namespace fs = std::filesystem;
 namespace atom_dlg = resources::isolated_atom;
 
 constexpr const char* kTemplate = "habit_s.inp";
@@ -92,59 +86,6 @@ class Source {
   int unit_;
   std::ifstream in_;
   textio::LineReader lines_;
-};
-
-// An output file written under a temporary name in the job folder and moved
-// over its own name by commit(); dropped when not committed.
-class PendingFile {
- public:
-  PendingFile(const char* name, int unit)
-      : name_(name), unit_(unit), target_(textio::files::resolve(name)) {
-    std::string tmpl = "." + target_.filename().string() + ".part-XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw textio::FileError(std::strerror(errno), name_, unit_);
-    // mkstemp makes the file private; the finished file gets the permissions
-    // of any other file the program creates.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    temp_ = tmpl;
-    out_.open(temp_, std::ios::binary | std::ios::trunc);
-    if (!out_) {
-      drop();
-      throw textio::FileError("cannot open for writing", name_, unit_);
-    }
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  ~PendingFile() {
-    if (!committed_) drop();
-  }
-
-  std::ofstream& out() { return out_; }
-
-  void commit() {
-    textio::files::closeWritten(out_, name_, unit_);
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (ec) throw textio::FileError(ec.message(), name_, unit_);
-    committed_ = true;
-  }
-
- private:
-  void drop() {
-    if (out_.is_open()) out_.close();
-    std::error_code ec;
-    fs::remove(temp_, ec);
-  }
-
-  std::string name_;
-  int unit_;
-  fs::path target_;
-  fs::path temp_;
-  std::ofstream out_;
-  bool committed_ = false;
 };
 
 // The files of one molecule in qev/.

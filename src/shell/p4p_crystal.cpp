@@ -10,6 +10,7 @@
 #include "shape/quavel.h"
 #include "context/file_units.h"
 #include "shell/commands.h"
+#include "shell/pending_file.h"
 #include "context/services.h"
 #include "textio.h"
 
@@ -112,11 +113,13 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
     return;
   }
 
+  // The face file replaces the earlier one only when it is complete: a bad
+  // face line ends the program and leaves the earlier face file in place.
   int NFACE = 0;
   {
-    std::ofstream haten = textio::files::openWrite(kFaceFile, unit::FaceFile);
-    NFACE = writeFaceFile(p4p, LINE, haten);
-    textio::files::closeWritten(haten, kFaceFile, unit::FaceFile);
+    PendingFile haten(kFaceFile, unit::FaceFile);
+    NFACE = writeFaceFile(p4p, LINE, haten.out());
+    haten.commit();
   }
   // Measured faces are taken as listed, without symmetry expansion.
   if (NFACE > 0) vx.set.IRSET(irs::UseDummy) = 1;

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -32,11 +33,11 @@ struct Run {
   std::string jobFolder;                // the job folder as named (status-bar part 4)
 };
 
-// Files of the job folder deleted by the exit steps: the copied programs
-// and the scratch files.
-constexpr const char* kScratchFiles[] = {
-    "kest",       "pliron",      "slabcomposer", "pliron.inp",  "pli_face.lst",
-    "dummy.dat",  "l_j_17.dat",  "l_j_103.dat",  "htypcon.dat", "youngs.dat"};
+// Files of the job folder deleted by the exit steps: the copies of the
+// installation's programs and data files, and the scratch files.
+constexpr const char* kInstallationCopies[] = {"kest",       "pliron",      "slabcomposer",
+                                               "l_j_17.dat", "l_j_103.dat", "htypcon.dat"};
+constexpr const char* kScratchFiles[] = {"pliron.inp", "pli_face.lst", "dummy.dat", "youngs.dat"};
 
 // Steps 1-8: the main window, the settings, the element table, the
 // platform, the start folder's habit.inp, graphics and the status bar.
@@ -88,9 +89,12 @@ std::optional<char> launcherDigit(Vorfax& vx) {
   return static_cast<char>('0' + IOSCR);
 }
 
-void enterJobFolder(Vorfax& vx, Run& run, const std::string& folder) {
-  vx.kit.IOsDirChange(folder);
+// Makes the job folder current. false: it cannot be entered; the current
+// folder is unchanged.
+bool enterJobFolder(Vorfax& vx, Run& run, const std::string& folder) {
+  if (!vx.kit.IOsDirChange(folder)) return false;
   run.jobFolder = folder;
+  return true;
 }
 
 void setJobName(Vorfax& vx, const std::string& name) {
@@ -109,7 +113,14 @@ bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
   run.CIOSCR = *digit;
   showSplash(vx);
   setJobName(vx, name);
-  enterJobFolder(vx, run, readInstanceFile(instanceFilePath(vx.job.DRIVE, run.CIOSCR)));
+  const std::filesystem::path instance = instanceFilePath(vx.job.DRIVE, run.CIOSCR);
+  const std::string folder = readInstanceFile(instance);
+  // Without its folder the job cannot start: nothing may land in the folder
+  // vorfax was started from.
+  if (!enterJobFolder(vx, run, folder)) {
+    messageBox(vx, joinLines({"Job folder not usable: " + folder, "named in " + instance.string()}));
+    return false;
+  }
   return true;
 }
 
@@ -128,7 +139,7 @@ bool chooseJob(Vorfax& vx, Run& run) {
     return false;
   }
   setJobName(vx, stem);
-  enterJobFolder(vx, run, DLINE);
+  if (!enterJobFolder(vx, run, DLINE)) return false;
   writeInstanceFile(instance, DLINE);
   return true;
 }
@@ -160,14 +171,21 @@ void openRunLog(Vorfax& vx) {
 // Step 17: the atom-type table. false: the start goes to the exit steps.
 bool loadAtomTypes(Vorfax& vx) {
   vx.kit.IOsCopyFile(installPath(vx, "htypcon.dat"), "htypcon.dat");
+  // The box at the exit asks for a space group whatever stopped the start:
+  // the log names the real cause.
   if (!textio::files::exists("htypcon.dat")) {
+    vx.log.free("htypcon.dat not found in the installation folder",
+                vx.job.DRIVE.string() + ":", "the start ends here");
     messageBox(vx, "htypcon.dat not found");
     return false;
   }
   std::ifstream in = textio::files::openRead("htypcon.dat", unit::AtomTypes);
   const bool ended = readAtomTypeTable(in, "htypcon.dat", vx.pairs, vx.log,
                                        [&vx](const std::string& line) { SOUT(vx, line, 1); });
-  if (!ended) return false;
+  if (!ended) {
+    vx.log.free("htypcon.dat ends without an END line: the start ends here");
+    return false;
+  }
   vx.set.IRSET(irs::PairCount) = vx.pairs.count;
   return true;
 }
@@ -212,11 +230,24 @@ bool readStructure(Vorfax& vx, Run& run) {
   return true;
 }
 
+// Whether the job folder (the current folder) is the installation folder,
+// compared as the folders they resolve to.
+bool isInstallationFolder(const Vorfax& vx) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(std::filesystem::current_path(), vx.job.DRIVE, ec);
+  return same && !ec;
+}
+
 // Exit steps: the last message, the log closed, the copied programs and
 // scratch files deleted, and the launcher started in place of vorfax.
 int exitSteps(Vorfax& vx, const Run& run) {
   if (run.ISPGR == 0) messageBox(vx, "Add SG to .INS using DARLEV");
   vx.log.close();
+  // A job kept in the installation folder itself keeps the installation's
+  // programs and data: those "copies" are the originals.
+  if (!isInstallationFolder(vx)) {
+    for (const char* name : kInstallationCopies) vx.kit.IOsDeleteFile(name);
+  }
   for (const char* name : kScratchFiles) vx.kit.IOsDeleteFile(name);
   if (run.withJobArgument) {
     vx.kit.IOsExecute({installPath(vx, "Zelkor"), vx.job.JNAME, std::string(1, run.CIOSCR)});

@@ -135,6 +135,7 @@ TEST_F(ConsoleKitTest, ModalDialogTakesFieldLinesUntilAButton) {
       "1003=1\n"
       "bfdh=1\n"
       "Probe Radius=2.5\n"
+      "Probe Radius=  \n"    // an emptied real field keeps its value
       "type no.=\n"          // an emptied integer field
       "1013=1 1 1\n"
       "1078=99\n"            // out of range: refused, value kept
@@ -165,6 +166,7 @@ TEST_F(ConsoleKitTest, ModalDialogTakesFieldLinesUntilAButton) {
       << out;
   EXPECT_NE(out.find("  1017  check  [ ] YM  (disabled)\n"), std::string::npos);
   EXPECT_NE(out.find("  1  button <OK> default\n"), std::string::npos);
+  EXPECT_NE(out.find("not taken: an empty real field keeps its value 2.5\n"), std::string::npos);
   EXPECT_NE(out.find("not taken: out of range"), std::string::npos);
   EXPECT_NE(out.find("not taken: control 1017 cannot be changed"), std::string::npos);
   EXPECT_NE(out.find("unknown field: nosuch"), std::string::npos);

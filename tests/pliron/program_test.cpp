@@ -2,8 +2,12 @@
 // in a temporary folder; exact console text, list file and exit status.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
+
+#include "pliron.h"
 
 #include "support.h"
 
@@ -128,6 +132,29 @@ TEST_F(ProgramTest, EndOfInputAtAMenu) {
   r = run("");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, banner() + mainMenu());
+}
+
+// Results that cannot be written are not lost silently: a list file on a
+// full device names PLIRON.LST, a console that takes nothing is reported;
+// both end with status 2.
+TEST_F(ProgramTest, ListFileOrConsoleThatCannotBeWrittenIsAnError) {
+  std::filesystem::create_symlink("/dev/full", dir.path() / "PLIRON.LST");
+  RunResult r = run("2\n1\n\n\n1 1 0\nn\n\n3\n4\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, crlf("pliron: file error: write error: PLIRON.LST\n"));
+  EXPECT_TRUE(r.out.ends_with(line("Another set of indices  (y/n)?   default=y"))) << r.out;
+
+  // Left open by the angle menu's incorrect selection, the list file is
+  // closed at the exit choice: checked there too.
+  r = run("1\n\n\n9\n\nn\n6\n4\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, crlf("pliron: file error: write error: PLIRON.LST\n"));
+
+  std::istringstream in("4\n");
+  std::ofstream full("/dev/full");
+  std::ostringstream err;
+  EXPECT_EQ(runPliron(in, full, err, dir.path()), 2);
+  EXPECT_EQ(err.str(), crlf("pliron: write error: standard output\n"));
 }
 
 TEST_F(ProgramTest, ExitChoice) {

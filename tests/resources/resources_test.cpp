@@ -106,6 +106,23 @@ TEST_F(Console, IsolatedAtomDefaultsAndEmptiedField) {
   EXPECT_NE(out_.str().find("  1010  label  Na1\n"), std::string::npos);
 }
 
+// The two type fields carry labels that differ by one dot; the headings
+// beside them name them too, and the console shows both names.
+TEST_F(Console, IsolatedAtomTypeFieldsAreNamedByTheirHeadings) {
+  namespace a = resources::isolated_atom;
+  kit::ConsoleKit& k = with("HABIT Type=19\ntinker type=7\nType No.=20\nOK\n");
+  ASSERT_TRUE(k.WDialogLoad(a::Dialog));
+  k.WDialogShow(kit::ShowMode::Modal);
+  EXPECT_EQ(k.WDialogInfo(kit::DialogInfo::ExitButton), a::Ok);
+  EXPECT_EQ(k.WDialogGetInteger(a::HabitType), 20);
+  EXPECT_EQ(k.WDialogGetInteger(a::TinkerType), 7);
+  const std::string out = out_.str();
+  EXPECT_NE(out.find("  1075  integer HABIT Type / Type No. = \"1\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  1008  integer TINKER Type / Type No = \"1\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  1065  integer Charge = \"0\"\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("unknown field"), std::string::npos) << out;
+}
+
 TEST_F(Console, SliceIndicesStartAtOneZeroZeroAndKeepTheirRange) {
   namespace sl = resources::slice;
   kit::ConsoleKit& k = with("k=100\nl=-2\nOK\n");

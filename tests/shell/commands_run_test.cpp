@@ -74,4 +74,19 @@ TEST(CommandsRun, SetupAnglesHabitAndP4pFromTheMenu) {
   EXPECT_EQ(job.t.read("rec/calls.txt"), "habit\nvupl [asp] [2]\n");
 }
 
+// Emptying a real field of the settings dialog keeps its value: the probe
+// radius cannot slip to 0 past its range, nor SCHG to 0.
+TEST(CommandsRun, EmptiedSettingsFieldsKeepTheirValues) {
+  Job job;
+  const VorfaxProcess r = job.run("Setup\nProbe Radius=\nSCHG=\nOK\nSetup\nOK\nclose\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string shown = "  1078  real    Probe Radius = \"1.50\"  (0.20 to 10.00)\n";
+  const std::size_t first = r.out.find(shown);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(shown, first + 1), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  1081  real    SCHG = \"1.00\"\n", r.out.find(shown, first + 1)),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace

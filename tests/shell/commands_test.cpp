@@ -56,7 +56,7 @@ TEST_F(KitFixture, FileSelectRefusesBlanksAndSplitsTheChoice) {
   std::string JNAME = "old", DLINE;
   int flag = 1;
   FWSELECT(vx, "Find Jobname and Directory", JNAME, flag, DLINE);
-  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(flag, 8);  // a choice
   EXPECT_EQ(JNAME, "run.2");
   EXPECT_EQ(std::filesystem::path(DLINE), t.path() / "jobs");
   EXPECT_EQ(std::filesystem::current_path(), t.path() / "jobs");
@@ -68,6 +68,15 @@ TEST_F(KitFixture, FileSelectRefusesBlanksAndSplitsTheChoice) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].args[0], shown[1].args[0]);
   EXPECT_EQ(shown[0].args[3], "Find Jobname and Directory");
+
+  // The slice analysis's call: the structure-file filter, and 8 again.
+  t.write("slices/s1.INS", "");
+  kit.queueFile((t.path() / "slices/s1.INS").string());
+  flag = 100;
+  FWSELECT(vx, "Find Slice INS file", JNAME, flag, DLINE);
+  EXPECT_EQ(flag, 8);
+  EXPECT_EQ(JNAME, "s1");
+  EXPECT_NE(kit.callsOf("WSelectFile")[2].args[0], shown[0].args[0]);
 }
 
 TEST_F(KitFixture, FileSelectCancelLeavesEverything) {

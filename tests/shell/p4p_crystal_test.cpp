@@ -193,14 +193,25 @@ TEST_F(P4pTest, NoFaceAfterTheCellLeavesTheTitleOnly) {
   EXPECT_EQ(vx.set.IRSET(irs::UseDummy), 0);
 }
 
-TEST_F(P4pTest, UnreadableCellOrFaceLinesAreFatal) {
+// A bad line ends the program; the face file of the earlier run stays whole
+// (the new one is written aside and only a complete one replaces it).
+TEST_F(P4pTest, UnreadableCellOrFaceLinesAreFatalAndKeepTheFaceFile) {
   for (const std::string& file :
        {p4pFile("CELL 5 6 7 90 100", ""), p4pFile("CELL 5 6 7 90 1OO 90", ""),
-        p4pFile(kCellLine, "FACE 1 0 0\n"), p4pFile(kCellLine, "FACE 1 0 x 1\n"),
+        p4pFile(kCellLine, "FACE 1 0 0 1\nFACE 1 0 0\n"), p4pFile(kCellLine, "FACE 1 0 x 1\n"),
+        p4pFile(kCellLine, "FACE 1 0 0 1\nFACE nan 0 0 1\n"),
         p4pFile(kCellLine, "FACE 1e30 0 0 1\n")}) {
+    t.write("HATEN.DAT", "old faces\n");
     t.write("bad.p4p", file);
     kit.queueFile("bad.p4p");
     EXPECT_THROW(run(), textio::FileError) << file;
+    EXPECT_EQ(t.read("HATEN.DAT"), "old faces\n") << file;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"HATEN.DAT", "VORFAX.LOG", "bad.p4p", "data", "exe"})) << file;
   }
 }
 

@@ -203,6 +203,76 @@ TEST(VorfaxRun, FailedStarts) {
   }
 }
 
+// The exit box asks for a space group whatever stopped the start; the run
+// log names the atom-type table as the cause.
+TEST(VorfaxRun, AtomTypeTableFailuresAreNamedInTheLog) {
+  const struct {
+    const char* table;  // nullptr: no htypcon.dat in the installation
+    const char* cause;
+  } cases[] = {
+      {nullptr, " htypcon.dat not found in the installation folder "},
+      {"REM types\n1 5\n", " htypcon.dat ends without an END line: the start ends here\n"},
+  };
+  for (const auto& c : cases) {
+    Installation in;
+    if (c.table == nullptr) {
+      std::filesystem::remove(in.t.path() / "exe/htypcon.dat");
+    } else {
+      in.t.write("exe/htypcon.dat", c.table);
+    }
+    in.job("asp.INS", kIns);
+    const RunResult r = in.run({"asp", "1"}, "");
+    EXPECT_TRUE(has(r.out, "Add SG to .INS using DARLEV")) << r.out;
+    EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), c.cause)) << in.jobFile("VORFAX.LOG");
+  }
+}
+
+// An instance file naming a folder that is not there: vorfax says so and
+// ends, leaving nothing in the folder it was started from.
+TEST(VorfaxRun, MissingJobFolderEndsTheStartTouchingNothing) {
+  Installation in;
+  const std::string nowhere = (in.t.path() / "gone").string();
+  in.setInstance('1', nowhere);
+  in.job("asp.INS", kIns);
+  const RunResult r = in.run({"asp", "1"}, "close\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, "Job folder not usable: " + nowhere)) << r.out;
+  EXPECT_TRUE(has(r.out, "dir1.def")) << r.out;
+  EXPECT_FALSE(has(r.out, "Add SG"));
+  EXPECT_EQ(in.calls(), "");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(in.t.path() / "job")) {
+    left.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"asp.INS"});
+}
+
+// A job kept in the installation folder itself, named there by another
+// spelling of the folder: the exit keeps the installation's programs and
+// data and still clears the scratch files.
+TEST(VorfaxRun, JobInTheInstallationFolderKeepsTheInstallation) {
+  Installation in;
+  std::filesystem::create_directory_symlink(in.t.path() / "exe", in.t.path() / "link");
+  in.setInstance('1', (in.t.path() / "link" / ".").string());
+  const std::vector<std::string> installation = {"kest",       "pliron",      "slabcomposer",
+                                                 "l_j_17.dat", "l_j_103.dat", "htypcon.dat",
+                                                 "Zelkor",     "SPG_A.LST"};
+  in.t.write("exe/l_j_17.dat", "lj17\n");
+  in.t.write("exe/l_j_103.dat", "lj103\n");
+  in.t.write("exe/asp.INS", kIns);
+  in.t.write("exe/dummy.dat", "d\n");
+  for (int start = 0; start < 2; ++start) {
+    const RunResult r = in.run({"asp", "1"}, "close\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "not found")) << r.out;
+    for (const std::string& f : installation) EXPECT_TRUE(in.t.exists("exe/" + f)) << f;
+    for (const char* f : {"PLIRON.INP", "pli_face.lst", "dummy.dat"}) {
+      EXPECT_FALSE(in.t.exists(std::string("exe/") + f)) << f;
+    }
+  }
+  EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\nkest\nZelkor [asp] [1]\n");
+}
+
 TEST(VorfaxRun, P4pJobGetsADummyInsAndTheIdentitySymmetry) {
   Installation in;
   in.job("Asp.P4P", "TITLE x\nCELL 5.0 6.25 7.125 90 100.5 90 1 1\nFACE 1 0 0 .1\n");
