@@ -1,65 +1,36 @@
-// "Analyse Slice" in the real vorfax with the console kit, on the aspirin
-// example: the menu command, the file dialog and dialog 103 answered on
-// standard input.
+// "Analyse Slice" in the real vorfax with the console kit, on the example
+// molecule job examples/aspirin_QEV copied into a scratch job folder: the
+// menu command, the file dialog and dialog 103 answered on standard input.
+// The slice is the job's block a, a slab of 36 whole molecules.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "temp_dir.h"
 #include "vorfax_process.h"
 
 namespace {
 
-const std::filesystem::path kExample = EXAMPLE_DIR;
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// ru_aty.lst for the example's atoms, "(A4,I6,F10.4)": a charge per element.
-std::string chargeList(const std::string& ins) {
-  std::istringstream in(ins);
-  std::string line, out;
-  bool atoms = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("FVAR", 0) == 0) {
-      atoms = true;
-      continue;
-    }
-    if (!atoms || line.rfind("HKLF", 0) == 0) continue;
-    const std::string name = line.substr(0, 4);
-    const char* charge = name[0] == 'H' ? "    0.1500" : name[0] == 'O' ? "   -0.4500" : "    0.0500";
-    out += name + "     1" + charge + "\n";
-  }
-  return out;
-}
+namespace fs = std::filesystem;
 
 struct SliceRun {
   TempDir t;
 
   SliceRun() {
+    fs::create_directories(t.path() / "rec");
     t.write("exe/htypcon.dat", "1 5\nEND\n");
     t.write("exe/SPG_A.LST", "1 0\n");
     t.write("exe/pelvan/dir1.def", (t.path() / "job").string() + "\n");
-    const std::string ins = readFile(kExample / "aspirin.INS");
-    t.write("job/aspirin.INS", ins);
-    t.write("job/aspirin_hb.lst", readFile(kExample / "aspirin_hb.lst"));
-    t.write("job/ru_aty.lst", chargeList(ins));
-    t.write("rec/.keep", "");
+    fs::copy(EXAMPLE_DIR, t.path() / "job", fs::copy_options::recursive);
   }
 
-  // One run of vorfax: "Analyse Slice" on the job's own structure file.
+  // One run of vorfax: "Analyse Slice" on block_a.ins.
   VorfaxProcess analyse(int h, int k, int l) {
-    const std::string script = "Analyse Slice\n" + (t.path() / "job" / "aspirin.INS").string() +
+    const std::string script = "Analyse Slice\n" + (t.path() / "job" / "block_a.ins").string() +
                                "\n1065=" + std::to_string(h) + "\n1075=" + std::to_string(k) +
                                "\n1008=" + std::to_string(l) + "\nOK\nclose\n";
-    return runVorfax(VORFAX_EXE, t.path() / "job", t.path() / "exe", {"aspirin", "1"}, script,
+    return runVorfax(VORFAX_EXE, t.path() / "job", t.path() / "exe", {"aspirin_QEV", "1"}, script,
                      t.path() / "rec");
   }
   std::string job(const std::string& name) const { return t.read("job/" + name); }
@@ -72,14 +43,14 @@ double valueAfter(const std::string& log, const std::string& label) {
   return at == std::string::npos ? -1.0 : std::stod(log.substr(at + label.size()));
 }
 
-TEST(SliceRun, AspirinSlicesOneHundredAndZeroOneOne) {
+TEST(SliceRun, AspirinSlabSlicesOneHundredAndZeroOneOne) {
   struct Case {
     int h, k, l;
     const char* head;  // PLANE's lines, then the stem line
   };
   const Case cases[] = {
-      {1, 0, 0, " AZERO1\n AZERO2\n aspirin"},
-      {0, 1, 1, " aspirin"},
+      {1, 0, 0, " AZERO1\n AZERO2\n block_a"},
+      {0, 1, 1, " block_a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.h) + std::to_string(c.k) + std::to_string(c.l));
@@ -98,27 +69,26 @@ TEST(SliceRun, AspirinSlicesOneHundredAndZeroOneOne) {
     EXPECT_TRUE(has(log, hkl)) << log;
     EXPECT_FALSE(has(log, "NaN")) << log;
     EXPECT_FALSE(has(log, "*")) << log;
-    // The example's 21 atoms, taken as they stand in the file, form 9
-    // molecules; the probe radius is the one set at start.
-    EXPECT_TRUE(has(log, " NMOL       9 mean atm/mol  2.333\n")) << log;
+    // 756 atoms in 36 molecules; the probe radius is the one set at start.
+    EXPECT_TRUE(has(log, " NMOL      36 mean atm/mol 21.000\n")) << log;
     EXPECT_TRUE(has(log, " Probe Radius 1.5\n  \n")) << log;
 
     // The hit file lists as many atoms as the log counts, each with its
     // molecule, under the file's cell.
-    const std::string hits = run.job("hits_aspirin.ins");
+    const std::string hits = run.job("hits_block_a.ins");
     EXPECT_EQ(hits.rfind("TITL  slice_hits\n"
                          "CELL 0.71069    11.721    6.328   11.392    90.00    94.27    90.00\n"
                          "LATT -1\nFVAR\n",
                          0),
               0u)
         << hits;
-    const std::regex atomLine(R"([A-Z][a-z0-9 ]{3}  1  ( +-?\d+\.\d{3}){3} 11\.0 \.05 ! mol      [1-9]\n)");
+    const std::regex atomLine(R"([A-Z][a-z0-9 ]{3}  1  ( +-?\d+\.\d{3}){3} 11\.0 \.05 ! mol     ( [1-9]|[1-3]\d)\n)");
     const auto count = std::distance(std::sregex_iterator(hits.begin(), hits.end(), atomLine),
                                      std::sregex_iterator());
     const double hitCount = valueAfter(log, " tot.atm.hits ");
     EXPECT_EQ(static_cast<double>(count), hitCount) << hits;
     EXPECT_GT(hitCount, 3);
-    EXPECT_LT(hitCount, 21);
+    EXPECT_LT(hitCount, 756);
     EXPECT_EQ(hits.substr(hits.size() - 7), "HKLF 4\n");
   }
 }
