@@ -1,6 +1,7 @@
 #include "faces/slice_analysis.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "crystal/cell.h"
 #include "crystal/lines.h"
@@ -214,7 +215,7 @@ SliceStatistics sliceStatistics(const crystal::AtomTable& table, int n,
                                 std::span<const crystal::Vec3> CAT, std::span<const int> INMOL,
                                 const crystal::Plane4& C, const crystal::HBondList& hb) {
   SliceStatistics s;
-  std::vector<int> IHMOL;  // distinct molecule numbers of the hit atoms
+  std::unordered_set<int> IHMOL;  // distinct molecule numbers of the hit atoms
   std::vector<float> DIST;
   float sum = 0.0f;
   for (int i = 0; i < n; ++i) {
@@ -230,9 +231,7 @@ SliceStatistics sliceStatistics(const crystal::AtomTable& table, int n,
     const float d = crystal::DISTA(CAT[i], C);
     DIST.push_back(d);
     sum = sum + d;
-    bool known = false;
-    for (int m : IHMOL) known = known || m == INMOL[i];
-    if (!known) IHMOL.push_back(INMOL[i]);
+    IHMOL.insert(INMOL[i]);
   }
   s.ICNT1 = static_cast<int>(IHMOL.size());
   if (s.ICNT4 == 0) return s;

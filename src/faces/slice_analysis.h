@@ -49,11 +49,13 @@ struct SliceRead {
 // the cell of the last "CELL" line before "FVAR" (wavelength, then six
 // values); then, up to "HKLF" or the end of the file, every line except
 // those whose columns 1-4 are blank, "AFIX", "PART" or "ANIS", and those
-// beginning "REM", is an atom: the name (columns 1-4, as written), the SFAC number, x, y, z (the
-// rest of the line is ignored). AT(4) is the van der Waals radius of a copy
-// of the name (ARAD), AT(5) and AT(6) are 0. Keywords are compared as
-// written. A file that ends before "FVAR", and a CELL or atom line whose
-// numbers cannot be read, are fatal file errors naming `fileName` (unit 24).
+// beginning "REM", is an atom: the name (columns 1-4, as written), the SFAC
+// number, x, y, z (the rest of the line is ignored). AT(4) is the van der
+// Waals radius of a copy of the name (ARAD), AT(5) and AT(6) are 0.
+// Keywords are compared as written. Beyond the table's 20000 rows atom
+// lines are only counted (TooManyAtoms). A file that ends before "FVAR",
+// and a CELL or atom line whose numbers cannot be read, are fatal file
+// errors naming `fileName` (unit 24).
 SliceRead readSliceFile(std::istream& in, std::string_view fileName, crystal::AtomTable& table,
                         const crystal::ElementTable& elements);
 
