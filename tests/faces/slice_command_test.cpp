@@ -104,6 +104,31 @@ TEST_F(SliceCommand, AnEarlierHitFileOfAnyCaseIsReplaced) {
   EXPECT_EQ(log().rfind(" AZERO1\n AZERO2\n Slab ", 0), 0u);
 }
 
+// Indices of one normal and opposite sign probe from the same side: the
+// same hits, and the mean distance shifted by the distance of the planes.
+TEST_F(SliceCommand, OppositeIndicesGiveTheSameHitsFromAnotherOrigin) {
+  struct Case {
+    std::array<int, 3> hkl, opposite;
+    double shift;  // angstrom
+  };
+  const Case cases[] = {{{1, 0, 0}, {-1, 0, 0}, 20.0}, {{1, 1, 1}, {-1, -1, -1}, 11.547}};
+  for (const Case& c : cases) {
+    std::vector<double> mh;
+    std::vector<std::string> hitFiles;
+    for (const auto& hkl : {c.hkl, c.opposite}) {
+      vx.log.create();
+      run(slices() + "/Slab.ins", {hkl});
+      hitFiles.push_back(t.read("hits_Slab.ins"));
+      const std::string text = log();
+      const std::size_t at = text.find(" MH/sd ");
+      ASSERT_NE(at, std::string::npos) << text;
+      mh.push_back(std::stod(text.substr(at + 7, 7)));
+    }
+    EXPECT_EQ(hitFiles[0], hitFiles[1]);
+    EXPECT_NEAR(mh[1] - mh[0], c.shift, 0.002) << c.hkl[0] << c.hkl[1] << c.hkl[2];
+  }
+}
+
 TEST_F(SliceCommand, CancelEndsQuietly) {
   EXPECT_EQ(run(std::nullopt), kSliceAnalysis);
   EXPECT_TRUE(kit.shownDialogs().empty());
