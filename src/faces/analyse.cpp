@@ -94,21 +94,26 @@ void advanceProgress(FaceRun& run, int step) {
   k.WDialogPutProgressBar(resources::progress::Bar, run.II2);
 }
 
-// Block a: read, molecules, its four faces, and (without "Use block_s") the
-// slabs cut from it.
-Step blockASections(FaceRun& run) {
-  if (readBlock(run, Block::A) == Step::Stop) return Step::Stop;
+// A block and its four faces: read, molecules, the + and - faces by the
+// probe grid, then by the probe plane. Every face section but the very
+// first of a pass moves the progress bar on (11 for the grid scans of block
+// c, 6 otherwise).
+Step blockSections(FaceRun& run, Block block, Face plus, Face minus) {
+  if (readBlock(run, block) == Step::Stop) return Step::Stop;
   if (buildMolecules(run) == Step::Stop) return Step::Stop;
-  probeGridScan(run, Face::Plus100);
+  const int gridStep = block == Block::C ? 11 : 6;
+  if (block != Block::A) advanceProgress(run, gridStep);
+  probeGridScan(run, plus);
+  advanceProgress(run, gridStep);
+  probeGridScan(run, minus);
   advanceProgress(run, 6);
-  probeGridScan(run, Face::Minus100);
+  planeProbeScan(run, plus);
   advanceProgress(run, 6);
-  planeProbeScan(run, Face::Plus100);
-  advanceProgress(run, 6);
-  planeProbeScan(run, Face::Minus100);
+  planeProbeScan(run, minus);
   return Step::Next;
 }
 
+// The slabs cut from block a and probed, and those cut from block b.
 Step slabSections(FaceRun& run) {
   if (writeSlabsOfBlockA(run) == Step::Stop) return Step::Stop;
   for (Slab slab : {Slab::S110, Slab::S101, Slab::SMinus101}) {
@@ -118,44 +123,16 @@ Step slabSections(FaceRun& run) {
   return writeSlabsOfBlockB(run);
 }
 
-Step blockBSections(FaceRun& run) {
-  if (readBlock(run, Block::B) == Step::Stop) return Step::Stop;
-  if (buildMolecules(run) == Step::Stop) return Step::Stop;
-  advanceProgress(run, 6);
-  probeGridScan(run, Face::Plus010);
-  advanceProgress(run, 6);
-  probeGridScan(run, Face::Minus010);
-  advanceProgress(run, 6);
-  planeProbeScan(run, Face::Plus010);
-  advanceProgress(run, 6);
-  planeProbeScan(run, Face::Minus010);
-  return Step::Next;
-}
-
-Step blockCSections(FaceRun& run) {
-  if (readBlock(run, Block::C) == Step::Stop) return Step::Stop;
-  if (buildMolecules(run) == Step::Stop) return Step::Stop;
-  advanceProgress(run, 11);
-  probeGridScan(run, Face::Plus001);
-  advanceProgress(run, 11);
-  probeGridScan(run, Face::Minus001);
-  advanceProgress(run, 6);
-  planeProbeScan(run, Face::Plus001);
-  advanceProgress(run, 6);
-  planeProbeScan(run, Face::Minus001);
-  return Step::Next;
-}
-
 // One pass of the face analysis, from the clearing of the per-pass counts to
 // the report; the dialog is unloaded at its end.
 Step runPass(FaceRun& run) {
   for (ResultRow& r : run.results.rows) r.IADH.fill(0);
   run.II2 = 0;
   showProgressDialog(run);
-  if (blockASections(run) == Step::Stop) return Step::Stop;
+  if (blockSections(run, Block::A, Face::Plus100, Face::Minus100) == Step::Stop) return Step::Stop;
   if (!run.useBlockS() && slabSections(run) == Step::Stop) return Step::Stop;
-  if (blockBSections(run) == Step::Stop) return Step::Stop;
-  if (blockCSections(run) == Step::Stop) return Step::Stop;
+  if (blockSections(run, Block::B, Face::Plus010, Face::Minus010) == Step::Stop) return Step::Stop;
+  if (blockSections(run, Block::C, Face::Plus001, Face::Minus001) == Step::Stop) return Step::Stop;
   writePassReport(run);
   run.unloadProgress();
   return Step::Next;
@@ -175,31 +152,6 @@ void faceAnalysis(FaceRun& run, std::istream& hbList) {
 }
 
 }  // namespace
-
-// ----------------------------------------------------------- FaceRun
-
-bool FaceRun::useBlockS() const { return vx.set.RSET(shell::rss::UseBlockS) > 0.5f; }
-
-void FaceRun::unloadProgress() {
-  if (!progressShown) return;
-  vx.kit.WDialogSelect(resources::progress::Dialog);
-  vx.kit.WDialogUnload();
-  progressShown = false;
-}
-
-Step FaceRun::stop(int result, std::string_view message) {
-  unloadProgress();
-  if (!message.empty()) shell::messageBox(vx, message);
-  code = result;
-  return Step::Stop;
-}
-
-std::string_view ALABEL(int r) {
-  static constexpr std::string_view kLabels[row::kUsed] = {
-      " 1 0 0", "-1 0 0", " 0 1 0", " 0-1 0", " 0 0 1", " 0 0-1", " 1 0 0", "-1 0 0", " 0 1 0",
-      " 0-1 0", " 0 0 1", " 0 0-1", " 1 1 0", " 1 0 1", " 0 1 1", " 1 1 1", "-1 0 1"};
-  return r >= 1 && r <= row::kUsed ? kLabels[r - 1] : std::string_view("      ");
-}
 
 // ------------------------------------------------------- SUB_ANALYSE_F
 

@@ -37,34 +37,25 @@ void setGridSteps(BlockAtoms& atoms) {
   for (int i = 0; i < 3; ++i) atoms.GS[i] = STEP / atoms.BCELL[i];
 }
 
-crystal::AtomValue sortKey(Block block) {
-  switch (block) {
-    case Block::A: return crystal::AtomValue::X;
-    case Block::B: return crystal::AtomValue::Y;
-    case Block::C: break;
-  }
-  return crystal::AtomValue::Z;
-}
+// What tells the three blocks apart.
+struct BlockTraits {
+  std::string_view word;  // in the verbose log lines
+  std::string_view file;
+  crystal::AtomValue sortKey;  // the coordinate along the face normal
+};
 
-std::string_view blockWord(Block block) {
-  switch (block) {
-    case Block::A: return "block_a";
-    case Block::B: return "block_b";
-    case Block::C: break;
-  }
-  return "block_c";
+const BlockTraits& traits(Block block) {
+  static constexpr BlockTraits kBlocks[] = {
+      {"block_a", "block_a.ins", crystal::AtomValue::X},
+      {"block_b", "block_b.ins", crystal::AtomValue::Y},
+      {"block_c", "block_c.ins", crystal::AtomValue::Z},
+  };
+  return kBlocks[static_cast<int>(block)];
 }
 
 }  // namespace
 
-std::string_view blockFileName(Block block) {
-  switch (block) {
-    case Block::A: return "block_a.ins";
-    case Block::B: return "block_b.ins";
-    case Block::C: break;
-  }
-  return "block_c.ins";
-}
+std::string_view blockFileName(Block block) { return traits(block).file; }
 
 // ------------------------------------------------------------ reading
 
@@ -180,11 +171,11 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
       return run.stop(kMissingBlock, "No CELL line before FVAR in " + name);
     case BlockRead::Status::TooManyAtoms:
       return run.stop(kMissingBlock,
-                      textio::fmt::free(name, "holds", r.atomLines, "atoms, more than",
-                                        BlockAtoms::kCapacity));
+                      name + " holds " + std::to_string(r.atomLines) + " atoms, more than " +
+                          std::to_string(BlockAtoms::kCapacity));
     case BlockRead::Status::BadLine:
       return run.stop(kMissingBlock,
-                      textio::fmt::free("Cannot read line", r.line, "of", name));
+                      "Cannot read line " + std::to_string(r.line) + " of " + name);
   }
   if (run.atoms.LATM == 0) return run.stop(kMissingBlock, "No atoms in " + name);
   return Step::Next;
@@ -196,7 +187,7 @@ Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n) {
   const ChargeRead r = assignCharges(in, table, n);
   if (r.ok) return Step::Next;
   return run.stop(kMissingBlock,
-                  textio::fmt::free("Cannot read line", r.line, "of", std::string(kList)));
+                  "Cannot read line " + std::to_string(r.line) + " of " + std::string(kList));
 }
 
 Step readBlock(FaceRun& run, Block block) {
@@ -217,14 +208,14 @@ Step readBlock(FaceRun& run, Block block) {
     }
   }
   if (loadCharges(run, atoms.tab(), atoms.LATM) == Step::Stop) return Step::Stop;
-  crystal::SH_SORT(atoms.tab(), atoms.LATM, sortKey(block));
+  crystal::SH_SORT(atoms.tab(), atoms.LATM, traits(block).sortKey);
   if (a) {
     shell::statusText(run.vx, shell::part::Message,
                       textio::fmt::line("(A6,F6.2)", "Probe ", run.PROBER));
   }
   if (run.vx.set.RSET(shell::rss::VerboseRan) > 0.5f) {
-    run.vx.log.free(blockWord(block));
-    run.vx.log.free(atoms.LATM, " Atoms read in and sorted " + std::string(blockWord(block)));
+    run.vx.log.free(traits(block).word);
+    run.vx.log.free(atoms.LATM, " Atoms read in and sorted " + std::string(traits(block).word));
   }
   return Step::Next;
 }

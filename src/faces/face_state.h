@@ -2,7 +2,7 @@
 // every call of SUB_ANALYSE_F and handed by reference to each section.
 //
 // Who fills what:
-//  - run.cpp (the driver): everything of FaceRun itself at the start of the
+//  - analyse.cpp (the driver): everything of FaceRun itself at the start of the
 //    command (structure cell, probe radius, window, H-bond list, start
 //    folder), `PROBER` between passes, `II2` and the progress dialog, and
 //    clears `results.row(r).IADH` at the start of every pass.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -16,24 +17,6 @@ namespace {
 // The wider tolerance under which molecule numbers are made equal after the
 // bond search.
 constexpr float kJoinTolerance = 0.25f;
-
-// ------------------------------------------------------------ the grid
-
-// Cells are indexed by 21 bits per axis; coordinates beyond that range
-// share the outermost cell. Clamping keeps neighbouring cells neighbours, so
-// no bonded pair is missed; the exact test decides every candidate.
-constexpr std::int64_t kCellRange = (std::int64_t{1} << 21) - 1;
-
-std::int64_t cellIndex(double coordinate, double origin, double size) {
-  const double c = std::floor((coordinate - origin) / size);
-  if (!(c > 0.0)) return 0;
-  if (c >= static_cast<double>(kCellRange)) return kCellRange;
-  return static_cast<std::int64_t>(c);
-}
-
-std::int64_t cellKey(std::int64_t ix, std::int64_t iy, std::int64_t iz) {
-  return (ix << 42) | (iy << 21) | iz;
-}
 
 bool finitePoint(const crystal::Vec3& p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
@@ -99,55 +82,81 @@ BondPartners::BondPartners(std::span<const crystal::Vec3> CAT, std::span<const f
   start_.assign(static_cast<std::size_t>(n) + 1, 0);
   if (n == 0) return;
 
-  // Cell edge: the longest bond limit, with room for rounding.
+  // The extent of the atoms with finite positions; an atom whose position
+  // is not finite is bonded to nothing.
+  std::array<double, 3> low{}, high{};
+  bool any = false;
+  for (const auto& p : CAT) {
+    if (!finitePoint(p)) continue;
+    for (int k = 0; k < 3; ++k) {
+      if (!any || p[k] < low[k]) low[k] = p[k];
+      if (!any || p[k] > high[k]) high[k] = p[k];
+    }
+    any = true;
+  }
+  if (!any) return;
+
+  // Cubic cells no smaller than the longest bond limit (with room for
+  // rounding), so that bonded atoms lie in the same or in neighbouring cells;
+  // made larger while the grid would have far more cells than atoms.
   float rmax = 0.0f;
   for (float v : r) {
     if (v > rmax) rmax = v;
   }
   double size = (static_cast<double>(rmax) * 2.0 + tolerance) * 1.001 + 1e-3;
-  if (!(size > 0.0)) size = 1.0;
-
-  std::array<double, 3> origin{0.0, 0.0, 0.0};
-  bool any = false;
-  for (const auto& p : CAT) {
-    if (!finitePoint(p)) continue;
+  if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
+  std::array<std::int64_t, 3> dims{};
+  const double room = 4.0 * n + 64.0;
+  for (;;) {
+    double cells = 1.0;
     for (int k = 0; k < 3; ++k) {
-      if (!any || p[k] < origin[k]) origin[k] = p[k];
+      const double d = std::floor((high[k] - low[k]) / size) + 1.0;
+      cells *= d;
+      dims[k] = d < room ? static_cast<std::int64_t>(d) : 0;
     }
-    any = true;
+    if (cells <= room) break;
+    size *= 2.0;
   }
+  auto cellOf = [&](const crystal::Vec3& p, int k) {
+    const double c = std::floor((p[k] - low[k]) / size);
+    return std::clamp<std::int64_t>(static_cast<std::int64_t>(c), 0, dims[k] - 1);
+  };
 
-  // Atoms with finite positions, ordered by cell (then by number). An atom
-  // whose position is not finite is bonded to nothing.
-  std::vector<std::array<std::int64_t, 3>> cell(static_cast<std::size_t>(n));
-  std::vector<std::pair<std::int64_t, int>> byCell;
-  byCell.reserve(static_cast<std::size_t>(n));
+  // Atoms by cell, ascending within each cell.
+  const std::int64_t total = dims[0] * dims[1] * dims[2];
+  std::vector<int> cellStart(static_cast<std::size_t>(total) + 1, 0), cellAtoms;
+  std::vector<std::int64_t> cellIndex(static_cast<std::size_t>(n), -1);
   for (int i = 0; i < n; ++i) {
     const auto& p = CAT[static_cast<std::size_t>(i)];
     if (!finitePoint(p)) continue;
-    auto& c = cell[static_cast<std::size_t>(i)];
-    for (int k = 0; k < 3; ++k) c[k] = cellIndex(p[k], origin[k], size);
-    byCell.emplace_back(cellKey(c[0], c[1], c[2]), i);
+    const std::int64_t c = (cellOf(p, 0) * dims[1] + cellOf(p, 1)) * dims[2] + cellOf(p, 2);
+    cellIndex[static_cast<std::size_t>(i)] = c;
+    ++cellStart[static_cast<std::size_t>(c) + 1];
   }
-  std::sort(byCell.begin(), byCell.end());
+  for (std::int64_t c = 0; c < total; ++c) {
+    cellStart[static_cast<std::size_t>(c) + 1] += cellStart[static_cast<std::size_t>(c)];
+  }
+  cellAtoms.resize(static_cast<std::size_t>(cellStart.back()));
+  std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+  for (int i = 0; i < n; ++i) {
+    const std::int64_t c = cellIndex[static_cast<std::size_t>(i)];
+    if (c >= 0) cellAtoms[static_cast<std::size_t>(fill[static_cast<std::size_t>(c)]++)] = i;
+  }
 
   std::vector<int> found;
   for (int i = 0; i < n; ++i) {
     start_[static_cast<std::size_t>(i)] = static_cast<int>(partners_.size());
-    if (!finitePoint(CAT[static_cast<std::size_t>(i)])) continue;
-    const auto& c = cell[static_cast<std::size_t>(i)];
+    const auto& p = CAT[static_cast<std::size_t>(i)];
+    if (cellIndex[static_cast<std::size_t>(i)] < 0) continue;
+    const std::int64_t cx = cellOf(p, 0), cy = cellOf(p, 1), cz = cellOf(p, 2);
     found.clear();
-    for (std::int64_t dx = -1; dx <= 1; ++dx) {
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          const std::int64_t x = c[0] + dx, y = c[1] + dy, z = c[2] + dz;
-          if (x < 0 || y < 0 || z < 0 || x > kCellRange || y > kCellRange || z > kCellRange) {
-            continue;
-          }
-          const std::int64_t key = cellKey(x, y, z);
-          auto it = std::lower_bound(byCell.begin(), byCell.end(), std::make_pair(key, 0));
-          for (; it != byCell.end() && it->first == key; ++it) {
-            const int j = it->second;
+    for (std::int64_t x = std::max<std::int64_t>(cx - 1, 0); x <= std::min(cx + 1, dims[0] - 1); ++x) {
+      for (std::int64_t y = std::max<std::int64_t>(cy - 1, 0); y <= std::min(cy + 1, dims[1] - 1); ++y) {
+        for (std::int64_t z = std::max<std::int64_t>(cz - 1, 0); z <= std::min(cz + 1, dims[2] - 1);
+             ++z) {
+          const auto c = static_cast<std::size_t>((x * dims[1] + y) * dims[2] + z);
+          for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) {
+            const int j = cellAtoms[static_cast<std::size_t>(k)];
             if (j != i && bonded(CAT, r, i, j, tolerance)) found.push_back(j);
           }
         }

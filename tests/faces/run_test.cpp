@@ -108,6 +108,14 @@ TEST_F(RunTest, UseBlockSCopiesItOverEveryBlockAndLeavesTheSlabsOut) {
   }
 }
 
+TEST_F(RunTest, UseBlockSWithoutTheFileStopsBeforeThePass) {
+  vx.set.RSET(shell::rss::UseBlockS) = 1.0f;
+  EXPECT_EQ(analyse(), kMissingBlock);
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Cannot copy block_s.ins to block_a.ins"});
+  EXPECT_EQ(count("WDialogLoad"), 0);
+  EXPECT_EQ(t.read("block_a.ins"), blockText(kAtoms));
+}
+
 TEST_F(RunTest, ProbeRadiusAutoRunsElevenPassesAndTheNextCommandStartsAgain) {
   vx.set.IRSET(shell::irs::ProbeAuto) = 1;
   EXPECT_EQ(analyse(), 0);
