@@ -39,8 +39,8 @@ bool onOneLine(const std::array<Vec3, 3>& p) {
   const auto norm = [](double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); };
   const std::array<double, 3>& u = edge[0];
   const std::array<double, 3>& v = edge[1];
-  const double area2 = norm(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                            u[0] * v[1] - u[1] * v[0]);
+  const double area2 =
+      norm(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
   double longest = 0.0, size = 0.0;
   for (int k = 0; k < 3; ++k) {
     longest = std::max(longest, norm(edge[k][0], edge[k][1], edge[k][2]));

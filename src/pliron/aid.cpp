@@ -84,7 +84,9 @@ void drang(Session& s) {
 void zoneSearch(Session& s, int iout) {
   const Inter& t = s.inter;
   const int n = planesInTable(t);
-  int u = 0, v = 0, w = 0;
+  int& u = s.searches.u;
+  int& v = s.searches.v;
+  int& w = s.searches.w;
   do {
     message(s, "Give the zone to be considered");
     readFree(s, {&u, &v, &w});
@@ -105,7 +107,7 @@ void zoneSearch(Session& s, int iout) {
 void observedAngleSearch(Session& s, int iout) {
   const Inter& t = s.inter;
   const int n = planesInTable(t);
-  float observed = 0.0f;
+  float& observed = s.searches.observed;
   do {
     message(s, "Input observed interfacial angle");
     readFree(s, {&observed});

@@ -91,6 +91,14 @@ class ListFile {
   std::ofstream file_;
 };
 
+// The last zone and observed angle that the morphology aid's searches were
+// given: an answer that supplies no value (a slash, empty fields) keeps
+// them. Zero before the first search.
+struct SearchAnswers {
+  int u = 0, v = 0, w = 0;
+  float observed = 0.0f;
+};
+
 // ---------------------------------------------------------------- session
 
 struct Session {
@@ -109,6 +117,7 @@ struct Session {
   Out out;
   Inter inter;
   Conditions con;
+  SearchAnswers searches;
 
   std::ostream& console;
   ListFile list;

@@ -118,7 +118,8 @@ bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
   // Without its folder the job cannot start: nothing may land in the folder
   // vorfax was started from.
   if (!enterJobFolder(vx, run, folder)) {
-    messageBox(vx, joinLines({"Job folder not usable: " + folder, "named in " + instance.string()}));
+    messageBox(vx,
+               joinLines({"Job folder not usable: " + folder, "named in " + instance.string()}));
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "refusal.h"
 #include "sizing.h"
@@ -67,9 +68,18 @@ bool isReducedMode(const std::vector<std::string>& args) {
 
 PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& console) {
   StructureFile file = readStructure("p1p.ins", dir, kPackedCellRules);
+  // Atoms past the line limit would be dropped, molecules cut in half.
+  if (file.cutAtLimit)
+    throw Refusal("p1p.ins has more than " + std::to_string(kPackedCellRules.maxLines) +
+                  " lines after FVAR (REM and BX lines count): at most " +
+                  std::to_string(kPackedCellRules.maxLines) + " are read");
   for (int axis = 0; axis < 3; ++axis)
     if (!(file.A[axis] > 0.0f) || !std::isfinite(file.A[axis]))
       throw Refusal("The cell in p1p.ins has an edge that is not positive");
+  for (int axis = 0; axis < 3; ++axis)
+    if (!edgeFitsCellLine(file.A[axis]))
+      throw Refusal(std::string("Cell edge ") + "abc"[axis] +
+                    " in p1p.ins is too long for the block files: at most 9999.9999 angstrom");
   if (file.atoms.LATM() > kMaxCellAtoms)
     throw Refusal("More than 5000 atoms in p1p.ins");
   if (file.atoms.LATM() == 0) throw Refusal("There are no atoms in p1p.ins");
@@ -80,8 +90,13 @@ PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& consol
   // counts as none: (n - 1) * NFRAG + f would give it the number of a
   // molecule of an earlier cell.
   const auto& f = cell.atoms.IFRAG;
-  if (std::any_of(f.begin(), f.end(), [](int number) { return number < 1; })) {
-    console << " There is no fragment information in p1p.ins\n";
+  const auto unnumbered = std::find_if(f.begin(), f.end(), [](int number) { return number < 1; });
+  if (unnumbered != f.end()) {
+    // Name the first atom without a number: a truncated line shows itself.
+    const auto i = static_cast<std::size_t>(unnumbered - f.begin());
+    console << " There is no fragment information in p1p.ins\n"
+            << " Line " << file.atomLine[i] << " of p1p.ins, atom "
+            << textio::fmt::trimmed(cell.atoms.NCHEM[i]) << ", has no fragment number\n";
     cell.INFRAG = true;
     std::fill(cell.atoms.IFRAG.begin(), cell.atoms.IFRAG.end(), 0);
     cell.NFRAG = 0;

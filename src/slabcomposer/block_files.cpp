@@ -30,9 +30,18 @@ void AtomTable::add(std::string name, const std::array<float, 3>& xyz, int numbe
 
 const FaceInfo& faceInfo(Face face) { return kFaces[static_cast<int>(face)]; }
 
+namespace {
+constexpr std::string_view kCellLayout = "(A13,3F10.4,3F10.3)";
+constexpr std::string_view kEdgeLayout = "(F10.4)";  // one edge as the cell line writes it
+}  // namespace
+
 void writeCellLine(std::ostream& os, const Cell& A) {
-  textio::fmt::put(os, kEol, "(A13,3F10.4,3F10.3)", "CELL 0.71069 ", A[0], A[1], A[2], A[3],
-                   A[4], A[5]);
+  textio::fmt::put(os, kEol, kCellLayout, "CELL 0.71069 ", A[0], A[1], A[2], A[3], A[4], A[5]);
+}
+
+bool edgeFitsCellLine(float edge) {
+  // A full field would run into the number before it.
+  return textio::fmt::line(kEdgeLayout, edge).front() == ' ';
 }
 
 void writeFaceHeader(std::ostream& os, Face face, std::string_view remark,

@@ -71,6 +71,11 @@ void writeNcubeHeader(std::ostream& os, const BlockCounts& n, int LATM, const Ce
 // "CELL 0.71069 " and the six cell values; also the cell line of the layer files.
 void writeCellLine(std::ostream& os, const Cell& A);
 
+// Whether a cell edge fits its field of the cell line (F10.4) with a blank
+// before it: at most 9999.9999. A longer one would run into the number
+// before it or be written as asterisks, and no reader would take it back.
+bool edgeFitsCellLine(float edge);
+
 // The atoms of one cell, each moved by the translation (T1, T2, T3) and
 // numbered (NCELL - 1) * NFRAG + fragment number.
 void WRITE_CELL(std::ostream& os, const AtomTable& atoms, float T1, float T2, float T3,

@@ -63,6 +63,7 @@ class StructureLines {
   }
 
   const std::string& name() const { return name_; }
+  long lineNumber() const { return lines_.lineNumber(); }
 
  private:
   std::string name_;
@@ -121,11 +122,14 @@ StructureFile readStructure(std::string_view name, const std::filesystem::path& 
   result.A = readCell(file, rules, result.counts);
   file.skipTo("FVAR");
   std::string line;
-  for (long examined = 0; rules.maxLines == 0 || examined < rules.maxLines; ++examined) {
+  long examined = 0;
+  for (; rules.maxLines == 0 || examined < rules.maxLines; ++examined) {
     if (!file.next(line) || startsWith(line, "HKLF")) break;
     if (startsWith(line, "BX") || startsWith(line, "REM")) continue;
     readAtom(file, line, rules, result.atoms);
+    result.atomLine.push_back(file.lineNumber());
   }
+  if (examined == rules.maxLines) result.cutAtLimit = file.next(line) && !startsWith(line, "HKLF");
   for (int number : result.atoms.IFRAG) result.NFRAG = std::max(result.NFRAG, number);
   return result;
 }

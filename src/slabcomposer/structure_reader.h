@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "block_files.h"
 
@@ -42,13 +43,17 @@ extern const ReadRules kRereadRules;
 struct StructureFile {
   Cell A{};
   AtomTable atoms;
+  std::vector<long> atomLine;           // line number of each atom in the file
   int NFRAG = 0;                        // largest fragment or molecule number
   std::array<int, 3> counts{};          // I1, I2, I3 of the counts line
+  bool cutAtLimit = false;              // lines other than "HKLF" remain after
+                                        // the rules' last line examined
 };
 
 // Reads `name` in `dir`: the cell from the "CELL" line, then the atom list
-// after "FVAR" up to "HKLF" or the end of the file; "BX" and "REM" lines
-// are skipped. Throws textio::FileError when the file is missing, has no
+// after "FVAR" up to "HKLF", the end of the file or the rules' line limit
+// (cutAtLimit tells whether the file went on); "BX" and "REM" lines are
+// skipped. Throws textio::FileError when the file is missing, has no
 // "CELL" or "FVAR" line, or a number cannot be read.
 StructureFile readStructure(std::string_view name, const std::filesystem::path& dir,
                             const ReadRules& rules);

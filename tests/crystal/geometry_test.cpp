@@ -118,14 +118,23 @@ std::array<Vec3, 3> slicePoints(const Cell& cell, int h, int k, int l) {
   Recmat recmat{};
   EXPECT_TRUE(MATL(cell, ort, recmat));
   const float H = static_cast<float>(h), K = static_cast<float>(k), L = static_cast<float>(l);
+  const int zeros = (h == 0) + (k == 0) + (l == 0);
   std::array<Vec3, 3> f;
-  if (h != 0 && k != 0 && l != 0) f = {Vec3{1 / H, 0, 0}, Vec3{0, 1 / K, 0}, Vec3{0, 0, 1 / L}};
-  else if (h == 0 && k != 0 && l != 0) f = {Vec3{0, 1 / K, 0}, Vec3{0, 0, 1 / L}, Vec3{1, 0, 1 / L}};
-  else if (k == 0 && h != 0 && l != 0) f = {Vec3{1 / H, 0, 0}, Vec3{0, 0, 1 / L}, Vec3{0, 1, 1 / L}};
-  else if (l == 0 && h != 0 && k != 0) f = {Vec3{1 / H, 0, 0}, Vec3{0, 1 / K, 0}, Vec3{0, 1 / K, 1}};
-  else if (h != 0) f = {Vec3{1 / H, 0, 0}, Vec3{1 / H, 0, 1}, Vec3{1 / H, 1, 0}};
-  else if (k != 0) f = {Vec3{0, 1 / K, 0}, Vec3{1, 1 / K, 0}, Vec3{0, 1 / K, 1}};
-  else f = {Vec3{0, 0, 1 / L}, Vec3{1, 0, 1 / L}, Vec3{0, 1, 1 / L}};
+  if (zeros == 0) {
+    f = {Vec3{1 / H, 0, 0}, Vec3{0, 1 / K, 0}, Vec3{0, 0, 1 / L}};
+  } else if (zeros == 1 && h == 0) {
+    f = {Vec3{0, 1 / K, 0}, Vec3{0, 0, 1 / L}, Vec3{1, 0, 1 / L}};
+  } else if (zeros == 1 && k == 0) {
+    f = {Vec3{1 / H, 0, 0}, Vec3{0, 0, 1 / L}, Vec3{0, 1, 1 / L}};
+  } else if (zeros == 1) {
+    f = {Vec3{1 / H, 0, 0}, Vec3{0, 1 / K, 0}, Vec3{0, 1 / K, 1}};
+  } else if (h != 0) {
+    f = {Vec3{1 / H, 0, 0}, Vec3{1 / H, 0, 1}, Vec3{1 / H, 1, 0}};
+  } else if (k != 0) {
+    f = {Vec3{0, 1 / K, 0}, Vec3{1, 1 / K, 0}, Vec3{0, 1 / K, 1}};
+  } else {
+    f = {Vec3{0, 0, 1 / L}, Vec3{1, 0, 1 / L}, Vec3{0, 1, 1 / L}};
+  }
   std::array<Vec3, 3> x;
   for (int p = 0; p < 3; ++p) F32C(x[p], f[p], ort);
   return x;
@@ -164,11 +173,13 @@ TEST(Plane, EverySliceTriangleGivesItsPlane) {
           TextLog log;
           const std::optional<Plane4> plane = PLANE(x, log);
           ASSERT_TRUE(plane.has_value()) << cell[2] << ": " << h << " " << k << " " << l;
+          // The cosine between the normal and each edge from point 1.
           for (int e = 1; e < 3; ++e) {
-            const Vec3 edge{x[e][0] - x[0][0], x[e][1] - x[0][1], x[e][2] - x[0][2]};
-            const float along = ((*plane)[0] * edge[0] + (*plane)[1] * edge[1] + (*plane)[2] * edge[2]) /
-                                std::sqrt(edge[0] * edge[0] + edge[1] * edge[1] + edge[2] * edge[2]);
-            EXPECT_LT(std::fabs(along), 1e-3f) << cell[2] << ": " << h << " " << k << " " << l;
+            const Vec3 d{x[e][0] - x[0][0], x[e][1] - x[0][1], x[e][2] - x[0][2]};
+            const Plane4& c = *plane;
+            const float cosine = (c[0] * d[0] + c[1] * d[1] + c[2] * d[2]) /
+                                 std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            EXPECT_LT(std::fabs(cosine), 1e-3f) << cell[2] << ": " << h << " " << k << " " << l;
           }
         }
       }

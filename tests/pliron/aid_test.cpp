@@ -90,6 +90,26 @@ TEST_F(AidTest, FewerPlanesThanAskedAndTheSearchesInTheListFile) {
             std::string::npos);
 }
 
+// An answer that supplies no value (a slash, empty fields) keeps the zone
+// or the observed angle of the previous search of that kind, also after
+// the menu came between; only the first search starts from 0.
+TEST_F(AidTest, AnswersWithoutAValueKeepThePreviousZoneAndAngle) {
+  const RunResult r = run("3\n\nn\nn\n-1 1 -1 1 0 0\n99 0 0\n\nn\n"
+                          "1\n1 -1 0\nn\n1\n/\nn\n1\n,,2\nn\n"
+                          "2\n180\n\nn\n2\n/\n\nn\n4\n4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto count = [&r](const std::string& part) {
+    int n = 0;
+    for (auto at = r.out.find(part); at != std::string::npos; at = r.out.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(crlf("ZONE =  1 -1  0\n")), 2);
+  EXPECT_EQ(count(crlf("ZONE =  1 -1  2\n")), 1);
+  EXPECT_EQ(count("ZONE =  0"), 0);
+  EXPECT_EQ(count(crlf("    180.00         0.10        180.00\n")), 16);
+  EXPECT_EQ(count("NO FACES"), 0);
+}
+
 TEST_F(AidTest, ANewCalculationWithFewerPlanesShowsNoStaleRows) {
   // First 30 planes of the default ranges, then 8 planes: the zone 0 0 0
   // holds every plane, so it lists the 8 x 7 ordered pairs and no more.

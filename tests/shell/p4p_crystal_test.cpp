@@ -211,7 +211,8 @@ TEST_F(P4pTest, UnreadableCellOrFaceLinesAreFatalAndKeepTheFaceFile) {
       names.push_back(e.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"HATEN.DAT", "VORFAX.LOG", "bad.p4p", "data", "exe"})) << file;
+    const std::vector<std::string> expected{"HATEN.DAT", "VORFAX.LOG", "bad.p4p", "data", "exe"};
+    EXPECT_EQ(names, expected) << file;
   }
 }
 

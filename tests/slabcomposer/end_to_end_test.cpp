@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "structure_reader.h"
 #include "test_support.h"
 #include "textio.h"
 
@@ -387,7 +388,10 @@ TEST(GeneratedRun, PartialFragmentNumbersWriteMoleculeZeroAndNoLayers) {
   writeText(dir / "p1p.ins", packedCell("CELL 0.71073 8 9 10 90 90 90", atoms));
   const auto r = runIn(dir.path());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, " There is no fragment information in p1p.ins\n Slabcomposer Exit\n");
+  // The first atom line without its number is named: a cut file shows itself.
+  EXPECT_EQ(r.out,
+            " There is no fragment information in p1p.ins\n"
+            " Line 10 of p1p.ins, atom C3, has no fragment number\n Slabcomposer Exit\n");
   EXPECT_EQ(filesIn(dir.path()),
             (std::set<std::string>{"p1p.ins", "ncube_block.ins", "block_a.ins", "block_b.ins",
                                    "block_c.ins"}));
@@ -429,6 +433,9 @@ struct Refused {
 TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
   std::vector<std::string> tooMany;
   for (int i = 0; i < 5001; ++i) tooMany.push_back(atomLine("C1", 0.0001f * i, 0.5f, 0.5f, 1));
+  // 4000 atoms behind 2001 remarks: the lines past 6000 would be dropped.
+  std::vector<std::string> tooLong(2001, "REM a remark");
+  for (int i = 0; i < 4000; ++i) tooLong.push_back(atomLine("C1", 0.0001f * i, 0.5f, 0.5f, 1));
   const std::vector<Refused> cases = {
       {"no atoms", packedCell("CELL 0.71 8 9 10 90 90 90", {}), " There are no atoms in p1p.ins\n"},
       {"zero edge", packedCell("CELL 0.71 8 0 10 90 90 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
@@ -440,7 +447,13 @@ TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
        " More than 5000 atoms in p1p.ins\n"},
       {"edge too long to size",
        packedCell("CELL 0.71 1e8 1e8 1e8 90 90 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
-       " The cell in p1p.ins is too large to size the blocks\n"},
+       " Cell edge a in p1p.ins is too long for the block files: at most 9999.9999 angstrom\n"},
+      {"edge too long for the cell line",
+       packedCell("CELL 0.71 8 9 10000 90 90 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
+       " Cell edge c in p1p.ins is too long for the block files: at most 9999.9999 angstrom\n"},
+      {"more lines than are read", packedCell("CELL 0.71 8 9 10 90 90 90", tooLong),
+       " p1p.ins has more than 6000 lines after FVAR (REM and BX lines count): at most 6000 "
+       "are read\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -450,6 +463,22 @@ TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
     EXPECT_EQ(r.err, c.message) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"p1p.ins"}) << c.what;
+  }
+}
+
+// The longest edge the cell line holds is written so that the blocks read
+// back with it; so is a file of exactly 6000 lines after FVAR.
+TEST(GeneratedRun, LongestEdgeAndLongestFileAreTaken) {
+  TempDir dir;
+  std::vector<std::string> lines(5999, "REM a remark");
+  lines.push_back(atomLine("C1", 0.5f, 0.5f, 0.5f, 1));
+  writeText(dir / "p1p.ins", packedCell("CELL 0.71 8 9999.99 9 90 90 90", lines));
+  const auto r = runIn(dir.path(), {"VORFAX"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* file : {"block_a.ins", "block_b.ins", "block_c.ins"}) {
+    const StructureFile block = readStructure(file, dir.path(), kRereadRules);
+    EXPECT_NEAR(block.A[1], 9999.99f, 0.001f) << file;
+    EXPECT_FALSE(block.atoms.NCHEM.empty()) << file;
   }
 }
 

@@ -52,6 +52,13 @@ TEST(PackedCellReader, ExaminesAtMost6000LinesAfterFvarRemarksIncluded) {
   writeText(dir / "p1p.ins", packedCell(kCell, lines));
   const StructureFile f = readStructure("p1p.ins", dir.path(), kPackedCellRules);
   EXPECT_EQ(f.atoms.LATM(), 4u);
+  EXPECT_TRUE(f.cutAtLimit);
+  EXPECT_EQ(f.atomLine, (std::vector<long>{4 + 5997, 4 + 5998, 4 + 5999, 4 + 6000}));
+
+  // The same file without its last atom ends at the limit: nothing is cut.
+  lines.pop_back();
+  writeText(dir / "p1p.ins", packedCell(kCell, lines));
+  EXPECT_FALSE(readStructure("p1p.ins", dir.path(), kPackedCellRules).cutAtLimit);
 }
 
 TEST(PackedCellReader, EndOfFileEndsTheAtomListLikeHklfAndNameCaseDoesNotMatter) {
@@ -116,22 +123,31 @@ TEST(PackedCell, PartialFragmentNumbersCountAsNone) {
   // A negative number counts as none too: with fragments 1 and -1 the -1
   // atom of the third cell would join molecule 1 of the first cell.
   const std::string minusOne = "C2    1 0.2 0.2 0.3 11.0 0.05 0.0 -1";
-  const std::vector<std::vector<std::string>> cases = {
-      {atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f, 1)},
-      {atomLine("C1", 0.1f, 0.2f, 0.3f, 1), atomLine("C2", 0.2f, 0.2f, 0.3f)},
-      {atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f)},
-      {atomLine("C1", 0.1f, 0.2f, 0.3f, 1), minusOne},
-      {"C1    1 0.1 0.2 0.3 11.0 0.05 0.0 -2", minusOne},
+  // The message names the first atom line without a number (the atoms
+  // stand in lines 5 and 6).
+  const struct {
+    std::vector<std::string> atoms;
+    std::string named;
+  } cases[] = {
+      {{atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f, 1)},
+       "Line 5 of p1p.ins, atom C1"},
+      {{atomLine("C1", 0.1f, 0.2f, 0.3f, 1), atomLine("C2", 0.2f, 0.2f, 0.3f)},
+       "Line 6 of p1p.ins, atom C2"},
+      {{atomLine("C1", 0.1f, 0.2f, 0.3f), atomLine("C2", 0.2f, 0.2f, 0.3f)},
+       "Line 5 of p1p.ins, atom C1"},
+      {{atomLine("C1", 0.1f, 0.2f, 0.3f, 1), minusOne}, "Line 6 of p1p.ins, atom C2"},
+      {{"C1    1 0.1 0.2 0.3 11.0 0.05 0.0 -2", minusOne}, "Line 5 of p1p.ins, atom C1"},
   };
-  for (const auto& atoms : cases) {
+  for (const auto& c : cases) {
     TempDir dir;
-    writeText(dir / "p1p.ins", packedCell(kCell, atoms));
+    writeText(dir / "p1p.ins", packedCell(kCell, c.atoms));
     std::ostringstream console;
     const PackedCell cell = readPackedCell(dir.path(), console);
     EXPECT_TRUE(cell.INFRAG);
     EXPECT_EQ(cell.NFRAG, 0);
     EXPECT_EQ(cell.atoms.IFRAG, (std::vector<int>{0, 0}));
-    EXPECT_EQ(console.str(), " There is no fragment information in p1p.ins\n");
+    EXPECT_EQ(console.str(), " There is no fragment information in p1p.ins\n " + c.named +
+                                 ", has no fragment number\n");
   }
 }
 
