@@ -92,6 +92,43 @@ Step buildSliceMolecules(FaceRun& run, const crystal::Mat3& ORT) {
   return Step::Next;
 }
 
+// Charges of ru_aty.lst in the start folder. A list line that cannot be
+// read stops with its OK box; the command's code stays the slice mode.
+Step chargeAtoms(FaceRun& run) {
+  const int mode = run.code;
+  const Step step = loadCharges(run, run.atoms.tab(), run.atoms.LATM);
+  run.code = mode;
+  return step;
+}
+
+// The probes along the plane's normal, the hit file in the start folder
+// (an earlier one of any case goes first) and the run-log block.
+void probeAndReport(FaceRun& run, const std::string& SNAME, const Indices& hkl,
+                    const crystal::Plane4& C, std::span<const float> CHBA) {
+  BlockAtoms& atoms = run.atoms;
+  const int n = atoms.LATM;
+  const auto count = static_cast<std::size_t>(n);
+  const auto CAT = std::span<const crystal::Vec3>(atoms.CAT).first(count);
+  const auto INMOL = std::span<const int>(atoms.INMOL).first(count);
+  std::vector<float> radius(count);
+  for (int i = 0; i < n; ++i) radius[i] = atoms.tab().AT[i][3];
+  const float probeRadius = run.vx.set.RSET(shell::rss::ProbeRadius);
+  const std::vector<std::uint8_t> hits = probeSlice(CAT, radius, C, probeRadius, STEP);
+  for (int i = 0; i < n; ++i) atoms.tab().AT[i][5] = hits[i] != 0 ? 1.0f : 0.0f;
+
+  const std::string hitFile = "hits_" + SNAME + ".ins";
+  textio::files::removeAll(hitFile);
+  std::ofstream out = textio::files::openWrite(hitFile, unit::Hits);
+  writeSliceHits(out, atoms.BCELL, atoms.tab(), n, hits, INMOL);
+  textio::files::closeWritten(out, hitFile, unit::Hits);
+
+  const SliceStatistics stats = sliceStatistics(atoms.tab(), n, hits, CAT, INMOL, C, run.hb);
+  const SliceSummary summary{SNAME, hkl, atoms.NMOL, n, probeRadius};
+  for (const std::string& line : statisticsLines(summary, stats, run.hb, CHBA)) {
+    run.vx.log.line(line);
+  }
+}
+
 }  // namespace
 
 void analyseSlice(FaceRun& run) {
@@ -103,20 +140,14 @@ void analyseSlice(FaceRun& run) {
   const Indices hkl = askIndices(vx, SNAME);
 
   if (readChosenFile(run, path) == Step::Stop) return;
-  BlockAtoms& atoms = run.atoms;
-  const int n = atoms.LATM;
-  const int mode = run.code;
-  if (loadCharges(run, atoms.tab(), n) == Step::Stop) {
-    run.code = mode;
-    return;
-  }
+  if (chargeAtoms(run) == Step::Stop) return;
   const std::array<float, crystal::HBondList::kCapacity> CHBA =
-      hbondCharges(atoms.tab(), n, run.hb);
+      hbondCharges(run.atoms.tab(), run.atoms.LATM, run.hb);
 
   // The slice's matrices stay here: the crystal shape keeps the job's.
   crystal::Mat3 ORT{};
   crystal::Recmat RECMAT{};
-  if (!crystal::MATL(atoms.BCELL, ORT, RECMAT)) {
+  if (!crystal::MATL(run.atoms.BCELL, ORT, RECMAT)) {
     run.stop(run.code, "No usable cell in " + path);
     return;
   }
@@ -127,26 +158,7 @@ void analyseSlice(FaceRun& run) {
                                          "in the cell of", path));
     return;
   }
-
-  const auto atomCount = static_cast<std::size_t>(n);
-  const std::span<const crystal::Vec3> CAT = std::span<const crystal::Vec3>(atoms.CAT).first(atomCount);
-  const std::span<const int> INMOL = std::span<const int>(atoms.INMOL).first(atomCount);
-  std::vector<float> radius(atomCount);
-  for (int i = 0; i < n; ++i) radius[i] = atoms.tab().AT[i][3];
-  const float probeRadius = vx.set.RSET(shell::rss::ProbeRadius);
-  const std::vector<std::uint8_t> hits = probeSlice(CAT, radius, *C, probeRadius, STEP);
-  for (int i = 0; i < n; ++i) atoms.tab().AT[i][5] = hits[i] != 0 ? 1.0f : 0.0f;
-
-  // The hit file, in the start folder; an earlier one of any case goes first.
-  const std::string hitFile = "hits_" + SNAME + ".ins";
-  textio::files::removeAll(hitFile);
-  std::ofstream out = textio::files::openWrite(hitFile, unit::Hits);
-  writeSliceHits(out, atoms.BCELL, atoms.tab(), n, hits, INMOL);
-  textio::files::closeWritten(out, hitFile, unit::Hits);
-
-  const SliceStatistics stats = sliceStatistics(atoms.tab(), n, hits, CAT, INMOL, *C, run.hb);
-  const SliceSummary summary{SNAME, hkl, atoms.NMOL, n, probeRadius};
-  for (const std::string& line : statisticsLines(summary, stats, run.hb, CHBA)) vx.log.line(line);
+  probeAndReport(run, SNAME, hkl, *C, CHBA);
 }
 
 }  // namespace faces
