@@ -1,28 +1,60 @@
 #!/usr/bin/env bash
-# Builds the suite and runs vorfax on the example job examples/aspirin.
+# Installs what the build needs, builds the suite and runs vorfax on the
+# example job examples/aspirin.
 #
-# The installation folder is the build's exe/ folder; its pelvan/dir1.def
-# names a scratch copy of the example, so the repository stays clean. vorfax
-# runs with the console kit: its menu commands come from this script.
+# The job runs in a fresh copy of the example, build/example/aspirin, which
+# stays there afterwards with its results. vorfax finds the job folder
+# through the instance file pelvan/dir1.def of the installation folder
+# (build/exe); the script writes it for the run and afterwards puts back
+# what was there before (or removes it). vorfax runs with the console kit:
+# its menu commands come from example_commands below.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+build=$(mkdir -p "$build" && cd "$build" && pwd)
+
+bash "$root/scripts/install-deps.sh" build
 
 # The whole suite, kest included, even when $build was configured earlier
-# with a narrower list of parts.
-cmake -S "$root" -B "$build" -U SUITE_PARTS -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
+# with a narrower list of parts. A new build folder leaves the tests out;
+# one that scripts/test.sh configured keeps them.
+tests=()
+[ -f "$build/CMakeCache.txt" ] || tests=(-DSUITE_TESTS=OFF)
+echo "== Building the suite in $build"
+cmake -S "$root" -B "$build" -U SUITE_PARTS -DCMAKE_BUILD_TYPE=Release "${tests[@]}" >/dev/null
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 exe=$build/exe
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorfax-example.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-job=$scratch/aspirin
+job=$build/example/aspirin
+rm -rf "$job"
+mkdir -p "$(dirname "$job")"
 cp -r "$root/examples/aspirin" "$job"
-mkdir -p "$exe/pelvan"
-printf '%s\n' "$job" > "$exe/pelvan/dir1.def"
+
+# The instance file of launcher digit 1 names the job folder for this run
+# only; on every way out the installation gets back what it had.
+digit=1
+pelvan=$exe/pelvan
+instance=$pelvan/dir$digit.def
+saved=$build/example/dir$digit.def.saved
+had_pelvan=0; [ -d "$pelvan" ] && had_pelvan=1
+rm -f "$saved"
+[ -f "$instance" ] && cp -p "$instance" "$saved"
+restore_instance_file() {
+  if [ -f "$saved" ]; then
+    mv -f "$saved" "$instance"
+  else
+    rm -f "$instance"
+    [ "$had_pelvan" = 1 ] || rmdir "$pelvan" 2>/dev/null || true
+  fi
+}
+trap restore_instance_file EXIT
+trap 'exit 130' INT TERM
+mkdir -p "$pelvan"
+printf '%s\n' "$job" > "$instance"
 
 # Waits (at most ten seconds) until the start-up has written PLIRON.INP and
-# kest, when it runs, has left its face list; then shows both.
+# kest, when it runs, has left its face list; then shows both (the exit
+# steps delete them).
 show_startup_files() {
   local inp=$job/PLIRON.INP faces=$job/pli_face.lst last
   for _ in $(seq 100); do
@@ -40,17 +72,31 @@ show_startup_files() {
   echo "----"
 }
 
-# The menu commands: the start-up (with PLIRON.INP and kest); the angles
-# between (100) and (001), and between (100) and (110), into the run log;
-# then close the window, which runs the exit steps and starts the launcher.
-menu_commands() {
-  show_startup_files >&2
+# The lines typed into vorfax's console, after the start-up: each menu
+# command followed by the lines of its dialog. Add a command here.
+example_commands() {
+  # The angles between (100) and (001), and between (100) and (110), into
+  # the run log.
   printf '%s\n' "Calc. Face Angles" "Plane 1=1 0 0" "Plane 2=0 0 1" "Calculate" \
     "Plane 2=1 1 0" "Exit"
+}
+
+# The start-up files, the commands, then the window's close request, which
+# runs the exit steps and starts the launcher.
+console_input() {
+  show_startup_files >&2
+  example_commands
   echo "close"
 }
 
-menu_commands | (cd "$job" && VORFAX_HOME=$exe "$exe/vorfax" aspirin 1)
+echo "== Running vorfax on the example job in $job"
+console_input | (cd "$job" && VORFAX_HOME=$exe "$exe/vorfax" aspirin "$digit")
 
 echo "---- VORFAX.LOG"
 cat "$job/VORFAX.LOG"
+echo "----"
+echo "The example job and its results (the run log VORFAX.LOG) are in"
+echo "  $job"
+echo "To run vorfax on it by hand (menu commands typed at its prompt):"
+echo "  echo '$job' > '$instance'"
+echo "  cd '$job' && '$exe/vorfax' aspirin $digit"

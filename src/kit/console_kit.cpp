@@ -149,7 +149,10 @@ Event ConsoleKit::menuCommand(const std::string& line) const {
   std::string key = lower(trim(line));
   for (const MenuEntry* item : items) {
     if (item->greyed) continue;
-    if (key == std::to_string(item->id) || key == lower(trim(plainLabel(item->label))))
+    // The label is taken without its accelerator mark ("Quavel") and as
+    // written with it ("&Quavel").
+    if (key == std::to_string(item->id) || key == lower(trim(plainLabel(item->label))) ||
+        key == lower(trim(item->label)))
       return Event{EventType::MenuSelect, item->id};
   }
   return {};

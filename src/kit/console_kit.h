@@ -5,9 +5,10 @@
 // command id and label), every status-bar change, every message box, every
 // dialog with its controls and values, progress changes of a modeless
 // dialog. Read from the input:
-//  - WEventWait: one line, a menu command by id ("40012") or by label
-//    without '&' in any case ("analyse faces"); "close" or the end of input
-//    is the close request; anything else is answered "unknown command".
+//  - WEventWait: one line, a menu command by id ("40012") or by label in
+//    any case, without its '&' ("analyse faces") or as written with it
+//    ("&Analyse Faces"); "close" or the end of input is the close request;
+//    anything else is answered "unknown command".
 //  - a modal dialog: lines "ID=VALUE" or "LABEL=VALUE", until a line naming
 //    a button (label or id); an empty line presses the default button; the
 //    end of input closes the dialog.

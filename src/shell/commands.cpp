@@ -60,8 +60,11 @@ void consoleCommand(Vorfax& vx) {
   vx.kit.IOsCommand({installPath(vx, "console")}, 0);
 }
 
+// The help viewer shows the text on the terminal that vorfax's console
+// reads too, so vorfax waits until the user has left it.
 void helpCommand(Vorfax& vx) {
-  vx.kit.IOsCommand({installPath(vx, "help"), installPath(vx, kHelpFile)}, kit::CommandHidden);
+  vx.kit.IOsCommand({installPath(vx, "help"), installPath(vx, kHelpFile)},
+                    kit::CommandHidden | kit::CommandWait);
 }
 
 namespace {

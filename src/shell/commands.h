@@ -50,7 +50,8 @@ void consoleCommand(Vorfax& vx);
 // The help text in the installation folder.
 inline constexpr const char* kHelpFile = "vorfax_help.txt";
 
-// "&Help": opens the help file, without waiting.
+// "&Help": opens the help file, hidden; waits until the help viewer ends,
+// as it shows the text on vorfax's own terminal.
 void helpCommand(Vorfax& vx);
 
 // "&Analyse Faces": checks ru_aty.lst and the job kind, deletes the earlier

@@ -96,8 +96,9 @@ void INPLAN(Vorfax& vx, const Cell& cell) {
       messageBox(vx, joinLines({"Plane " + std::string(p1 ? "2" : "1") +
                                     ": give three whole numbers, not all 0",
                                 "as the Miller indices of a plane"}));
-      // A button asks for another try; closing the dialog gives up.
-      if (button == kit::CloseButton) break;
+      // "Calculate" asks for another try; "Exit" and closing the dialog
+      // leave, so that a typing error never holds the user in the dialog.
+      if (button != dlg::Calculate) break;
       continue;
     }
     fields.angle = planeAngle(GREC, *p1, *p2);

@@ -33,9 +33,10 @@ std::optional<PlaneIndices> readPlane(std::string_view text);
 std::string planeAngleLine(const PlaneIndices& p1, const PlaneIndices& p2, float angle);
 
 // The plane-angle dialog: each "Calculate" shows the angle and logs it,
-// "Exit" logs one more and leaves. A field that does not hold three whole
-// numbers, or holds 0 0 0, is answered with a message and the dialog again
-// (nothing logged); closing the dialog then leaves.
+// "Exit" (or closing the dialog) logs one more and leaves. A field that does
+// not hold three whole numbers, or holds 0 0 0, is answered with a message
+// and nothing is logged; after "Calculate" the dialog comes again, after
+// "Exit" or closing the command ends.
 void INPLAN(Vorfax& vx, const Cell& cell);
 
 }  // namespace shell

@@ -15,6 +15,13 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
     buildBlocks(cell, reduced, dir, out);
     if (!reduced && !cell.INFRAG) extractLayers(cell.A, dir, out);
     out << " Slabcomposer Exit\n";
+    out.flush();
+    if (!out) {
+      // The console lines are the run's only report: a run whose report is
+      // lost does not end as a success.
+      err << " write error: standard output\n";
+      return kExitFileError;
+    }
     return kExitOk;
   } catch (const Refusal& r) {
     out.flush();

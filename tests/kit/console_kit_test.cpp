@@ -86,7 +86,9 @@ TEST_F(ConsoleKitTest, WindowShowsTitleAndMenuWithIdsAndLabels) {
 }
 
 TEST_F(ConsoleKitTest, MenuCommandsByIdOrLabelUntilCloseOrEndOfInput) {
-  kit::ConsoleKit& k = kitWith("40012\nrun_habit\n  ANALYSE FACES \r\nxyz\nModel Faces\n40012\nClose\n40002\n");
+  kit::ConsoleKit& k = kitWith(
+      "40012\nrun_habit\n  ANALYSE FACES \r\n&Analyse Faces\n&RUN_HABIT\nxyz\nAnalyse &Faces\n"
+      "Model Faces\n40012\nClose\n40002\n");
   k.WindowOpen("V", 30001);
   out_.str("");
   struct Expected {
@@ -96,7 +98,9 @@ TEST_F(ConsoleKitTest, MenuCommandsByIdOrLabelUntilCloseOrEndOfInput) {
   const Expected expected[] = {
       {kit::EventType::MenuSelect, 40012}, {kit::EventType::MenuSelect, 40002},
       {kit::EventType::MenuSelect, 40012},
-      {kit::EventType::MenuSelect, 40012},  // after "xyz" and the greyed item
+      {kit::EventType::MenuSelect, 40012},  // the label as written, '&' and all
+      {kit::EventType::MenuSelect, 40002},
+      {kit::EventType::MenuSelect, 40012},  // after "xyz", a misplaced '&' and the greyed item
       {kit::EventType::CloseRequest, 0},    // "close"
       {kit::EventType::MenuSelect, 40002},  {kit::EventType::CloseRequest, 0},  // end of input
       {kit::EventType::CloseRequest, 0},
@@ -107,7 +111,8 @@ TEST_F(ConsoleKitTest, MenuCommandsByIdOrLabelUntilCloseOrEndOfInput) {
     EXPECT_EQ(got.value, e.value);
   }
   // No prompts without a terminal: only the answers to the bad lines.
-  EXPECT_EQ(out_.str(), "unknown command: xyz\nunknown command: Model Faces\n");
+  EXPECT_EQ(out_.str(),
+            "unknown command: xyz\nunknown command: Analyse &Faces\nunknown command: Model Faces\n");
   EXPECT_EQ(k.WEventPeek().type, kit::EventType::None);
 }
 

@@ -113,8 +113,12 @@ TEST_F(RunnerTest, HiddenAwaitedRunHasNoInputOrOutputAndGivesItsStatus) {
   std::_Exit(ok ? 0 : 1);
 }
 
+// The death tests fork without starting the test program again ("fast"
+// style): the child works in the folder of this test, which the parent
+// removes. A child started afresh would make a folder of its own and end
+// (by _Exit or by becoming another program) before it could remove it.
 TEST_F(RunnerTest, HiddenRunGetsDevNullEvenWhenOurStandardStreamsAreClosed) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(runHiddenWithStandardStreamsClosed(report_), ::testing::ExitedWithCode(0), "");
 }
 
@@ -168,7 +172,7 @@ TEST_F(RunnerTest, MissingOrUnrunnableProgramIsNotStarted) {
 }
 
 TEST_F(RunnerTest, ExecuteEndsThisProgramWithOrWithoutTheOther) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   kit::ResourceSet none;
   std::istringstream in;
   std::ostringstream out;

@@ -142,6 +142,18 @@ TEST(KestRunTest, WritesNothingForAGroupNotHandledOrAFileItCannotRead) {
   }
 }
 
+TEST(KestRunTest, AFaceListOnAFullDeviceIsAnErrorNeverASuccess) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  dir.write("PLIRON.INP",
+            "CELL  11.721   6.328  11.392   90.00   94.27   90.00\nSYMMOK\n99 0 0\n");
+  std::filesystem::create_symlink("/dev/full", dir.path() / "pli_face.lst");
+  const RunResult r = runKestBinary(dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kest: write error: pli_face.lst\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(KestRunTest, FindsTheInputWhateverItsCaseAndReplacesTheList) {
   TempDir dir;
   dir.write("pliron.inp",

@@ -51,7 +51,7 @@ TEST(CommandsRun, SetupAnglesHabitAndP4pFromTheMenu) {
       // Settings: BFDH, SCHG 0.5, dummy faces.
       "Setup\nBFDH=1\nSCHG=0.5\nUse Dummy=1\nOK\n"
       // Two angles in the monoclinic cell, a typing error in between.
-      "40010\nPlane 2=0 0 1\nCalculate\nPlane 1=1 x 0\nExit\nPlane 1=1 0 0\nExit\n"
+      "40010\nPlane 2=0 0 1\nCalculate\nPlane 1=1 x 0\nCalculate\nPlane 1=1 0 0\nExit\n"
       // HABIT input with one isolated atom, then the HABIT run.
       "RID2adozu\n1065=-1\n1075=19\n1008=7\nOK\n"
       "Run_Habit\n"

@@ -102,6 +102,22 @@ TEST_F(KitFixture, ConsoleCopiesTheProgramsAndDropsPlironInp) {
   EXPECT_EQ(kit.commands()[0].flags, 0);  // visible, not awaited
 }
 
+// The help viewer shows its text on vorfax's own terminal: it runs hidden
+// and vorfax waits for it, from "&Help" and from the plain job's
+// "&Analyse Faces".
+TEST_F(KitFixture, HelpRunsHiddenAndAwaited) {
+  t.write("ru_aty.lst", "C1 1 0.1\n");
+  vx.set.IRSET(irs::PlainJob) = 1;
+  runCommand(vx, option::Help, cell, '1');
+  runCommand(vx, option::AnalyseFaces, cell, '1');
+  ASSERT_EQ(kit.commands().size(), 2u);
+  for (const auto& c : kit.commands()) {
+    EXPECT_EQ(c.argv, (kit::Argv{(t.path() / "exe" / "help").string(),
+                                 (t.path() / "exe" / "vorfax_help.txt").string()}));
+    EXPECT_EQ(c.flags, kit::CommandHidden | kit::CommandWait);
+  }
+}
+
 TEST_F(KitFixture, QuavelStartsTheViewerOnlyWhenTheShapeWasMadeOrUnderBfdh) {
   // The crystal shape reports that it made nothing: under ASEM no viewer.
   runCommand(vx, option::Quavel, cell, '7');

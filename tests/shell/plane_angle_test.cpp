@@ -99,9 +99,9 @@ TEST_F(PlaneAngleDialog, ClosingTheDialogLogsTheStringsInTheFields) {
   EXPECT_EQ(log(), "  1  0  0    0  1  0    90.00\n");
 }
 
-TEST_F(PlaneAngleDialog, TypingErrorsAndZeroPlanesAskAgainAndLogNothing) {
+TEST_F(PlaneAngleDialog, TypingErrorsAndZeroPlanesAskAgainAfterCalculateAndLogNothing) {
   kit.queueDialog({dlg::Dialog, {{dlg::Plane1, "1 x 0"}}, dlg::Calculate});
-  kit.queueDialog({dlg::Dialog, {{dlg::Plane1, "1 0 0"}, {dlg::Plane2, "0 0 0"}}, dlg::Exit});
+  kit.queueDialog({dlg::Dialog, {{dlg::Plane1, "1 0 0"}, {dlg::Plane2, "0 0 0"}}, dlg::Calculate});
   kit.queueDialog({dlg::Dialog, {{dlg::Plane2, "0 0 1"}}, dlg::Exit});
   planeAngleCommand(vx, kCubic);
 
@@ -115,13 +115,24 @@ TEST_F(PlaneAngleDialog, TypingErrorsAndZeroPlanesAskAgainAndLogNothing) {
   EXPECT_EQ(kit.shownDialogs()[2].values.at(dlg::Plane2), "0 0 0");
 }
 
-TEST_F(PlaneAngleDialog, ClosingWithATypingErrorLeavesWithoutALogLine) {
-  kit.queueDialog({dlg::Dialog, {{dlg::Plane2, "a b c"}}, kit::CloseButton});
+// "Exit" and closing the dialog leave even while a field holds a typing
+// error: one message, nothing logged, the dialog not shown again.
+struct PlaneAngleLeaving : CommandFixture, ::testing::WithParamInterface<int> {};
+
+TEST_P(PlaneAngleLeaving, WithATypingErrorLeavesWithoutALogLine) {
+  kit.queueDialog({dlg::Dialog, {{dlg::Plane2, "a b c"}}, GetParam()});
+  // What a second showing would answer: the command must not take it.
+  kit.queueDialog({dlg::Dialog, {{dlg::Plane2, "0 0 1"}}, dlg::Exit});
   planeAngleCommand(vx, kCubic);
   EXPECT_EQ(log(), "");
   EXPECT_EQ(kit.messages().size(), 1u);
   EXPECT_EQ(kit.shownDialogs().size(), 1u);
+  EXPECT_EQ(kit.callsOf("WindowErase").size(), 1u);
+  EXPECT_EQ(kit.dialog(dlg::Dialog), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(ExitAndClose, PlaneAngleLeaving,
+                         ::testing::Values(static_cast<int>(dlg::Exit), kit::CloseButton));
 
 }  // namespace
 }  // namespace shell

@@ -112,6 +112,21 @@ TEST(VorfaxRun, NormalStartAndExit) {
   EXPECT_FALSE(in.jobHas("HABSYM.LST"));  // not a P4P job
 }
 
+TEST(VorfaxRun, ARunLogOnAFullDeviceIsAFatalFileError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Installation in;
+  in.job("asp.INS", kIns);
+  std::filesystem::create_symlink("/dev/full", in.t.path() / "job" / "VORFAX.LOG");
+  const RunResult r = in.run({"asp", "1"}, "close\n");
+  // The log's lines are lost: the error box names the log and its unit, and
+  // vorfax ends with status 1 without the exit steps or the launcher.
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, "File error: write error")) << r.out;
+  EXPECT_TRUE(has(r.out, "File: VORFAX.LOG")) << r.out;
+  EXPECT_TRUE(has(r.out, "Unit: 12")) << r.out;
+  EXPECT_FALSE(has(in.calls(), "Zelkor"));
+}
+
 TEST(VorfaxRun, KestIsAwaitedAndLeavesTheFaceList) {
   Installation in;
   in.setInstance('3', (in.t.path() / "job").string());

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <tuple>
@@ -16,6 +16,7 @@ namespace slabcomposer {
 namespace {
 
 using test::atomLine;
+using test::generatedAtoms;
 using test::packedCell;
 using test::readLines;
 using test::readText;
@@ -290,32 +291,6 @@ TEST_F(FixtureRun, WindowsLineEndsInTheInputChangeNothing) {
 // ---------------------------------------------------------------------------
 // Generated cells.
 
-// A cell of `molecules` molecules of `perMolecule` atoms, fragment numbers 1
-// up. Centroids lie within 0.05-0.95 and no sum of two or three of their
-// coordinates comes within 0.02 of a whole number.
-std::vector<std::string> generatedAtoms(int molecules, int perMolecule) {
-  std::uint32_t seed = 12345;
-  auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return 0.05f + 0.9f * static_cast<float>(seed >> 8) / 16777216.0f;
-  };
-  auto nearWhole = [](float v) { return std::fabs(v - std::round(v)) < 0.02f; };
-  std::vector<std::string> atoms;
-  for (int m = 1; m <= molecules; ++m) {
-    std::array<float, 3> c;
-    do {
-      c = {next(), next(), next()};
-    } while (nearWhole(c[0] + c[1]) || nearWhole(c[0] + c[2]) || nearWhole(c[1] + c[2]) ||
-             nearWhole(c[0] + c[1] + c[2]));
-    // Atoms spread symmetrically about the centroid.
-    for (int a = 0; a < perMolecule; ++a) {
-      const float d = 0.01f * static_cast<float>(a - (perMolecule - 1) / 2.0f);
-      atoms.push_back(atomLine("C" + std::to_string(a + 1), c[0] + d, c[1] - d, c[2] + d, m));
-    }
-  }
-  return atoms;
-}
-
 // Centroids of the molecules of a block file, before and after the move
 // into a layer file (same atom order).
 std::map<int, std::pair<std::array<float, 3>, std::array<float, 3>>> movedCentroids(
@@ -490,16 +465,29 @@ TEST(GeneratedRun, MissingInputIsAFileError) {
   EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
-TEST(GeneratedRun, AFewHundredAtomsFinishWellUnderASecond) {
+TEST_F(FixtureRun, AFailedWriteIsAFileErrorNeverASuccess) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A block file on a full device: the file error names it, status 2.
+  fs::create_symlink("/dev/full", dir / "ncube_block.ins");
+  auto r = runIn(dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("ncube_block.ins"), std::string::npos) << r.err;
+
+  // The console report lost: status 2 and a message on standard error.
+  fs::remove(dir / "ncube_block.ins");
+  std::ostringstream err;
+  std::ofstream full("/dev/full");
+  EXPECT_EQ(run({}, dir.path(), full, err), 2);
+  EXPECT_EQ(err.str(), " write error: standard output\n");
+}
+
+// The time of such a run is measured by slabcomposer_bench.
+TEST(GeneratedRun, AFewHundredAtomsInAMonoclinicCellGiveEveryFile) {
   TempDir dir;
-  writeText(dir / "p1p.ins",
-            packedCell("CELL 0.71073 11.2 13.5 17.9 90 104.3 90", generatedAtoms(50, 6)));
-  const auto start = std::chrono::steady_clock::now();
+  writeText(dir / "p1p.ins", packedCell(test::kMonoclinicCell, generatedAtoms(50, 6)));
   const auto r = runIn(dir.path());
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.ends_with(" Please Wait\n Slabcomposer Exit\n")) << r.out;
-  EXPECT_LT(took.count(), 1.0);
   EXPECT_GT(atomLines(dir / "bl_111.ins").size(), 0u);
 }
 

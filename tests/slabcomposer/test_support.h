@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -104,5 +107,34 @@ inline std::string atomLine(const std::string& name, float x, float y, float z,
                   name.c_str(), x, y, z);
   return buf;
 }
+
+// A cell of `molecules` molecules of `perMolecule` atoms, fragment numbers 1
+// up. Centroids lie within 0.05-0.95 and no sum of two or three of their
+// coordinates comes within 0.02 of a whole number.
+inline std::vector<std::string> generatedAtoms(int molecules, int perMolecule) {
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return 0.05f + 0.9f * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  auto nearWhole = [](float v) { return std::fabs(v - std::round(v)) < 0.02f; };
+  std::vector<std::string> atoms;
+  for (int m = 1; m <= molecules; ++m) {
+    std::array<float, 3> c;
+    do {
+      c = {next(), next(), next()};
+    } while (nearWhole(c[0] + c[1]) || nearWhole(c[0] + c[2]) || nearWhole(c[1] + c[2]) ||
+             nearWhole(c[0] + c[1] + c[2]));
+    // Atoms spread symmetrically about the centroid.
+    for (int a = 0; a < perMolecule; ++a) {
+      const float d = 0.01f * static_cast<float>(a - (perMolecule - 1) / 2.0f);
+      atoms.push_back(atomLine("C" + std::to_string(a + 1), c[0] + d, c[1] - d, c[2] + d, m));
+    }
+  }
+  return atoms;
+}
+
+// The monoclinic cell of the generated runs of a few hundred atoms.
+inline constexpr const char* kMonoclinicCell = "CELL 0.71073 11.2 13.5 17.9 90 104.3 90";
 
 }  // namespace slabcomposer::test

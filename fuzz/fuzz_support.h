@@ -1,0 +1,66 @@
+// Shared pieces of the fuzz targets: the input as text, cut into parts, and
+// a scratch folder for readers that take a file by name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+inline std::string text(const std::uint8_t* data, std::size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The input cut at each NUL byte into `count` parts (missing parts empty),
+// so that one byte string can feed several files or streams.
+inline std::vector<std::string> parts(std::string_view input, std::size_t count) {
+  std::vector<std::string> out(count);
+  std::size_t k = 0;
+  for (char c : input) {
+    if (c == '\0' && k + 1 < count) {
+      ++k;
+    } else {
+      out[k] += c;
+    }
+  }
+  return out;
+}
+
+// One scratch folder per fuzzing process, removed when the process ends.
+inline const std::filesystem::path& scratch() {
+  static const std::filesystem::path dir = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vorfax-fuzz-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    if (made == nullptr) std::abort();
+    std::filesystem::path p(made);
+    static struct Remover {
+      std::filesystem::path p;
+      ~Remover() {
+        std::error_code ec;
+        std::filesystem::remove_all(p, ec);
+      }
+    } remover{p};
+    return p;
+  }();
+  return dir;
+}
+
+// Empties the scratch folder and writes `files` (name, contents) into it.
+inline void lay(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(scratch(), ec)) {
+    std::filesystem::remove_all(e.path(), ec);
+  }
+  for (const auto& [name, contents] : files) {
+    std::ofstream(scratch() / name, std::ios::binary) << contents;
+  }
+}
+
+}  // namespace fuzz
