@@ -5,10 +5,10 @@
 #include <string>
 
 #include "context/services.h"
-#include "faces/analyse.h"
 #include "crystal/cell.h"
 #include "crystal/cellcompare.h"
 #include "crystal/lines.h"
+#include "faces/analyse.h"
 #include "textio.h"
 
 namespace faces {
