@@ -94,6 +94,19 @@ console_input | (cd "$job" && VORFAX_HOME=$exe "$exe/vorfax" aspirin "$digit")
 
 echo "---- VORFAX.LOG"
 cat "$job/VORFAX.LOG"
+
+# The molecule job of the same crystal, examples/aspirin_QEV: "&Analyse
+# Faces" probes the faces of its three blocks and appends the face tables to
+# its run log.
+qev=$build/example/aspirin_QEV
+rm -rf "$qev"
+cp -r "$root/examples/aspirin_QEV" "$qev"
+printf '%s\n' "$qev" > "$instance"
+echo "== Running Analyse Faces on the molecule job in $qev"
+printf '%s\n' "Analyse Faces" "close" |
+  (cd "$qev" && VORFAX_HOME=$exe "$exe/vorfax" aspirin_QEV "$digit") >/dev/null
+echo "---- VORFAX.LOG of aspirin_QEV"
+cat "$qev/VORFAX.LOG"
 echo "----"
 echo "The example job and its results (the run log VORFAX.LOG) are in"
 echo "  $job"

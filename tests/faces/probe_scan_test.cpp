@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "crystal/geometry.h"
 #include "faces/contact_search.h"
@@ -19,10 +20,14 @@ using test::TestAtom;
 
 const crystal::Cell kCube{10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f};
 
-// Names in the hit file, in file order.
+using ProbeGridScan = ScanFixture;
+using PlaneProbeScan = ScanFixture;
+using HitFiles = ScanFixture;
+
+// Names in a hit file of the job folder, in file order.
 std::vector<std::string> hitNames(const std::string& file) {
   std::vector<std::string> names;
-  std::istringstream in(ScanFixture::read(file));
+  std::ifstream in(file);
   std::string line;
   for (int n = 0; std::getline(in, line); ++n) {
     if (n >= 4 && line != "HKLF 4") names.push_back(line.substr(0, 4));
@@ -32,7 +37,7 @@ std::vector<std::string> hitNames(const std::string& file) {
 
 // Which atom stops the probe columns of the +100 face: a probe of radius 1.5
 // coming down along x over the window y, z in [1, 2].
-TEST(ProbeGridScan, TheFirstTouchedAtomOfTheWindowInTableOrderStopsAColumn) {
+TEST_F(ProbeGridScan, TheFirstTouchedAtomOfTheWindowInTableOrderStopsAColumn) {
   struct Case {
     const char* what;
     std::vector<TestAtom> atoms;  // highest x first
@@ -57,9 +62,9 @@ TEST(ProbeGridScan, TheFirstTouchedAtomOfTheWindowInTableOrderStopsAColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScanFixture fx(kCube);
-    fx.load(kCube, c.atoms);
-    probeGridScan(*fx.run, Face::Plus100);
+    start(kCube);
+    load(kCube, c.atoms);
+    probeGridScan(*run, Face::Plus100);
     EXPECT_EQ(hitNames("bl_a_hit.ins"), c.hits);
   }
 }
@@ -67,7 +72,7 @@ TEST(ProbeGridScan, TheFirstTouchedAtomOfTheWindowInTableOrderStopsAColumn) {
 // The grid: positions by repeated single-precision addition of STEP / edge
 // from one step below the window up to its upper bound. With 10 A edges the
 // sum falls just short of 2.0 after 51 steps, so there are 52 rows, not 51.
-TEST(ProbeGridScan, RowsAreCountedOnTheAccumulatedGrid) {
+TEST_F(ProbeGridScan, RowsAreCountedOnTheAccumulatedGrid) {
   struct Case {
     Face face;
     bool blockS;
@@ -85,13 +90,13 @@ TEST(ProbeGridScan, RowsAreCountedOnTheAccumulatedGrid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.face) * 10 + c.blockS);
-    ScanFixture fx(c.cell);
-    fx.setBlockS(c.blockS);
-    fx.load(c.cell, {{"O1", {0.5f, 0.5f, 0.5f}, 1.5f, 0.0f, 1}});
-    probeGridScan(*fx.run, c.face);
+    start(c.cell);
+    setBlockS(c.blockS);
+    load(c.cell, {{"O1", {0.5f, 0.5f, 0.5f}, 1.5f, 0.0f, 1}});
+    probeGridScan(*run, c.face);
     const int p = static_cast<int>(c.face) / 2;
     const int column = p == 0 ? 1 : 0;
-    const ResultRow& row = fx.run->results.row(static_cast<int>(c.face) + 1);
+    const ResultRow& row = run->results.row(static_cast<int>(c.face) + 1);
     // The flat path is the column-axis edge times the rows.
     EXPECT_EQ(row.RDIST[1], c.cell[column] * static_cast<float>(c.rows));
   }
@@ -100,22 +105,22 @@ TEST(ProbeGridScan, RowsAreCountedOnTheAccumulatedGrid) {
 // A probe too small to reach across a column spacing: each atom, placed on a
 // column line, stops exactly its own column at the same height, so the path
 // of a row is the straight distance between its first and last contact.
-TEST(ProbeGridScan, PathCountsAndFieldMapOfARow) {
-  ScanFixture fx(kCube);
-  fx.vx.set.IRSET(shell::irs::CalcField) = 1;
-  fx.vx.set.RSET(shell::rss::VerboseRan) = 1.0f;
-  fx.run->PROBER = 0.05f;
+TEST_F(ProbeGridScan, PathCountsAndFieldMapOfARow) {
+  start(kCube);
+  vx.set.IRSET(shell::irs::CalcField) = 1;
+  vx.set.RSET(shell::rss::VerboseRan) = 1.0f;
+  run->PROBER = 0.05f;
   const float GS = STEP / 10.0f;
   float column[8];
   column[0] = 1.0f - GS;
   for (int k = 1; k < 8; ++k) column[k] = column[k - 1] + GS;
   const float row3 = column[3];  // row 3 lies where column 3 does
-  fx.load(kCube, {{"O1", {0.5f, column[3], row3}, 0.1f, 0.5f, 1},
+  load(kCube, {{"O1", {0.5f, column[3], row3}, 0.1f, 0.5f, 1},
                   {"N1", {0.5f, column[4], row3}, 0.1f, -0.25f, 1},
                   {"C1", {0.5f, column[7], row3}, 0.1f, 0.0f, 2},
                   {"H1", {0.5f, column[5], column[6]}, 0.1f, 0.125f, 3}});
-  probeGridScan(*fx.run, Face::Plus100);
-  const ResultRow& row = fx.run->results.row(1);
+  probeGridScan(*run, Face::Plus100);
+  const ResultRow& row = run->results.row(1);
   // Row 3: contacts in columns 3, 4 and 7 (5 and 6 bridged): 0.2 + 0.6 A;
   // row 6 has a single contact and adds nothing.
   EXPECT_NEAR(row.RDIST[0], 0.8f, 1e-4f);
@@ -129,7 +134,7 @@ TEST(ProbeGridScan, PathCountsAndFieldMapOfARow) {
 
   // The map: header of 52 values for a 10 A edge, then 52 rows, rows 3 and 6
   // with their contacts after the row coordinate.
-  std::istringstream map(ScanFixture::read("a_map.lst"));
+  std::istringstream map(read("a_map.lst"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(map, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 53u);
@@ -140,24 +145,25 @@ TEST(ProbeGridScan, PathCountsAndFieldMapOfARow) {
   EXPECT_EQ(lines[7].size(), 2u * 14);
   // The log: the charge line, the area, the path with 52 rows and 4
   // contacts, the H-bond line.
-  const std::string log = fx.logText();
-  EXPECT_NE(log.find(" Total +ve =   0.63   2 Total -ve =  -0.25   1 Net =   0.38\n"),
+  const std::string logText = log();
+  EXPECT_NE(logText.find(" Total +ve =   0.63   2 Total -ve =  -0.25   1 Net =   0.38\n"),
             std::string::npos)
-      << log;
-  EXPECT_NE(log.find(" Total dist =    0.800 (  520.000) 0.002   52     4\n"), std::string::npos)
-      << log;
+      << logText;
+  EXPECT_NE(logText.find(" Total dist =    0.800 (  520.000) 0.002   52     4\n"),
+            std::string::npos)
+      << logText;
 }
 
-TEST(ProbeGridScan, AnAtomTouchedByManyColumnsIsListedAndCountedOnce) {
-  ScanFixture fx(kCube);
-  fx.run->hb.count = 2;
-  fx.run->hb.IHB = {crystal::kAcceptor, crystal::kAcceptor};
-  fx.run->hb.HBNM[0] = crystal::toAtomName("Cl1");
-  fx.run->hb.HBNM[1] = crystal::toAtomName("Cl1");
-  fx.load(kCube, {{"CL1", {0.5f, 1.5f, 1.5f}, 1.75f, -0.25f, 1}});
-  probeGridScan(*fx.run, Face::Plus100);
-  const ResultRow& row = fx.run->results.row(1);
-  EXPECT_EQ(ScanFixture::read("bl_a_hit.ins"),
+TEST_F(ProbeGridScan, AnAtomTouchedByManyColumnsIsListedAndCountedOnce) {
+  start(kCube);
+  run->hb.count = 2;
+  run->hb.IHB = {crystal::kAcceptor, crystal::kAcceptor};
+  run->hb.HBNM[0] = crystal::toAtomName("Cl1");
+  run->hb.HBNM[1] = crystal::toAtomName("Cl1");
+  load(kCube, {{"CL1", {0.5f, 1.5f, 1.5f}, 1.75f, -0.25f, 1}});
+  probeGridScan(*run, Face::Plus100);
+  const ResultRow& row = run->results.row(1);
+  EXPECT_EQ(read("bl_a_hit.ins"),
             "TITL  block_a_hits\n"
             "CELL 0.71069    10.000   10.000   10.000    90.00    90.00    90.00\n"
             "LATT -1\n"
@@ -174,7 +180,7 @@ TEST(ProbeGridScan, AnAtomTouchedByManyColumnsIsListedAndCountedOnce) {
 
 // The six plane-probe planes on a monoclinic cell: edges, angle, area and a
 // normal along the reciprocal axis of the face, with and without block_s.
-TEST(PlaneProbeScan, PlaneGeometryOfTheSixFaces) {
+TEST_F(PlaneProbeScan, PlaneGeometryOfTheSixFaces) {
   const crystal::Cell cell{10.0f, 12.0f, 8.0f, 90.0f, 100.0f, 90.0f};
   crystal::Orthogonalisation o;
   ASSERT_TRUE(crystal::MATL(cell, o.ORT, o.RECMAT));
@@ -223,58 +229,55 @@ TEST(PlaneProbeScan, PlaneGeometryOfTheSixFaces) {
 // atoms near x = 1, the -100 probe up onto those near x = 0 (it ends about
 // PROBER + STEP above the plane x = 0); hit files, the molecule-hit file of
 // the + face, and NHIT.
-TEST(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
-  ScanFixture fx(kCube);
-  fx.load(kCube, {{"O1", {0.9f, 1.5f, 1.5f}, 1.5f, -0.5f, 1},
+TEST_F(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
+  start(kCube);
+  load(kCube, {{"O1", {0.9f, 1.5f, 1.5f}, 1.5f, -0.5f, 1},
                   {"C1", {0.85f, 1.6f, 1.5f}, 1.7f, 0.25f, 1},
                   {"H1", {0.8f, 1.5f, 1.2f}, 1.2f, 0.25f, 3},
                   {"N1", {0.1f, 1.5f, 1.5f}, 1.55f, 0.0f, 2},
                   {"O2", {0.05f, 1.4f, 1.5f}, 1.5f, 0.0f, 2}});
-  planeProbeScan(*fx.run, Face::Plus100);
+  planeProbeScan(*run, Face::Plus100);
   // Columns that miss the upper atoms go on down to the lowest ones; the
   // molecule-hit file holds molecule 1, then 3, then 2 (N1 with O2).
   EXPECT_EQ(hitNames("bl_100_hit.ins"), (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "O2  "}));
   EXPECT_EQ(hitNames("bl_100_mhit.ins"),
             (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "N1  ", "O2  "}));
-  EXPECT_EQ(fx.run->results.NHIT[0], 4);
-  const ResultRow& row = fx.run->results.row(row::PlanePlus100);
+  EXPECT_EQ(run->results.NHIT[0], 4);
+  const ResultRow& row = run->results.row(row::PlanePlus100);
   EXPECT_NEAR(row.RAREA, 100.0f, 1e-3f);
   EXPECT_EQ(row.RVE[0], 0.5f);
   EXPECT_EQ(row.RVE[1], -0.5f);
 
-  planeProbeScan(*fx.run, Face::Minus100);
+  planeProbeScan(*run, Face::Minus100);
   EXPECT_EQ(hitNames("bl_100n_hit.ins"), (std::vector<std::string>{"N1  ", "O2  "}));
   EXPECT_FALSE(textio::files::exists("bl_100n_mhit.ins"));
-  EXPECT_EQ(fx.run->results.NHIT[1], 2);
+  EXPECT_EQ(run->results.NHIT[1], 2);
 }
 
 // An atom outside the window that lies exactly on a contact point adds no
 // field term (it would divide by zero); the verbose log counts it.
-TEST(PlaneProbeScan, FieldTermAtDistanceZeroIsLeftOutAndLogged) {
-  ScanFixture fx(kCube);
-  fx.vx.set.IRSET(shell::irs::CalcField) = 1;
-  fx.vx.set.RSET(shell::rss::VerboseRan) = 1.0f;
-  fx.load(kCube, {{"O1", {0.5f, 1.5f, 1.5f}, 1.5f, -0.5f, 1},
+TEST_F(PlaneProbeScan, FieldTermAtDistanceZeroIsLeftOutAndLogged) {
+  start(kCube);
+  vx.set.IRSET(shell::irs::CalcField) = 1;
+  vx.set.RSET(shell::rss::VerboseRan) = 1.0f;
+  load(kCube, {{"O1", {0.5f, 1.5f, 1.5f}, 1.5f, -0.5f, 1},
                   {"N1", {0.4f, 0.5f, 0.5f}, 1.5f, 1.0f, 2},
                   {"C1", {0.1f, 0.5f, 0.5f}, 1.7f, 0.0f, 3}});
-  BlockAtoms& b = fx.run->atoms;
-  fx.vx.ort.ORT = {10, 0, 0, 0, 10, 0, 0, 0, 10};
-  for (int i = 0; i < 3; ++i) {
-    crystal::F32C(b.CAT[i], {b.tab().AT[i][0], b.tab().AT[i][1], b.tab().AT[i][2]}, fx.vx.ort.ORT);
-  }
+  exactMatrix(10.0f);
+  BlockAtoms& b = run->atoms;
 
   // The contact point of the column I = J = 25 (over the middle of the
   // window) on O1, found as the scan finds it.
   const PlaneProbe plane = planeFace(Face::Plus100, false);
-  const PlaneGeometry g = planeGeometry(plane.points, fx.vx.ort.ORT);
-  const float T1 = g.height(b.CAT[0]) + fx.run->PROBER + STEP;
+  const PlaneGeometry g = planeGeometry(plane.points, vx.ort.ORT);
+  const float T1 = g.height(b.CAT[0]) + run->PROBER + STEP;
   const int ICNTST1 = static_cast<int>(T1 / STEP);
   Vec3 PN4, contact{};
   for (int a = 0; a < 3; ++a) PN4[a] = g.P2[a] + 25.0f * g.PN2[a] + 25.0f * g.PN3[a];
   for (int K = 1; K < 200; ++K) {
     Vec3 PN5;
     for (int a = 0; a < 3; ++a) PN5[a] = PN4[a] + static_cast<float>(ICNTST1 - K) * g.V4[a];
-    if (touches(b.CAT[0], 1.5f, PN5, fx.run->PROBER)) {
+    if (touches(b.CAT[0], 1.5f, PN5, run->PROBER)) {
       contact = PN5;
       break;
     }
@@ -282,31 +285,81 @@ TEST(PlaneProbeScan, FieldTermAtDistanceZeroIsLeftOutAndLogged) {
   ASSERT_NE(contact, (Vec3{0, 0, 0}));
   // N1 (outside the window) sits on that point.
   b.CAT[1] = contact;
-  planeProbeScan(*fx.run, Face::Plus100);
-  const ResultRow& row = fx.run->results.row(row::PlanePlus100);
+  planeProbeScan(*run, Face::Plus100);
+  const ResultRow& row = run->results.row(row::PlanePlus100);
   EXPECT_TRUE(std::isfinite(row.FRVE[0]) && std::isfinite(row.FRVE[1]));
   EXPECT_TRUE(std::isfinite(row.FMM[0]) && std::isfinite(row.FMM[1]));
   EXPECT_EQ(hitNames("bl_100_hit.ins"), std::vector<std::string>{"O1  "});
-  EXPECT_NE(fx.logText().find(" Field terms at distance 0 left out 1\n"), std::string::npos);
+  EXPECT_NE(log().find(" Field terms at distance 0 left out 1\n"), std::string::npos);
 }
 
 // Molecule-hit file: each molecule with a hit atom once, whole, in the order
 // of its first hit atom; an atom of molecule number 0 stands alone.
-TEST(HitFiles, EachTouchedMoleculeOnceAndUnnumberedAtomsAlone) {
-  ScanFixture fx(kCube);
-  fx.load(kCube, {{"O1", {0.9f, 1.1f, 1.1f}, 1.5f, 0.0f, 2},
+TEST_F(HitFiles, EachTouchedMoleculeOnceAndUnnumberedAtomsAlone) {
+  start(kCube);
+  load(kCube, {{"O1", {0.9f, 1.1f, 1.1f}, 1.5f, 0.0f, 2},
                   {"H1", {0.8f, 1.2f, 1.1f}, 1.2f, 0.0f, 0},
                   {"C1", {0.7f, 1.3f, 1.1f}, 1.7f, 0.0f, 1},
                   {"O2", {0.6f, 1.4f, 1.1f}, 1.5f, 0.0f, 2},
                   {"H2", {0.5f, 1.5f, 1.1f}, 1.2f, 0.0f, 0},
                   {"N1", {0.4f, 1.6f, 1.1f}, 1.55f, 0.0f, 1},
                   {"H3", {0.3f, 1.7f, 1.1f}, 1.2f, 0.0f, 0}});
-  BlockAtoms& b = fx.run->atoms;
+  BlockAtoms& b = run->atoms;
   for (int i : {0, 1, 3, 4}) b.INDAT[i] = 1;  // O1, H1, O2 and H2 hit
   const HitList hits = writeHitFiles(b, "hit.ins", "TITL  x_hits", "mhit.ins");
   EXPECT_EQ(hitNames("hit.ins"), (std::vector<std::string>{"O1  ", "H1  ", "O2  ", "H2  "}));
   EXPECT_EQ(hitNames("mhit.ins"), (std::vector<std::string>{"O1  ", "O2  ", "H1  ", "H2  "}));
   EXPECT_EQ(hits.HATNM.size(), 4u);
+}
+
+}  // namespace
+}  // namespace faces
+
+namespace faces {
+namespace {
+
+using test::ScanFixture;
+using VerboseScans = ScanFixture;
+
+std::vector<std::string> statusTexts(const kit::FakeKit& kit) {
+  std::vector<std::string> texts;
+  for (const auto& c : kit.callsOf("WStatusBarText")) {
+    if (c.args.at(0) == "4") texts.push_back(c.args.at(1));
+  }
+  return texts;
+}
+
+// With the verbose option the grid scan shows every probe position without
+// contact and the position after every column and row reset; the plane scan
+// shows the grid point of every column and writes its geometry lines.
+TEST_F(VerboseScans, StatusBarAndGeometryLines) {
+  const crystal::Cell cell{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};  // 6 x 6 columns
+  start(cell);
+  vx.set.IRSET(shell::irs::Verbose) = 1;
+  load(cell, {{"O1", {0.5f, 1.5f, 1.5f}, 0.1f, 0.0f, 1}, {"C1", {0.0f, 0.5f, 0.5f}, 0.1f, 0.0f, 1}});
+  exactMatrix(1.0f);
+  run->PROBER = 0.05f;
+  probeGridScan(*run, Face::Plus100);
+  const std::vector<std::string> grid = statusTexts(kit);
+  // Column start 0.5 + 6.0; steps of 0.2 down to the stop at x = 0.0.
+  ASSERT_GT(grid.size(), 36u * 30u);
+  EXPECT_EQ(grid.front(), " GPa   6.3000  0.8000  0.8000");
+  EXPECT_EQ(grid[1], " GPa   6.1000  0.8000  0.8000");
+  EXPECT_EQ(grid.back(), " GPa   6.5000  0.8000  2.0000");
+  EXPECT_EQ(std::count(grid.begin(), grid.end(), "Calculating 100"), 0);
+
+  planeProbeScan(*run, Face::Plus100);
+  const std::vector<std::string> all = statusTexts(kit);
+  const std::vector<std::string> plane(all.begin() + static_cast<long>(grid.size()), all.end());
+  ASSERT_EQ(plane.size(), 25u);  // IS1 = IS2 = 5
+  EXPECT_EQ(plane.front(), " 100     1    1");
+  EXPECT_EQ(plane.back(), " 100     5    5");
+  const std::string logText = log();
+  EXPECT_NE(logText.find(" 100 P1 - P2     1.000 P2 - P3     1.000     90.00      1.00\n"
+                         // (-c) x b leaves a negative zero in y.
+                         " 100 PLANE    1.000 x   -0.000 y    0.000 z   -1.000 =0\n"),
+            std::string::npos)
+      << logText;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <map>
 #include <random>
 
+#include "faces/block_input.h"
 #include "faces/contact_search.h"
+#include "faces/molecules.h"
 #include "faces/plane_probe.h"
 #include "faces/probe_grid.h"
 #include "scan_fixture.h"
@@ -126,36 +128,44 @@ std::vector<Vec3> someProbePositions(const ScanFixture& fx, int axis, float top,
 }
 
 ScanOutput runScans(ScanFixture& fx, int axis, const ScanOptions& options) {
+  // Each run starts from an empty job folder, log and result record.
   static const Face kPlus[3] = {Face::Plus100, Face::Plus010, Face::Plus001};
   static const Face kMinus[3] = {Face::Minus100, Face::Minus010, Face::Minus001};
   fx.run->results = FaceResults{};
   std::fill(fx.run->atoms.INDAT.begin(), fx.run->atoms.INDAT.end(), 0);
+  const auto scanFiles = [] {
+    std::vector<std::string> names;
+    for (const char* pattern : {"*_hit.ins", "*_mhit.ins", "*_map.lst"}) {
+      for (const auto& name : textio::files::list(pattern)) names.push_back(name);
+    }
+    return names;
+  };
+  for (const auto& name : scanFiles()) std::filesystem::remove(name);
   fx.vx.log.create(".");
-  for (const auto& name : textio::files::list("*")) {
-    if (name != "VORFAX.LOG") std::filesystem::remove(name);
-  }
   probeGridScan(*fx.run, kPlus[axis], options);
   probeGridScan(*fx.run, kMinus[axis], options);
   planeProbeScan(*fx.run, kPlus[axis], options);
   planeProbeScan(*fx.run, kMinus[axis], options);
 
   ScanOutput out;
-  for (const auto& name : textio::files::list("*")) out.files[name] = ScanFixture::read(name);
-  out.log = fx.logText();
-  out.files.erase("VORFAX.LOG");
+  out.log = fx.log();
+  for (const auto& name : scanFiles()) out.files[name] = fx.read(name);
   out.INDAT.assign(fx.run->atoms.INDAT.begin(), fx.run->atoms.INDAT.begin() + fx.run->atoms.LATM);
   out.rows.assign(fx.run->results.rows.begin(), fx.run->results.rows.end());
   out.NHIT = fx.run->results.NHIT;
   return out;
 }
 
-TEST(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
+using ScanAgreement = ScanFixture;
+
+TEST_F(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
   std::mt19937 rng(1512);
   int planted = 0, hitFiles = 0;
   for (int trial = 0; trial < 6; ++trial) {
     const int axis = trial % 3;
     const crystal::Cell cell{kEdge, kEdge, kEdge, 90.0f, 90.0f, 90.0f};
-    ScanFixture fx(cell);
+    ScanFixture& fx = *this;
+    fx.start(cell);
     fx.vx.set.IRSET(shell::irs::CalcField) = 1;
     fx.vx.set.RSET(shell::rss::VerboseRan) = 1.0f;
     fx.run->PROBER = trial < 3 ? 1.5f : 2.5f;
@@ -168,7 +178,7 @@ TEST(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
 
     std::vector<TestAtom> atoms = randomBlock(rng, axis, 120 + 20 * trial);
     fx.load(cell, atoms);
-    fx.vx.ort.ORT = {kEdge, 0, 0, 0, kEdge, 0, 0, 0, kEdge};
+    fx.exactMatrix(kEdge);
     float top = -1e9f, bottom = 1e9f;
     for (const TestAtom& t : atoms) {
       top = std::max(top, t.frac[axis]);
@@ -180,10 +190,7 @@ TEST(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
       return a.frac[axis] > b.frac[axis];
     });
     fx.load(cell, atoms);
-    fx.vx.ort.ORT = {kEdge, 0, 0, 0, kEdge, 0, 0, 0, kEdge};
-    for (int i = 0; i < fx.run->atoms.LATM; ++i) {
-      for (int a = 0; a < 3; ++a) fx.run->atoms.CAT[i][a] = atoms[i].frac[a] * kEdge;
-    }
+    fx.exactMatrix(kEdge);
 
     const ScanOutput reference = runScans(fx, axis, {ContactMethod::InOrder, 1});
     const ScanOutput fast = runScans(fx, axis, {ContactMethod::Grid, 3});
@@ -203,6 +210,49 @@ TEST(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
   // The blocks did give hits, and atoms at exactly the contact distance.
   EXPECT_GT(hitFiles, 12);
   EXPECT_GT(planted, 50);
+}
+
+}  // namespace
+}  // namespace faces
+
+namespace faces {
+namespace {
+
+using ExampleBlocks = test::ScanFixture;
+
+// The three face blocks of the example job as the run reads them (charges,
+// sort, molecules): both searches give the same files and results, and every
+// face of rows 1..12 has hits.
+TEST_F(ExampleBlocks, BothSearchesAgreeAndEveryFaceHasHits) {
+  for (const auto& e : std::filesystem::directory_iterator(EXAMPLE_DIR)) {
+    std::filesystem::copy_file(e.path(), t.path() / e.path().filename());
+  }
+  const crystal::Cell cell{11.7207f, 6.3276f, 11.3916f, 90.0f, 94.273f, 90.0f};
+  start(cell);
+  vx.set.IRSET(shell::irs::CalcField) = 1;
+  run->hb.count = 2;
+  run->hb.IHB = {crystal::kDonor, crystal::kAcceptor};
+  run->hb.HBNM[0] = crystal::toAtomName("H7");
+  run->hb.HBNM[1] = crystal::toAtomName("O4");
+  for (Block block : {Block::A, Block::B, Block::C}) {
+    const int axis = static_cast<int>(block);
+    SCOPED_TRACE(axis);
+    ASSERT_EQ(readBlock(*run, block), Step::Next);
+    ASSERT_EQ(buildMolecules(*run), Step::Next);
+    // The scans leave the table as they found it, so both runs see one block.
+    const ScanOutput reference = runScans(*this, axis, {ContactMethod::InOrder, 1});
+    const ScanOutput fast = runScans(*this, axis, {ContactMethod::Grid, 0});
+    EXPECT_EQ(fast.files, reference.files);
+    EXPECT_EQ(fast.log, reference.log);
+    for (int r : {axis * 2 + 1, axis * 2 + 2, axis * 2 + 7, axis * 2 + 8}) {
+      EXPECT_TRUE(sameRow(fast.rows[r - 1], reference.rows[r - 1])) << "row " << r;
+      EXPECT_GT(fast.rows[r - 1].RVE[0], 0.0f) << "row " << r;
+      EXPECT_LT(fast.rows[r - 1].RVE[1], 0.0f) << "row " << r;
+      EXPECT_GT(fast.rows[r - 1].RDIST[0], 0.0f) << "row " << r;
+    }
+    EXPECT_GT(fast.NHIT[axis * 2], 0);
+    EXPECT_GT(fast.NHIT[axis * 2 + 1], 0);
+  }
 }
 
 }  // namespace

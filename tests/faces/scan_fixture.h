@@ -1,21 +1,17 @@
-// A face run on a block made up by a test: the run context with the
-// recording kit and a run log, in a temporary folder that is current while
-// the test runs; the scans write their files there.
+// The face tests' fixture with a block made up by a test: atoms put straight
+// into the table (names, fractional positions, radii, charges, molecule
+// numbers), the block cell and its matrix, CAT = ORT x (x, y, z). The scans
+// write their files into the fixture's job folder.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "crystal/cell.h"
-#include "faces/face_state.h"
-#include "kit/fake_kit.h"
-#include "kit/temp_folder.h"
+#include "face_fixture.h"
 
 namespace faces::test {
 
@@ -27,19 +23,18 @@ struct TestAtom {
   int molecule;
 };
 
-class ScanFixture {
- public:
-  explicit ScanFixture(const crystal::Cell& structureCell) {
-    vx.log.create(".");
-    run = std::make_unique<FaceRun>(vx, structureCell);
+struct ScanFixture : FaceFixture {
+  // A fresh command for the structure cell: probe radius 1.5, the probe
+  // start offset and field reach the run sets, plain window.
+  void start(const crystal::Cell& structureCell) {
+    newRun(structureCell);
     run->PROBER = 1.5f;
     vx.set.RSET(shell::rss::ProbeOffset) = 6.0f;
     vx.set.RSET(shell::rss::ShortestEdge) =
         std::min({structureCell[0], structureCell[1], structureCell[2]});
   }
 
-  // Puts `atoms` into the table in the order given, with the block cell and
-  // its matrix; CAT = ORT x (x, y, z).
+  // Puts `atoms` into the table in the order given.
   void load(const crystal::Cell& blockCell, const std::vector<TestAtom>& atoms) {
     BlockAtoms& b = run->atoms;
     b.BCELL = blockCell;
@@ -56,27 +51,24 @@ class ScanFixture {
     }
   }
 
+  // A cubic matrix ORT = edge x identity in place of the block cell's, with
+  // CAT to match: Cartesian positions then are exact multiples of the
+  // fractional ones.
+  void exactMatrix(float edge) {
+    vx.ort.ORT = {edge, 0, 0, 0, edge, 0, 0, 0, edge};
+    BlockAtoms& b = run->atoms;
+    for (int i = 0; i < b.LATM; ++i) {
+      crystal::F32C(b.CAT[i], {b.tab().AT[i][0], b.tab().AT[i][1], b.tab().AT[i][2]}, vx.ort.ORT);
+    }
+  }
+
   void setBlockS(bool on) {
     vx.set.RSET(shell::rss::UseBlockS) = on ? 1.0f : 0.0f;
     run->YLO = on ? 0.0f : 1.0f;
     run->YHI = on ? 1.0f : 2.0f;
   }
 
-  static std::string read(const std::string& name) {
-    std::ifstream in(name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::string logText() {
-    vx.log.flush();
-    return read("VORFAX.LOG");
-  }
-
-  TempFolder folder;
-  kit::FakeKit kit;
-  shell::Vorfax vx{kit};
-  std::unique_ptr<FaceRun> run;
+  std::string read(const std::string& name) const { return t.read(name); }
 };
 
 }  // namespace faces::test
