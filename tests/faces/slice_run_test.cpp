@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <sstream>
 
 #include "temp_dir.h"
 #include "vorfax_process.h"
@@ -82,9 +82,18 @@ TEST(SliceRun, AspirinSlabSlicesOneHundredAndZeroOneOne) {
                          0),
               0u)
         << hits;
-    const std::regex atomLine(R"([A-Z][a-z0-9 ]{3}  1  ( +-?\d+\.\d{3}){3} 11\.0 \.05 ! mol     ( [1-9]|[1-3]\d)\n)");
-    const auto count = std::distance(std::sregex_iterator(hits.begin(), hits.end(), atomLine),
-                                     std::sregex_iterator());
+    // Atom lines: "(A4,'  1  ',3F9.3,' 11.0 .05 ! mol ',I6)".
+    std::istringstream lines(hits.substr(hits.find("FVAR\n") + 5));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line) && line != "HKLF 4") {
+      ++count;
+      ASSERT_EQ(line.size(), 58u) << line;
+      EXPECT_EQ(line.substr(4, 5), "  1  ") << line;
+      EXPECT_EQ(line.substr(36, 16), " 11.0 .05 ! mol ") << line;
+      const int molecule = std::stoi(line.substr(52));
+      EXPECT_TRUE(molecule >= 1 && molecule <= 36) << line;
+    }
     const double hitCount = valueAfter(log, " tot.atm.hits ");
     EXPECT_EQ(static_cast<double>(count), hitCount) << hits;
     EXPECT_GT(hitCount, 3);
