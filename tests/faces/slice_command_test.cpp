@@ -147,14 +147,21 @@ TEST_F(SliceCommand, IndicesZeroAreRefusedAndAskedAgain) {
   EXPECT_TRUE(t.exists("hits_Slab.ins"));
 }
 
-// Each refusal: one OK box naming the file, the job folder current again,
-// no hit file and nothing in the run log.
+// Each refusal: one OK box (naming the file, or the molecule limit), the job
+// folder current again, no hit file and nothing in the run log.
 TEST_F(SliceCommand, FilesThatCannotBeUsedAreRefusedWithABox) {
   std::string many = "CELL 0.7 10 10 10 90 90 90\nFVAR\n";
   for (int i = 0; i < 20001; ++i) many += "C1   1 0.1 0.2 0.3\n";
   t.write("slices/many.ins", many);
   t.write("slices/nocell.ins", "TITL x\nFVAR\nC1 1 0.1 0.2 0.3\nHKLF 4\n");
   t.write("slices/zerocell.ins", "CELL 0.7 0 0 0 0 0 0\nFVAR\nC1   1 0.1 0.2 0.3\nHKLF 4\n");
+  // 10000 lone atoms 3 A apart: one molecule each, one more than allowed.
+  std::string crowd = "CELL 0.7 100 100 100 90 90 90\nFVAR\n";
+  for (int i = 0; i < 10000; ++i) {
+    crowd += "C1   1 " + std::to_string(0.03 * (i % 25)) + " " + std::to_string(0.03 * (i / 25 % 25)) +
+             " " + std::to_string(0.03 * (i / 625)) + "\n";
+  }
+  t.write("slices/crowd.ins", crowd);
   struct Case {
     const char* file;
     std::string message;
@@ -164,6 +171,7 @@ TEST_F(SliceCommand, FilesThatCannotBeUsedAreRefusedWithABox) {
       {"many.ins", " " + slices() + "/many.ins holds 20001 atoms, more than 20000"},
       {"nocell.ins", "No CELL line before FVAR in " + slices() + "/nocell.ins"},
       {"zerocell.ins", "No usable cell in " + slices() + "/zerocell.ins"},
+      {"crowd.ins", " 1 NMOL  10000  >9999 error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
