@@ -33,7 +33,7 @@ TrailerLayout TRAILER(std::string_view line) {
   const std::size_t last = buffer.find_last_not_of(' ');
   TrailerLayout result;
   result.count = last == std::string_view::npos ? 0 : static_cast<int>(last + 1);
-  char text[8];
+  char text[16];  // room for any int, so the compiler sees no truncation
   if (result.count <= 99) {
     std::snprintf(text, sizeof text, "(A%2d )", result.count);
   } else {

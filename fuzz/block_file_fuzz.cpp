@@ -1,0 +1,47 @@
+// The face analysis's block file and charge list, then the molecules of the
+// atoms read: the first part of the input is the block, the second (after a
+// NUL byte) ru_aty.lst. A read either gives atoms or one of its refusals;
+// positions far out, coinciding or not finite never upset the bond grid.
+#include <sstream>
+
+#include "crystal/cell.h"
+#include "crystal/elements.h"
+#include "faces/block_input.h"
+#include "faces/face_state.h"
+#include "faces/molecules.h"
+#include "fuzz_support.h"
+
+namespace {
+const crystal::ElementTable& elements() {
+  static const crystal::ElementTable table = [] {
+    crystal::ElementTable t;
+    crystal::SETRAD(t);
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto p = fuzz::parts(fuzz::text(data, size), 2);
+  static faces::BlockAtoms atoms;  // the table is large: made once
+  std::istringstream block(p[0]);
+  if (faces::readBlockAtoms(block, atoms, elements()).status != faces::BlockRead::Status::Ok) {
+    return 0;
+  }
+  const int n = atoms.LATM;
+  if (n < 0 || n > faces::BlockAtoms::kCapacity) __builtin_trap();
+  std::istringstream charges(p[1]);
+  (void)faces::assignCharges(charges, atoms.tab(), n);
+
+  crystal::Mat3 ort{};
+  crystal::Recmat recmat{};
+  if (!crystal::MATL(atoms.BCELL, ort, recmat)) return 0;
+  faces::cartesianPositions(atoms.tab(), n, ort, atoms.CAT);
+  const std::vector<float> radii = faces::bondRadii(atoms.tab(), n, elements());
+  const faces::MoleculeCount count = faces::numberMolecules(
+      std::span(atoms.CAT).first(static_cast<std::size_t>(n)), radii,
+      std::span(atoms.INMOL).first(static_cast<std::size_t>(n)));
+  if (count.NMOL < 0 || count.NMOL > faces::kMaxMolecules) __builtin_trap();
+  return 0;
+}
