@@ -1,7 +1,9 @@
 #include "faces/plane_probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 

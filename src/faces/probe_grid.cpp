@@ -3,7 +3,9 @@
 // central window that it touches.
 #include "faces/probe_grid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 

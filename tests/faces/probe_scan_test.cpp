@@ -154,6 +154,24 @@ TEST_F(ProbeGridScan, PathCountsAndFieldMapOfARow) {
       << logText;
 }
 
+// A structure cell with a 120 A edge along the columns asks for a map
+// header of 602 values: one record written over two lines (500 + 102).
+TEST_F(ProbeGridScan, MapRecordsLongerThanALine) {
+  const crystal::Cell structure{10.0f, 120.0f, 10.0f, 90.0f, 90.0f, 90.0f};
+  start(structure);
+  vx.set.IRSET(shell::irs::CalcField) = 1;
+  load(kCube, {{"O1", {0.5f, 1.5f, 1.5f}, 1.5f, -0.5f, 1}});
+  probeGridScan(*run, Face::Plus100);
+  std::ifstream map("a_map.lst");
+  std::string first, second, row;
+  std::getline(map, first);
+  std::getline(map, second);
+  std::getline(map, row);
+  EXPECT_EQ(first.size(), 500u * 14);
+  EXPECT_EQ(second.size(), 102u * 14);
+  EXPECT_EQ(row, "  0.9800000191");
+}
+
 TEST_F(ProbeGridScan, AnAtomTouchedByManyColumnsIsListedAndCountedOnce) {
   start(kCube);
   run->hb.count = 2;
