@@ -79,6 +79,9 @@ example_commands() {
   # the run log.
   printf '%s\n' "Calc. Face Angles" "Plane 1=1 0 0" "Plane 2=0 0 1" "Calculate" \
     "Plane 2=1 1 0" "Exit"
+  # The crystal by the BFDH rule from kest's face list: the viewer files, the
+  # inter-face angles in the run log, and the viewer stand-in's picture.
+  printf '%s\n' "Calc.BFDH Xtal" "Quavel"
 }
 
 # The start-up files, the commands, then the window's close request, which
@@ -108,7 +111,8 @@ printf '%s\n' "Analyse Faces" "close" |
 echo "---- VORFAX.LOG of aspirin_QEV"
 cat "$qev/VORFAX.LOG"
 echo "----"
-echo "The example job and its results (the run log VORFAX.LOG) are in"
+echo "The example job and its results (the run log VORFAX.LOG, the viewer"
+echo "files aspirin.AGL/.BGL/.TGL/.NGL and the crystal's picture aspirin.svg) are in"
 echo "  $job"
 echo "To run vorfax on it by hand (menu commands typed at its prompt):"
 echo "  echo '$job' > '$instance'"

@@ -16,6 +16,10 @@ std::string joinLines(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
+void SOUT(Vorfax& vx, std::string_view LINE, int flag) {
+  vx.kit.WindowPrint(100, flag == 0 ? 300 : 1, LINE);
+}
+
 void statusText(Vorfax& vx, int statusPart, std::string_view text) {
   vx.kit.WStatusBarText(statusPart, text);
 }

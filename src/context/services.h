@@ -43,6 +43,10 @@ template <typename... Ts> void logAndShow(Vorfax& vx, const Ts&... items) {
   messageBox(vx, line);
 }
 
+// Draws `LINE` into the main window at horizontal position 100 and vertical
+// position 1 (300 when flag is 0). Every call draws at the same place.
+void SOUT(Vorfax& vx, std::string_view LINE, int flag);
+
 // Text of one status-bar part.
 void statusText(Vorfax& vx, int statusPart, std::string_view text);
 

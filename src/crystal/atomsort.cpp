@@ -3,27 +3,22 @@
 #include <stdexcept>
 #include <utility>
 
+#include "crystal/shell_sort.h"
+
 namespace crystal {
 
 namespace {
 
-// Shell sort with gaps n/2, n/4, ..., 1. For each gap and each row j from the
-// start, the row one gap further down is exchanged with row j while its key is
-// strictly larger (the key difference, in single precision, above zero), then
-// the comparison steps back by the gap. Rows with equal keys are never
-// exchanged with each other directly.
+// The row one gap further down is exchanged with row j while its key is
+// strictly larger (the key difference, in single precision, above zero).
 template <typename Key> void shellSort(AtomTable& table, int n, Key key) {
   if (n < 0 || n > AtomTable::kCapacity) throw std::out_of_range("atom count out of range");
-  for (int gap = n / 2; gap >= 1; gap /= 2) {
-    for (int j = 0; j < n - gap; ++j) {
-      for (int i = j; i >= 0; i -= gap) {
-        const float D = key(table, i + gap) - key(table, i);
-        if (!(D > 0.0f)) break;
-        std::swap(table.AT[i], table.AT[i + gap]);
-        std::swap(table.ATNM[i], table.ATNM[i + gap]);
-      }
-    }
-  }
+  shellSortExchange(
+      n, [&](int i, int j) { return key(table, j) - key(table, i) > 0.0f; },
+      [&](int i, int j) {
+        std::swap(table.AT[i], table.AT[j]);
+        std::swap(table.ATNM[i], table.ATNM[j]);
+      });
 }
 
 }  // namespace

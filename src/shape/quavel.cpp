@@ -1,12 +1,129 @@
 #include "shape/quavel.h"
 
+#include <algorithm>
+#include <fstream>
+
+#include "context/services.h"
+#include "shape/face_list.h"
+#include "shape/polyhedron.h"
+#include "shape/shape_state.h"
+#include "shape/sorts.h"
+#include "shape/symmetry.h"
+#include "shape/viewer_files.h"
+#include "shape/weights.h"
+#include "textio.h"
+
 namespace shape {
 
-// The crystal shape is not built yet: nothing is done and the code says
-// that no face file was read.
-void QUAVEL(shell::Vorfax& /*vx*/, const shell::Cell& /*CELL*/, const int& /*NJ*/, int& IERR,
-            const std::string& /*JNAME*/, const std::filesystem::path& /*DRIVE*/) {
+namespace {
+
+bool isBfdh(const shell::Vorfax& vx) { return vx.set.IRSET(shell::irs::Method) == 2; }
+bool isAsem(const shell::Vorfax& vx) { return vx.set.IRSET(shell::irs::Method) == 1; }
+bool isVerbose(const shell::Vorfax& vx) { return vx.set.IRSET(shell::irs::Verbose) == 1; }
+
+// The exit for a face list that cannot be had: status part 4 cleared and
+// code 4; the caller then runs the common tail.
+void noFaceList(shell::Vorfax& vx, int& IERR) {
+  shell::statusText(vx, shell::part::Progress, " ");
   IERR = kNoFaceFile;
+}
+
+// The plane directions come from the cell the caller passes, through a
+// matrix of the shape's own: RECMAT of the run context belongs to whatever
+// cell the latest face or slice analysis read.
+void formShapeMatrix(const shell::Cell& CELL, ShapeState& state) {
+  crystal::Mat3 ort{};
+  if (!crystal::MATL(CELL, ort, state.RECMAT)) state.RECMAT.fill(0.0f);
+}
+
+// The verbose lines between the weights and the corner search.
+void listVerboseSummary(shell::Vorfax& vx, const ShapeState& state) {
+  if (!isVerbose(vx)) return;
+  vx.log.put("(A10,2F12.4)", "EMAX EMIN ", state.weights.EMAX, state.weights.EMIN);
+  vx.log.free(" PLANES ", state.planes.NPLANE);
+  vx.log.free();
+  vx.log.free(" PLANE    PLANE     PLANE     D1");
+}
+
+// The face listing of the common tail: each face that has corners in this
+// command, with its central distance and corner count, and its label in the
+// label file.
+void listFaces(shell::Vorfax& vx, ShapeState& state) {
+  const PlaneList& p = state.planes;
+  if (p.NPLANE >= 1) {
+    vx.log.free();
+    vx.log.free("  Plane          C.Dist.");
+    for (int i = 0; i < p.NPLANE; ++i) {
+      const int count = state.corners.IPOLCT[static_cast<std::size_t>(i)];
+      if (count < 1) continue;
+      if (state.files.NGL.is_open()) writeLabelRecord(state.files.NGL, p.FNAME[i]);
+      const Miller& hkl = p.IPLANE[static_cast<std::size_t>(i)];
+      vx.log.put("(3I4,F12.4,I5)", hkl[0], hkl[1], hkl[2],
+                 state.corners.PLANED[static_cast<std::size_t>(i)], count);
+    }
+  }
+  vx.log.free();
+}
+
+// The common tail of every way through but too many corners on a face.
+void commonTail(shell::Vorfax& vx, ShapeState& state, std::string_view stem) {
+  listFaces(vx, state);
+  state.files.close();
+  copyViewerFiles(vx.kit, stem);
+}
+
+// Reads, weights, expands and sorts the face list; false when the
+// command goes straight to the common tail.
+bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR, ShapeState& state,
+                           std::string_view stem) {
+  if (isBfdh(vx) && !rebuildFaceFileFromBfdhList(vx)) {
+    noFaceList(vx, IERR);
+    return false;
+  }
+  std::ifstream faces(textio::files::resolve("HATEN.DAT"));
+  if (!faces.is_open()) {
+    shell::messageBox(vx, vx.set.IRSET(shell::irs::HasP4p) != 0 ? "Use Calculate/P4P before Quavel"
+                                                                : "File not Found Run HABIT");
+    noFaceList(vx, IERR);
+    return false;
+  }
+  state.files.open(stem);
+  if (!readFaceRecords(vx, faces, state)) {
+    IERR = kSliceEnergyOrSymmetry;
+    return false;
+  }
+  faces.close();
+
+  if (isAsem(vx)) scaleAsemWeights(vx, state);
+  if (vx.set.IRSET(shell::irs::UseDummy) == 0) SYMMOPS(vx, IERR, state);
+  if (isAsem(vx)) PSORT(state.planes, state.planes.NPLANE);
+  if (isBfdh(vx)) PSORT2(state.planes, state.planes.NPLANE);
+  listPlanesAndInvertWeights(vx, CELL, state);
+  if (isBfdh(vx)) normaliseBfdhWeights(vx, state);
+  listVerboseSummary(vx, state);
+  return true;
+}
+
+}  // namespace
+
+void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobStem, int& IERR,
+               ShapeState& state) {
+  IERR = kShapeMade;
+  formShapeMatrix(CELL, state);
+  if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem)) {
+    if (!buildPolyhedron(vx, state, IERR)) {
+      state.files.close();
+      return;
+    }
+  }
+  commonTail(vx, state, jobStem);
+}
+
+void QUAVEL(shell::Vorfax& vx, const shell::Cell& CELL, const int& NJ, int& IERR,
+            const std::string& JNAME, const std::filesystem::path& /*DRIVE*/) {
+  const std::string stem = JNAME.substr(0, static_cast<std::size_t>(std::clamp(NJ, 0, 50)));
+  const std::unique_ptr<ShapeState> state = ShapeState::create();
+  runQuavel(vx, CELL, stem, IERR, *state);
 }
 
 }  // namespace shape

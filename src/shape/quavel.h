@@ -6,16 +6,18 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "context/vorfax_state.h"
+#include "shape/shape_state.h"
 
 namespace shape {
 
 // Result codes of QUAVEL.
-inline constexpr int kShapeMade = 0;            // polyhedron and viewer files made
-inline constexpr int kSliceEnergyOrSymmetry = 1; // positive slice energy, or no symmetry file
-inline constexpr int kTooManyCorners = 3;       // more than 20 corners on one face
-inline constexpr int kNoFaceFile = 4;           // the face file does not open
+inline constexpr int kShapeMade = 0;              // polyhedron and viewer files made
+inline constexpr int kSliceEnergyOrSymmetry = 1;  // positive slice energy, or no symmetry file
+inline constexpr int kTooManyCorners = 3;         // more than 20 corners on one face
+inline constexpr int kNoFaceFile = 4;             // the face file does not open
 
 // QUAVEL(CELL, NJ, IERR, JNAME, DRIVE): CELL is the structure cell (used for
 // the spacings of the plane listing and the BFDH weights); the viewer files
@@ -24,5 +26,10 @@ inline constexpr int kNoFaceFile = 4;           // the face file does not open
 // the run log, RECMAT and the kit come from `vx`.
 void QUAVEL(shell::Vorfax& vx, const shell::Cell& CELL, const int& NJ, int& IERR,
             const std::string& JNAME, const std::filesystem::path& DRIVE);
+
+// The whole command on a working record that the caller provides (QUAVEL
+// builds a fresh one): the record tells afterwards what each step left.
+void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobStem, int& IERR,
+               ShapeState& state);
 
 }  // namespace shape

@@ -25,10 +25,6 @@ int MREAD(Vorfax& vx) {
   }
 }
 
-void SOUT(Vorfax& vx, std::string_view LINE, int flag) {
-  vx.kit.WindowPrint(100, flag == 0 ? 300 : 1, LINE);
-}
-
 void SMREAD(Vorfax& vx, int& key, int& redraw) {
   key = 0;
   redraw = 0;

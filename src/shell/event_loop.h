@@ -1,10 +1,11 @@
-// The event loop SPARE, the event reader MREAD, the window text output SOUT
-// and the unused event poll SMREAD.
+// The event loop SPARE, the event reader MREAD and the unused event poll
+// SMREAD. The window text output SOUT is one of the run context's services.
 #pragma once
 
 #include <string_view>
 
 #include "resources.h"
+#include "context/services.h"
 #include "context/vorfax_state.h"
 
 namespace shell {
@@ -47,10 +48,6 @@ inline constexpr int Other = 999;        // any other event
 // clear the window (100); a close request gives 500; a menu command 40001 to
 // 40019 gives its id minus 40000; anything else 999.
 int MREAD(Vorfax& vx);
-
-// Draws `LINE` into the main window at horizontal position 100 and vertical
-// position 1 (300 when flag is 0). Every call draws at the same place.
-void SOUT(Vorfax& vx, std::string_view LINE, int flag);
 
 // Takes one event without waiting: a key press sets `key`, an expose or
 // resize sets `redraw` to 1; both are 0 first. Nothing calls it.

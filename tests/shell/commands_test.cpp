@@ -119,22 +119,29 @@ TEST_F(KitFixture, HelpRunsHiddenAndAwaited) {
 }
 
 TEST_F(KitFixture, QuavelStartsTheViewerOnlyWhenTheShapeWasMadeOrUnderBfdh) {
-  // The crystal shape reports that it made nothing: under ASEM no viewer.
+  // No face file: under ASEM the crystal shape ends with code 4, no viewer.
   runCommand(vx, option::Quavel, cell, '7');
   EXPECT_TRUE(kit.commands().empty());
-  EXPECT_EQ(kit.statusText(4), "Quavel running ASEM");
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"File not Found Run HABIT"});
+  auto texts = kit.callsOf("WStatusBarText");
+  EXPECT_EQ(texts[texts.size() - 2].args[1], "Quavel running ASEM");
+  EXPECT_EQ(kit.statusText(4), " ");
 
   runCommand(vx, option::BfdhXtal, cell, '7');
   EXPECT_EQ(vx.set.IRSET(irs::Method), 2);
-  EXPECT_TRUE(kit.messages().empty());
+  EXPECT_EQ(kit.messages().size(), 1u);
+  // Under BFDH every code counts as success: the editor shows the (missing)
+  // BFDH list, then the viewer starts.
   runCommand(vx, option::Quavel, cell, '7');
-  ASSERT_EQ(kit.commands().size(), 1u);
+  ASSERT_EQ(kit.commands().size(), 2u);
   EXPECT_EQ(kit.commands()[0].argv,
+            (kit::Argv{(t.path() / "exe" / "pfe32").string(), "pli_face.lst"}));
+  EXPECT_EQ(kit.commands()[1].argv,
             (kit::Argv{(t.path() / "exe" / "vupl").string(), "asp", "7"}));
-  EXPECT_EQ(kit.commands()[0].flags, kit::CommandWait);
+  EXPECT_EQ(kit.commands()[1].flags, kit::CommandWait);
   EXPECT_EQ(kit.statusText(4), "Quavel finished");
-  const auto texts = kit.callsOf("WStatusBarText");
-  EXPECT_EQ(texts[texts.size() - 2].args[1], "Quavel running 1 / d");
+  texts = kit.callsOf("WStatusBarText");
+  EXPECT_EQ(texts[texts.size() - 3].args[1], "Quavel running 1 / d");
 }
 
 TEST_F(KitFixture, FaceAnalysisResults) {

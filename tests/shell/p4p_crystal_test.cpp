@@ -64,7 +64,11 @@ TEST_F(P4pTest, MatchingCellWritesTheFaceFileInTheJobFolder) {
   t.write("data/crystal.p4p", p4pFile(kCellLine, kEightFaces));
   kit.queueFile("data/crystal.p4p");
   run();
-  EXPECT_TRUE(kit.messages().empty());
+  // The command's own messages: none. The crystal shape reports the faces
+  // that the crystal of these eight planes leaves without corners.
+  for (const std::string& m : messageTexts()) {
+    EXPECT_NE(m.find(" No corners on"), std::string::npos) << m;
+  }
   EXPECT_EQ(t.read("haten.dat"), kEightFacesFile);
   EXPECT_FALSE(t.exists("data/haten.dat"));
   EXPECT_EQ(std::filesystem::current_path(), t.path());
@@ -114,6 +118,8 @@ TEST_F(P4pTest, SixFacesMakeACrystalFiveDoNot) {
   EXPECT_EQ(std::count(faces.begin(), faces.end(), '\n'), 7);  // title, 5 faces, end
   EXPECT_TRUE(faces.ends_with("\n99 0 0 0.0\n"));
 
+  // Under BFDH the crystal is built from the BFDH list.
+  t.write("pli_face.lst", "1 0 0\n0 1 0\n0 0 1\n\n");
   kit.queueFile("six.p4p");
   run();
   EXPECT_EQ(viewerRuns().size(), 1u);

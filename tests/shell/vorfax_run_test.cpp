@@ -407,10 +407,10 @@ TEST(VorfaxRun, QuavelAndBfdh) {
   Installation in;
   in.setInstance('4', (in.t.path() / "job").string());
   in.job("asp.INS", kIns);
-  // The crystal shape makes nothing yet: under ASEM no viewer; under BFDH
-  // the viewer is started all the same.
+  // No face file and no BFDH list: under ASEM no viewer; under BFDH the
+  // editor shows the list and the viewer is started all the same.
   const RunResult r = in.run({"asp", "4"}, "Quavel\nCalc.BFDH Xtal\nQuavel\n");
-  EXPECT_EQ(in.calls(), "kest\nvupl [asp] [4]\nZelkor [asp] [4]\n");
+  EXPECT_EQ(in.calls(), "kest\npfe32 [pli_face.lst]\nvupl [asp] [4]\nZelkor [asp] [4]\n");
   EXPECT_TRUE(has(r.out, "Quavel running ASEM"));
   EXPECT_TRUE(has(r.out, "Quavel running 1 / d"));
   EXPECT_TRUE(has(r.out, "Quavel finished"));

@@ -1,0 +1,110 @@
+#include "shape/face_list.h"
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/file_units.h"
+#include "context/services.h"
+#include "textio.h"
+
+namespace shape {
+
+namespace {
+
+// The weight that the BFDH step gives every plane, as written.
+constexpr const char* kBfdhWeightText = "       10.";
+
+// The planes of pli_face.lst, in list order; nothing when the list is
+// missing or a line does not begin with three integers (the box is shown).
+std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
+  std::ifstream in(textio::files::resolve(kBfdhList));
+  if (!in.is_open()) {
+    shell::messageBox(vx, "pli_face.lst not found - run Calc.&BFDH Xtal again");
+    return std::nullopt;
+  }
+  textio::LineReader lines(in);
+  std::vector<Miller> planes;
+  std::string line;
+  while (lines.next(line)) {
+    if (textio::fmt::trimmed(line).size() < 3) break;
+    Miller hkl{};
+    if (textio::readFree(line, {&hkl[0], &hkl[1], &hkl[2]}) != textio::ReadStatus::Ok) {
+      shell::messageBox(vx, textio::fmt::free(kBfdhList, "line", lines.lineNumber(),
+                                              "does not begin with h k l"));
+      return std::nullopt;
+    }
+    planes.push_back(hkl);
+  }
+  return planes;
+}
+
+}  // namespace
+
+FaceLabel planeLabel(const Miller& hkl) {
+  return textio::fmt::line("(3I2)", hkl[0], hkl[1], hkl[2]);
+}
+
+FaceLabel faceFileLabel(const Miller& hkl) {
+  return std::abs(hkl[0]) < 10 ? planeLabel(hkl) : kBlankLabel;
+}
+
+bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx) {
+  shell::runEditor(vx, kBfdhList);
+  const std::optional<std::vector<Miller>> planes = readBfdhList(vx);
+  if (!planes) return false;
+  std::ofstream out = textio::files::openWrite(kFaceFile, shell::unit::FaceFile);
+  out << textio::fmt::free("1 / d input file (leave this line)") << '\n';
+  for (const Miller& p : *planes) {
+    textio::fmt::put(out, "\n", "(3I4,A10)", p[0], p[1], p[2], kBfdhWeightText);
+    textio::fmt::put(out, "\n", "(3I4,A10)", -p[0], -p[1], -p[2], kBfdhWeightText);
+  }
+  textio::files::closeWritten(out, kFaceFile, shell::unit::FaceFile);
+  return true;
+}
+
+bool readFaceRecords(shell::Vorfax& vx, std::istream& in, ShapeState& state) {
+  const bool asem = vx.set.IRSET(shell::irs::Method) == 1;
+  PlaneList& p = state.planes;
+  WeightRange& w = state.weights;
+  w.EMAX = 0.0f;
+  w.EMIN = 1000.0f;
+  textio::LineReader lines(in);
+  std::string title;
+  if (!lines.next(title))
+    throw textio::FileError("end of file", "HATEN.DAT", shell::unit::FaceFile);
+  textio::FreeReader reader(lines);
+  for (int record = 1; record <= kMaxPlanes; ++record) {
+    const auto I = static_cast<std::size_t>(p.NPLANE);
+    p.FNAME[I] = kBlankLabel;
+    Miller& hkl = p.IPLANE[I];
+    float& weight = p.PLANEE[I];
+    const textio::ReadStatus status = reader.read({&hkl[0], &hkl[1], &hkl[2], &weight});
+    if (status == textio::ReadStatus::End) break;
+    if (status != textio::ReadStatus::Ok) {
+      throw textio::FileError(reader.error(), "HATEN.DAT", shell::unit::FaceFile);
+    }
+    if (asem && weight < 0.0f) {
+      shell::messageBox(vx, "Slice Energy positive Check Habit output", kit::BoxIcon::Information);
+      return false;
+    }
+    if (hkl[0] == 99) break;
+    // A plane 0 0 0, or a weight of 0 that the inversion would make
+    // infinite, gives no face: it is passed over, and the log says so.
+    const bool nullPlane = hkl == Miller{0, 0, 0};
+    if (nullPlane || (asem && weight == 0.0f)) {
+      vx.log.free("Face record", record, "skipped:", hkl[0], hkl[1], hkl[2], weight,
+                  nullPlane ? "is no plane" : "has weight 0");
+      continue;
+    }
+    if (weight > w.EMAX) w.EMAX = weight;
+    if (weight < w.EMIN) w.EMIN = weight;
+    p.FNAME[I] = faceFileLabel(hkl);
+    ++p.NPLANE;
+  }
+  return true;
+}
+
+}  // namespace shape

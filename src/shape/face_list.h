@@ -1,0 +1,44 @@
+// The face list of the crystal shape: the BFDH list pli_face.lst turned into
+// the face file haten.dat, and the reader of the face file.
+//
+// haten.dat: a title line, then free-form records h k l weight, each on a
+// fresh line and possibly running over several lines; a record with h = 99
+// or the end of the file ends the list; at most 100 records are read.
+// pli_face.lst: h k l at the start of each line; a line shorter than three
+// characters (trailing blanks aside) or the end of the file ends the list.
+#pragma once
+
+#include <istream>
+
+#include "context/vorfax_state.h"
+#include "shape/shape_state.h"
+
+namespace shape {
+
+inline constexpr const char* kFaceFile = "haten.dat";
+inline constexpr const char* kBfdhList = "pli_face.lst";
+
+// The label of a plane read from the face file: h, k, l written "(3I2)"
+// when |h| < 10, else six blanks.
+FaceLabel faceFileLabel(const Miller& hkl);
+
+// The label of a plane made by the symmetry expansion: h, k, l "(3I2)",
+// whatever the indices (an index that does not fit gives "**").
+FaceLabel planeLabel(const Miller& hkl);
+
+// Shows pli_face.lst in the text editor, then rewrites haten.dat from it:
+// the title " 1 / d input file (leave this line)" and, for every plane, the
+// records "(3I4,A10)" of h k l and of -h -k -l with the weight "       10.".
+// A missing list, or a line that does not begin with three integers, shows
+// an OK box, leaves haten.dat as it was and returns false.
+bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx);
+
+// The records of an open face file (title line first) into state.planes,
+// with EMAX and EMIN. An empty file, or a record that does not read as
+// numbers, is a fatal file error. A plane 0 0 0 and, in ASEM, a weight of 0
+// are skipped with a run-log line. Returns false on the first negative
+// weight in ASEM (end record included): the box "Slice Energy positive Check
+// Habit output" has been shown and the planes before it are kept.
+bool readFaceRecords(shell::Vorfax& vx, std::istream& in, ShapeState& state);
+
+}  // namespace shape

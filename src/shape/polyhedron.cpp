@@ -1,0 +1,490 @@
+#include "shape/polyhedron.h"
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "context/services.h"
+#include "shape/face_geometry.h"
+#include "shape/quavel.h"
+#include "shape/sorts.h"
+#include "shape/viewer_files.h"
+#include "textio.h"
+
+namespace shape {
+
+using crystal::Vec3;
+
+namespace {
+
+constexpr float kFlatDeterminant = 1.0e-4f;  // |D1| up to this: no corner
+constexpr float kBeyondPlane = 0.01f;        // a corner this far beyond a plane is kept
+constexpr float kShortBond = 1.0e-5f;        // DANGLE's shortest bond
+
+float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The plane vectors of the list with their lengths: the rejection test
+// divides by the length, and the central distance is its inverse.
+struct PlaneVectors {
+  int count = 0;
+  std::array<Vec3, kMaxPlanes> P{};
+  std::array<float, kMaxPlanes> norm{};
+  std::array<float, kMaxPlanes> dist{};
+};
+
+// How far the point lies beyond plane j, in the order the test is written:
+// (x . P) / |P| - d, the distance beyond the plane (negative inside).
+float beyond(const Vec3& x, const PlaneVectors& pv, int j) {
+  const Vec3& P = pv.P[at(j)];
+  return (x[0] * P[0] + x[1] * P[1] + x[2] * P[2]) / pv.norm[at(j)] - pv.dist[at(j)];
+}
+
+// The rejection test of one corner. The outcome does not depend on the
+// order in which the planes are tried, so the test begins with the plane
+// that rejected a corner last and stops at the first plane that rejects; a
+// kept corner is tested against every plane.
+bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int& lastRejecter) {
+  if (beyond(x, pv, lastRejecter) > kBeyondPlane) return true;
+  for (int j = 0; j < pv.count; ++j) {
+    if (j != lastRejecter && beyond(x, pv, j) > kBeyondPlane) {
+      lastRejecter = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A quick look at a corner before it is worked out exactly. Most corners
+// lie far beyond some plane. Computed with one reciprocal of D1, and with
+// the central distance (the reciprocal of the plane length) in place of the
+// division by the length, a corner and its distances differ from the exact
+// ones by a few units in the last place of the values summed (`size`); a
+// corner found beyond a plane by more than 0.01 plus 1.0E-4 of that size,
+// hundreds of times the difference, lies beyond it in the exact test too
+// and is rejected without it. Every other corner takes the exact test.
+struct RoughCorner {
+  Vec3 x{};       // the corner, from the reciprocal of D1
+  Vec3 spread{};  // per coordinate: the sum of the sizes of its three terms
+};
+
+RoughCorner roughCorner(const Vec3& P1, const Vec3& P2, const Vec3& P3, float D1) {
+  const float a1 = P1[0], b1 = P1[1], c1 = P1[2];
+  const float a2 = P2[0], b2 = P2[1], c2 = P2[2];
+  const float a3 = P3[0], b3 = P3[1], c3 = P3[2];
+  const float t[3][3] = {{b2 * c3 - b3 * c2, b3 * c1 - b1 * c3, b1 * c2 - b2 * c1},
+                         {a3 * c2 - a2 * c3, a1 * c3 - a3 * c1, a2 * c1 - a1 * c2},
+                         {a2 * b3 - a3 * b2, a3 * b1 - a1 * b3, a1 * b2 - a2 * b1}};
+  const float inv = 1.0f / D1;
+  RoughCorner r;
+  for (int i = 0; i < 3; ++i) {
+    r.x[at(i)] = (t[i][0] + t[i][1] + t[i][2]) * inv;
+    r.spread[at(i)] =
+        (std::fabs(t[i][0]) + std::fabs(t[i][1]) + std::fabs(t[i][2])) * std::fabs(inv);
+  }
+  return r;
+}
+
+inline bool certainlyBeyond(const RoughCorner& c, const PlaneVectors& pv, int j) {
+  const Vec3& P = pv.P[at(j)];
+  const float d = pv.dist[at(j)];
+  const float beyondBy = (c.x[0] * P[0] + c.x[1] * P[1] + c.x[2] * P[2]) * d - d;
+  const float size = (c.spread[0] * std::fabs(P[0]) + c.spread[1] * std::fabs(P[1]) +
+                      c.spread[2] * std::fabs(P[2])) * d + d;
+  return beyondBy > kBeyondPlane + 1.0e-4f * (1.0f + size);
+}
+
+void formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
+                      Corners& corners, PlaneVectors& pv) {
+  pv.count = planes.NPLANE;
+  for (int i = 0; i < planes.NPLANE; ++i) {
+    const Vec3 P = planeVector(planes.IPLANE[at(i)], planes.PLANEE[at(i)], RECMAT, asem);
+    pv.P[at(i)] = P;
+    pv.norm[at(i)] = length(P);
+    pv.dist[at(i)] = 1.0f / pv.norm[at(i)];
+    corners.PLABC[at(i)] = P;
+    corners.PLANED[at(i)] = pv.dist[at(i)];
+  }
+}
+
+// The search without listings: each corner is tested as soon as it is
+// found (most at a quick look), and only the kept ones are stored.
+void searchQuietly(const PlaneVectors& pv, Corners& corners) {
+  int number = 0;
+  int lastRejecter = 0, secondRejecter = 0;
+  const int n = pv.count;
+  for (int I = 0; I < n; ++I) {
+    for (int J = I + 1; J < n; ++J) {
+      for (int K = J + 1; K < n; ++K) {
+        const Vec3& PI = pv.P[at(I)];
+        const Vec3& PJ = pv.P[at(J)];
+        const Vec3& PK = pv.P[at(K)];
+        const float D1 = planeDeterminant(PI, PJ, PK);
+        if (std::fabs(D1) <= kFlatDeterminant) continue;
+        ++number;
+        const RoughCorner rough = roughCorner(PI, PJ, PK, D1);
+        bool rejected = certainlyBeyond(rough, pv, lastRejecter) ||
+                        certainlyBeyond(rough, pv, secondRejecter);
+        for (int j = 0; j < n && !rejected; ++j) {
+          if (certainlyBeyond(rough, pv, j)) {
+            secondRejecter = lastRejecter;
+            lastRejecter = j;
+            rejected = true;
+          }
+        }
+        if (rejected) continue;
+        const Vec3 x = planeMeet(PI, PJ, PK, D1);
+        if (!outsideSomePlane(x, pv, lastRejecter)) corners.kept.push_back({number, {I, J, K}, x});
+      }
+    }
+  }
+  corners.ICORNER = number;
+}
+
+// The corner count line, and the verbose plane-vector table after it.
+void listCornerCount(const Corners& corners, int NPLANE, shell::RunLog& log, bool verbose) {
+  log.free(corners.ICORNER, " corners");
+  if (!verbose) return;
+  log.free(" CORNERS", corners.ICORNER);
+  log.free();
+  for (int i = 0; i < NPLANE; ++i) {
+    const Vec3& P = corners.PLABC[at(i)];
+    log.put("(A6,I4,A7,3F12.4,A6,F12.4)", "Plane ", i + 1, " A B C ", P[0], P[1], P[2], " DIST ",
+            corners.PLANED[at(i)]);
+  }
+  log.free();
+}
+
+// The search with the verbose listings: every plane vector before the
+// triples that begin with its plane, every corner found, then the distance
+// of every corner from every plane.
+void searchListing(const PlaneList& planes, const PlaneVectors& pv, Corners& corners,
+                   shell::RunLog& log) {
+  std::vector<KeptCorner> found;
+  const int n = pv.count;
+  const bool listing = log.isOpen();
+  for (int I = 0; I < n; ++I) {
+    const Vec3& PI = pv.P[at(I)];
+    if (listing) log.free(" AX1 BY1 CZ1 ", PI[0], PI[1], PI[2], planes.PLANEE[at(I)]);
+    for (int J = I + 1; J < n; ++J) {
+      for (int K = J + 1; K < n; ++K) {
+        const float D1 = planeDeterminant(PI, pv.P[at(J)], pv.P[at(K)]);
+        if (std::fabs(D1) <= kFlatDeterminant) continue;
+        const Miller& a = planes.IPLANE[at(I)];
+        const Miller& b = planes.IPLANE[at(J)];
+        const Miller& c = planes.IPLANE[at(K)];
+        if (listing)
+          log.put("(3(3I4,1X),3I3,F15.6)", a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2],
+                  I + 1, J + 1, K + 1, D1);
+        found.push_back({static_cast<int>(found.size()) + 1, {I, J, K},
+                         planeMeet(PI, pv.P[at(J)], pv.P[at(K)], D1)});
+      }
+    }
+  }
+  corners.ICORNER = static_cast<int>(found.size());
+  listCornerCount(corners, n, log, true);
+  for (const KeptCorner& c : found) {
+    bool rejected = false;
+    for (int j = 0; j < n; ++j) {
+      const float D2 = beyond(c.xyz, pv, j);
+      if (listing) log.free(" CORNER ", c.number, " PLANE ", j + 1, " DIST ", D2);
+      if (D2 > kBeyondPlane) rejected = true;
+    }
+    if (!rejected) corners.kept.push_back(c);
+  }
+}
+
+// Each face's kept corner entries, in ascending corner number; false when
+// a face gets more than 20.
+bool listFaceCorners(Corners& corners) {
+  corners.IPOLCT.fill(0);
+  for (int v = 0; v < static_cast<int>(corners.kept.size()); ++v) {
+    for (int p : corners.kept[at(v)].planes) {
+      int& count = corners.IPOLCT[at(p)];
+      if (++count > kMaxFaceCorners) return false;
+      corners.IPOLIN[at(p)][at(count - 1)] = v;
+    }
+  }
+  return true;
+}
+
+// A free-form line of the items of `head` followed by numbers.
+void logNumbers(shell::RunLog& log, std::vector<textio::Item> head, std::span<const int> numbers) {
+  for (int v : numbers) head.push_back(textio::fmt::item(v));
+  log.line(textio::fmt::freeLine(head));
+}
+
+// The corner numbers of the entries of face `face`, in list order.
+std::vector<int> faceCornerNumbers(const Corners& corners, int face) {
+  std::vector<int> numbers;
+  for (int k = 0; k < corners.IPOLCT[at(face)]; ++k)
+    numbers.push_back(corners.kept[at(corners.IPOLIN[at(face)][at(k)])].number);
+  return numbers;
+}
+
+// The free-form head "Plane ", i, " " of the verbose face lines.
+std::vector<textio::Item> planeHead(int face) {
+  return {textio::fmt::item("Plane "), textio::fmt::item(face + 1), textio::fmt::item(" ")};
+}
+
+Vec3 centreOf(const KeptCorners& kept, int face) {
+  const auto& c = kept.POLCEN[at(face)];
+  return {c[0], c[1], c[2]};
+}
+
+// The point outside face `face` on which the corner angles turn: 0.2 C
+// (C the face centre) turned in the plane of q1, C and the origin until it
+// stands at right angles to q1 - C, added to C. `THETA` is the angle
+// variable that the angle routines share.
+Vec3 turnedNormalPoint(const Vec3& q1, const Vec3& C, float& THETA) {
+  Points4 p{};
+  const Vec3 VV = {C[0] * 0.2f + C[0], C[1] * 0.2f + C[1], C[2] * 0.2f + C[2]};
+  p[0] = q1;
+  p[1] = C;
+  p[2] = VV;
+  float dist1 = 0.0f;
+  ANGLE(p, THETA, dist1);
+  float T = 90.0f - THETA;
+  crystal::Mat3 ROT{};
+  AEXTN(T, ROT, p);
+  const Vec3 arm = {p[2][0] - p[1][0], p[2][1] - p[1][1], p[2][2] - p[1][2]};
+  const Vec3 VZ = MV(ROT, arm);
+  return {VZ[0] + C[0], VZ[1] + C[1], VZ[2] + C[2]};
+}
+
+// The normal point of a face whose corner entries all coincide with its
+// centre: 0.2 |C| along the face's outward unit normal.
+Vec3 outwardNormalPoint(const Vec3& C, const Vec3& PLABC) {
+  const float reach = 0.2f * length(C);
+  const float n = length(PLABC);
+  return {C[0] + reach * (PLABC[0] / n), C[1] + reach * (PLABC[1] / n),
+          C[2] + reach * (PLABC[2] / n)};
+}
+
+bool isFinite(const Vec3& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// One face in hand: its corner entries, their angles about the face axis
+// and their kept-corner indices, finally in angle order.
+struct FaceInHand {
+  int n = 0;
+  std::array<float, kMaxFaceCorners> POLANG{};
+  std::array<int, kMaxFaceCorners> INPOLS{};
+};
+
+// The angles of the corners of a face about the axis from its centre to its
+// normal point, 0 to 360, counter-clockwise seen from outside, the first
+// corner at 0; then the corners sorted by angle.
+void orderAroundAxis(const Corners& corners, int face, const Vec3& C, const Vec3& normalPoint,
+                     bool degenerate, float& THETA, FaceInHand& f, shell::RunLog& log,
+                     bool verbose) {
+  const auto& entries = corners.IPOLIN[at(face)];
+  Points4 p{};
+  p[0] = corners.kept[at(entries[0])].xyz;
+  p[1] = C;
+  p[2] = normalPoint;
+  if (verbose) {
+    log.free("Dihedrals .....");
+    logNumbers(log, planeHead(face), faceCornerNumbers(corners, face));
+  }
+  f.POLANG[0] = 0.0f;
+  f.INPOLS[0] = entries[0];
+  if (degenerate) THETA = 0.0f;
+  for (int j = 1; j < f.n; ++j) {
+    if (!degenerate) {
+      p[3] = corners.kept[at(entries[at(j)])].xyz;
+      DANGLE(p, THETA);
+      if (THETA < 0.0f) THETA = THETA + 360.0f;
+    }
+    f.POLANG[at(j)] = THETA;
+    f.INPOLS[at(j)] = entries[at(j)];
+    if (verbose) log.free("Dihedrals ", f.POLANG[at(j)]);
+  }
+  RSORT(std::span<float>(f.POLANG.data(), at(f.n)), std::span<int>(f.INPOLS.data(), at(f.n)),
+        f.n);
+  if (verbose) {
+    std::vector<int> numbers, vertices;
+    for (int j = 0; j < f.n; ++j) {
+      numbers.push_back(corners.kept[at(f.INPOLS[at(j)])].number);
+      vertices.push_back(f.INPOLS[at(j)] + 1);
+    }
+    logNumbers(log, {textio::fmt::item("SORT  ")}, numbers);
+    logNumbers(log, {textio::fmt::item("SORTI ")}, vertices);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ plane vectors
+
+Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& R, bool asem) {
+  const float h = static_cast<float>(hkl[0]);
+  const float k = static_cast<float>(hkl[1]);
+  const float l = static_cast<float>(hkl[2]);
+  const Vec3 v = {h * R[0] + k * R[1] + l * R[2], k * R[3] + l * R[4], l * R[5]};
+  float T = 1.0f / length(v);
+  if (asem) T = T * 100.0f;
+  return {v[0] * weight * 0.1f * T, v[1] * weight * 0.1f * T, v[2] * weight * 0.1f * T};
+}
+
+// ------------------------------------------------------------ corner search
+
+bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
+                 Corners& corners, shell::RunLog& log, bool verbose) {
+  PlaneVectors pv;
+  formPlaneVectors(planes, RECMAT, asem, corners, pv);
+  corners.kept.clear();
+  if (verbose) {
+    searchListing(planes, pv, corners, log);
+  } else {
+    searchQuietly(pv, corners);
+    listCornerCount(corners, planes.NPLANE, log, false);
+  }
+  return listFaceCorners(corners);
+}
+
+// ------------------------------------------------------------ kept corners
+
+void CKIAPL(std::vector<std::array<int, 2>>& list, int first, int second) {
+  for (const auto& row : list) {
+    if (row[0] == first && row[1] == second) return;
+  }
+  list.push_back({first, second});
+}
+
+void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corners,
+                 KeptCorners& kept, std::ostream& agl) {
+  const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
+  if (verbose) {
+    vx.log.free();
+    vx.log.free(" Crystal Corners");
+  }
+  kept.IVCNT = static_cast<int>(corners.kept.size());
+  kept.IAPL.clear();
+  for (const KeptCorner& c : corners.kept) {
+    const auto& p = c.planes;
+    CKIAPL(kept.IAPL, p[0], p[1]);
+    CKIAPL(kept.IAPL, p[0], p[2]);
+    CKIAPL(kept.IAPL, p[1], p[2]);
+  }
+  for (const KeptCorner& c : corners.kept) writeVertexRecord(agl, c.number, c.xyz);
+  if (verbose) {
+    vx.log.free();
+    vx.log.free(" Plane Poly Corners");
+  }
+
+  for (int i = 0; i < planes.NPLANE; ++i) {
+    const int count = corners.IPOLCT[at(i)];
+    if (count == 0) {
+      const Miller& hkl = planes.IPLANE[at(i)];
+      shell::logAndShow(vx, "Plane no.", i + 1, " No corners on", hkl[0], hkl[1], hkl[2]);
+    } else if (verbose) {
+      logNumbers(vx.log, planeHead(i), faceCornerNumbers(corners, i));
+    }
+  }
+
+  for (int i = 0; i < planes.NPLANE; ++i) {
+    const int count = corners.IPOLCT[at(i)];
+    if (count < 3) continue;
+    Vec3 sum = {0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < count; ++k) {
+      const Vec3& x = corners.kept[at(corners.IPOLIN[at(i)][at(k)])].xyz;
+      for (int c = 0; c < 3; ++c) sum[at(c)] += x[at(c)];
+    }
+    auto& cen = kept.POLCEN[at(i)];
+    for (int c = 0; c < 3; ++c) cen[at(c)] = sum[at(c)] / static_cast<float>(count);
+    if (verbose) vx.log.free("POLCEN ", cen[0], cen[1], cen[2], count);
+    writeCentreRecord(agl, {cen[0], cen[1], cen[2]});
+  }
+}
+
+// ------------------------------------------------------------ face polygons
+
+void CKEDGE(std::vector<std::array<int, 2>>& list, int first, int second) {
+  if (second < first) std::swap(first, second);
+  for (const auto& row : list) {
+    if (row[0] == first && row[1] == second) return;
+  }
+  list.push_back({first, second});
+}
+
+void buildFacePolygons(shell::RunLog& log, bool verbose, const Corners& corners,
+                       KeptCorners& kept, EdgeList& edges, int NPLANE, std::ostream& agl,
+                       std::ostream& bgl, std::ostream& tgl) {
+  edges.IEDGE.clear();
+  float THETA = 0.0f;
+  int centreNumber = kept.IVCNT;
+  for (int i = 0; i < NPLANE; ++i) {
+    FaceInHand f;
+    f.n = corners.IPOLCT[at(i)];
+    if (f.n < 3) continue;
+    ++centreNumber;
+    const Vec3 q1 = corners.kept[at(corners.IPOLIN[at(i)][0])].xyz;
+    const Vec3 C = centreOf(kept, i);
+
+    // A face whose first corner coincides with its centre (all its entries
+    // coincide: a plane that touches the crystal in one point) has no
+    // direction to turn about; its normal point lies on its outward normal
+    // and its entries keep their order.
+    const float dq[3] = {C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]};
+    bool degenerate = length({dq[0], dq[1], dq[2]}) < kShortBond;
+    Vec3 normalPoint{};
+    if (!degenerate) {
+      normalPoint = turnedNormalPoint(q1, C, THETA);
+      degenerate = !isFinite(normalPoint);
+    }
+    if (degenerate) normalPoint = outwardNormalPoint(C, corners.PLABC[at(i)]);
+    auto& cen = kept.POLCEN[at(i)];
+    for (int c = 0; c < 3; ++c) cen[at(3 + c)] = normalPoint[at(c)];
+    writeNormalPointRecord(agl, normalPoint);
+
+    orderAroundAxis(corners, i, C, normalPoint, degenerate, THETA, f, log, verbose);
+
+    // Vertex numbers of the corners in turn; the edges, then the triangles.
+    std::array<int, kMaxFaceCorners> v{};
+    for (int j = 0; j < f.n; ++j) v[at(j)] = f.INPOLS[at(j)] + 1;
+    for (int j = 0; j + 1 < f.n; ++j) CKEDGE(edges.IEDGE, v[at(j)], v[at(j + 1)]);
+    CKEDGE(edges.IEDGE, v[0], v[at(f.n - 1)]);
+    for (int j = 0; j + 1 < f.n; ++j) writeTriangleRecord(tgl, v[at(j)], v[at(j + 1)], centreNumber);
+    writeTriangleRecord(tgl, v[at(f.n - 1)], v[0], centreNumber);
+  }
+  for (const auto& e : edges.IEDGE) writeEdgeRecord(bgl, e[0], e[1]);
+  writeEndRecord(agl);
+}
+
+// ------------------------------------------------------------ angles
+
+void listInterFaceAngles(shell::RunLog& log, const PlaneList& planes, const Corners& corners,
+                         const KeptCorners& kept) {
+  log.free();
+  log.free("Inter Face Angles");
+  for (const auto& pair : kept.IAPL) {
+    const float cosine = CALEDJA(corners.PLABC[at(pair[0])], corners.PLABC[at(pair[1])]);
+    const float T1 = std::acos(cosine) * crystal::CNVRT;
+    const Miller& a = planes.IPLANE[at(pair[0])];
+    const Miller& b = planes.IPLANE[at(pair[1])];
+    log.put("(3I3,2X,3I3,F10.3)", a[0], a[1], a[2], b[0], b[1], b[2], T1);
+  }
+}
+
+// ------------------------------------------------------------ the whole step
+
+bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
+  const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
+  const bool asem = vx.set.IRSET(shell::irs::Method) == 1;
+  if (!findCorners(state.planes, state.RECMAT, asem, state.corners, vx.log, verbose)) {
+    shell::messageBox(vx, "Too many corners");
+    IERR = kTooManyCorners;
+    return false;
+  }
+  keepCorners(vx, state.planes, state.corners, state.kept, state.files.AGL);
+  buildFacePolygons(vx.log, verbose, state.corners, state.kept, state.edges,
+                    state.planes.NPLANE, state.files.AGL, state.files.BGL, state.files.TGL);
+  listInterFaceAngles(vx.log, state.planes, state.corners, state.kept);
+  return true;
+}
+
+}  // namespace shape

@@ -1,0 +1,174 @@
+#include "shape/symmetry.h"
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "context/file_units.h"
+#include "context/services.h"
+#include "shape/face_list.h"
+#include "textio.h"
+
+namespace shape {
+
+namespace {
+
+// The inversion in the layout of one operation.
+constexpr SymmetryOp ICENTRO{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+
+bool isVerbose(const shell::Vorfax& vx) { return vx.set.IRSET(shell::irs::Verbose) == 1; }
+
+// Reads the symmetry file line by line; a missing line or a line without
+// the numbers asked for is a fatal file error.
+class SymmetryFileReader {
+ public:
+  SymmetryFileReader(std::istream& in, std::string name) : lines_(in), name_(std::move(name)) {}
+
+  std::string nextLine() {
+    std::string LINE;
+    if (!lines_.next(LINE)) fail("end of file");
+    return LINE;
+  }
+
+  // The operation count at the start of `LINE`.
+  int count(const std::string& LINE) {
+    int NSYMM = 0;
+    if (textio::readFree(LINE, {&NSYMM}) != textio::ReadStatus::Ok) fail("bad operation count");
+    return NSYMM;
+  }
+
+  // Three numbers of one matrix row, each rounded to the nearest integer,
+  // halves away from zero.
+  void row(int* out) {
+    const std::string LINE = nextLine();
+    float SY[3] = {};
+    if (textio::readFree(LINE, {&SY[0], &SY[1], &SY[2]}) != textio::ReadStatus::Ok) {
+      fail("bad matrix row");
+    }
+    for (int n = 0; n < 3; ++n) {
+      if (!(std::fabs(SY[n]) < 1.0e9f)) fail("bad matrix entry");
+      out[n] = static_cast<int>(std::lround(SY[n]));
+    }
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) {
+    throw textio::FileError(what, name_, shell::unit::Habsym);
+  }
+  textio::LineReader lines_;
+  std::string name_;
+};
+
+Miller image(const SymmetryOp& op, const Miller& hkl) {
+  Miller t{};
+  for (int n = 0; n < 3; ++n)
+    t[n] = op[3 * n] * hkl[0] + op[3 * n + 1] * hkl[1] + op[3 * n + 2] * hkl[2];
+  return t;
+}
+
+// Appends the planes of one pass behind the list; those beyond the 100th
+// are dropped and counted.
+void appendNewPlanes(PlaneList& p, const NewPlanes& added, int& dropped) {
+  for (int j = 0; j < added.INCPLANE(); ++j) {
+    if (p.NPLANE >= kMaxPlanes) {
+      dropped += added.INCPLANE() - j;
+      return;
+    }
+    const auto to = static_cast<std::size_t>(p.NPLANE);
+    const auto from = static_cast<std::size_t>(j);
+    p.IPLANE[to] = added.INPLANE[from];
+    p.PLANEE[to] = added.PLANENE[from];
+    p.FNAME[to] = added.NFNAME[from];
+    ++p.NPLANE;
+  }
+}
+
+void listVerbose(shell::Vorfax& vx, const ShapeState& state) {
+  vx.log.free("Planes List / isymm");
+  for (int i = 0; i < state.planes.NPLANE; ++i) {
+    const Miller& hkl = state.planes.IPLANE[static_cast<std::size_t>(i)];
+    vx.log.put("(3I4)", hkl[0], hkl[1], hkl[2]);
+  }
+  for (const SymmetryOp& m : state.symmetry.ISYMM) {
+    vx.log.put("(9I4)", m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
+  }
+}
+
+}  // namespace
+
+int RDUPLIC(shell::Vorfax& vx, const PlaneList& planes, const Miller& ITPLANE, float weight,
+            NewPlanes& added) {
+  if (isVerbose(vx)) vx.log.free("rduplic ", ITPLANE[0], ITPLANE[1], ITPLANE[2]);
+  int IHIT = 0;
+  for (int i = 0; i < planes.NPLANE && IHIT == 0; ++i) {
+    if (planes.IPLANE[static_cast<std::size_t>(i)] == ITPLANE) IHIT = 1;
+  }
+  for (const Miller& m : added.INPLANE) {
+    if (IHIT == 0 && m == ITPLANE) IHIT = 1;
+  }
+  if (IHIT == 0) {
+    added.INPLANE.push_back(ITPLANE);
+    added.PLANENE.push_back(weight);
+    added.NFNAME.push_back(planeLabel(ITPLANE));
+  }
+  if (isVerbose(vx)) vx.log.free("rduplic IHIT ", IHIT);
+  return IHIT;
+}
+
+void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
+  IERR = 0;
+  const char* name = vx.set.IRSET(shell::irs::UseHabsym2) != 0 ? kSymmetryFile2 : kSymmetryFile;
+  std::ifstream in(textio::files::resolve(name));
+  if (!in.is_open()) {
+    // The crystal is built from the planes as read; the log says why.
+    vx.log.free("Symmetry file", name, "not found: planes not expanded");
+    IERR = 1;
+    return;
+  }
+  SymmetryFileReader file(in, name);
+  const std::string first = file.nextLine();
+  shell::SOUT(vx, first, 1);
+  const int NSYMM = file.count(first);
+  std::vector<SymmetryOp>& ISYMM = state.symmetry.ISYMM;
+  ISYMM.clear();
+  for (int i = 0; i < NSYMM; ++i) {
+    file.nextLine();  // the free line before each matrix
+    SymmetryOp op{};
+    for (int r = 0; r < 3; ++r) file.row(&op[static_cast<std::size_t>(3 * r)]);
+    ISYMM.push_back(op);
+  }
+  bool centric = false;
+  for (const SymmetryOp& op : ISYMM) centric = centric || op == ICENTRO;
+  vx.set.IRSET(shell::irs::Centric) = centric ? 1 : 0;
+  in.close();
+
+  PlaneList& p = state.planes;
+  int dropped = 0;
+  {  // Images of the planes read, under every operation but the identity.
+    NewPlanes added;
+    const int listed = p.NPLANE;
+    for (int I = 0; I < listed; ++I) {
+      for (std::size_t K = 1; K < ISYMM.size(); ++K) {
+        RDUPLIC(vx, p, image(ISYMM[K], p.IPLANE[static_cast<std::size_t>(I)]),
+                p.PLANEE[static_cast<std::size_t>(I)], added);
+      }
+    }
+    appendNewPlanes(p, added, dropped);
+  }
+  if (isVerbose(vx)) listVerbose(vx, state);
+  vx.log.free(centric ? "Centric SG" : "Acentric SG");
+  if (!centric) {  // The opposite of every plane.
+    NewPlanes added;
+    for (int I = 0; I < p.NPLANE; ++I) {
+      const Miller& hkl = p.IPLANE[static_cast<std::size_t>(I)];
+      RDUPLIC(vx, p, Miller{-hkl[0], -hkl[1], -hkl[2]}, p.PLANEE[static_cast<std::size_t>(I)],
+              added);
+    }
+    appendNewPlanes(p, added, dropped);
+  }
+  if (dropped > 0) {
+    shell::logAndShow(vx, "Too many planes:", dropped, "planes beyond the 100th dropped");
+  }
+}
+
+}  // namespace shape

@@ -1,0 +1,42 @@
+// The symmetry expansion of the plane list: the operations of HABSYM.LST
+// (HABSYM2.LST when the settings ask for it) applied to the planes read,
+// then, for an acentric group, the opposite of every plane.
+//
+// Symmetry file: line 1 the number of operations (free text may follow);
+// then per operation a free line and three matrix rows of three numbers,
+// each rounded to the nearest integer, halves away from zero. The first
+// operation is the identity: it counts in the centric test but is not
+// applied.
+#pragma once
+
+#include <vector>
+
+#include "context/vorfax_state.h"
+#include "shape/shape_state.h"
+
+namespace shape {
+
+inline constexpr const char* kSymmetryFile = "HABSYM.LST";
+inline constexpr const char* kSymmetryFile2 = "HABSYM2.LST";
+
+// The planes that one pass adds: h, k, l, weight and label of each.
+struct NewPlanes {
+  std::vector<Miller> INPLANE;
+  std::vector<float> PLANENE;
+  std::vector<FaceLabel> NFNAME;
+  int INCPLANE() const { return static_cast<int>(INPLANE.size()); }
+};
+
+// Expands state.planes, fills state.symmetry and sets the centric flag
+// IRSET(12). IERR becomes 1 when the symmetry file does not open (the list
+// is then left as it was, and a run-log line names the file), else 0.
+// More than 100 planes: the first 100 are kept, and an OK box and a log
+// line say how many were dropped.
+void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state);
+
+// Adds the candidate to `added` unless the plane list or `added` holds it
+// already. Returns IHIT: 1 present, 0 added.
+int RDUPLIC(shell::Vorfax& vx, const PlaneList& planes, const Miller& ITPLANE, float weight,
+            NewPlanes& added);
+
+}  // namespace shape

@@ -1,0 +1,83 @@
+#include "shape/viewer_files.h"
+
+#include "kit/kit.h"
+#include "textio.h"
+
+namespace shape {
+
+namespace {
+
+constexpr const char* kEol = "\n";
+
+// The atom-record tail: occupancy 11.0 and displacement .05.
+constexpr const char* kAtomTail = " 11.0 .05";
+
+std::string fileName(std::string_view stem, std::string_view ext) {
+  return std::string(stem) + std::string(ext);
+}
+
+void closeIfOpen(std::ofstream& out, const std::string& name, int fileUnit) {
+  if (out.is_open()) textio::files::closeWritten(out, name, fileUnit);
+}
+
+}  // namespace
+
+void writeHeading(std::ostream& agl) {
+  textio::fmt::put(agl, kEol, "(A13)", "TITL     XTAL");
+  textio::fmt::put(agl, kEol, "(A8)", "REM XTAL");
+  textio::fmt::put(agl, kEol, "(A32)", "CELL .71069 1. 1. 1. 90. 90. 90.");
+  textio::fmt::put(agl, kEol, "(A4)", "FVAR");
+}
+
+void writeVertexRecord(std::ostream& agl, int cornerNumber, const crystal::Vec3& xyz) {
+  const std::string name = textio::fmt::line("(A1,I3)", "Q", cornerNumber);
+  textio::fmt::put(agl, kEol, "(2A4,3F10.4,A9)", name, " 1  ", xyz[0], xyz[1], xyz[2], kAtomTail);
+}
+
+void writeCentreRecord(std::ostream& agl, const crystal::Vec3& centre) {
+  textio::fmt::put(agl, kEol, "(A8,3F10.4,A9)", "q1   1  ", centre[0], centre[1], centre[2],
+                   kAtomTail);
+}
+
+void writeNormalPointRecord(std::ostream& agl, const crystal::Vec3& point) {
+  textio::fmt::put(agl, kEol, "(A8,3F10.4,A9)", "q1X  1  ", point[0], point[1], point[2],
+                   kAtomTail);
+}
+
+void writeEndRecord(std::ostream& agl) { textio::fmt::put(agl, kEol, "(A6)", "HKLF 4"); }
+
+void writeEdgeRecord(std::ostream& bgl, int first, int second) {
+  textio::fmt::put(bgl, kEol, "(2I4)", first, second);
+}
+
+void writeTriangleRecord(std::ostream& tgl, int first, int second, int centre) {
+  textio::fmt::put(tgl, kEol, "(3I5)", first, second, centre);
+}
+
+void writeLabelRecord(std::ostream& ngl, std::string_view label) {
+  textio::fmt::put(ngl, kEol, "(A6)", label);
+}
+
+void ViewerFiles::open(std::string_view jobStem) {
+  stem = std::string(jobStem);
+  AGL = textio::files::openWrite(fileName(stem, ".AGL"), unit::AtomFile);
+  BGL = textio::files::openWrite(fileName(stem, ".BGL"), unit::EdgeFile);
+  TGL = textio::files::openWrite(fileName(stem, ".TGL"), unit::TriangleFile);
+  NGL = textio::files::openWrite(fileName(stem, ".NGL"), unit::LabelFile);
+  writeHeading(AGL);
+}
+
+void ViewerFiles::close() {
+  closeIfOpen(AGL, fileName(stem, ".AGL"), unit::AtomFile);
+  closeIfOpen(BGL, fileName(stem, ".BGL"), unit::EdgeFile);
+  closeIfOpen(TGL, fileName(stem, ".TGL"), unit::TriangleFile);
+  closeIfOpen(NGL, fileName(stem, ".NGL"), unit::LabelFile);
+}
+
+void copyViewerFiles(kit::Kit& kit, std::string_view stem) {
+  for (const char* ext : {".agl", ".bgl", ".ngl", ".tgl"}) {
+    kit.IOsCopyFile(fileName(stem, ext), fileName(stem, std::string("_qev") + ext));
+  }
+}
+
+}  // namespace shape

@@ -1,0 +1,79 @@
+// The four viewer files that the crystal viewer vupl reads, and one writer
+// per record type:
+//  - atom file <job>.AGL: four heading records, then one vertex record per
+//    kept corner, one face-centre record and one normal-point record per face
+//    of at least three corners, and the end record "HKLF 4";
+//  - edge file <job>.BGL: one record per edge, two vertex numbers;
+//  - triangle file <job>.TGL: one record per triangle, two vertex numbers and
+//    the centre number of its face;
+//  - label file <job>.NGL: one face label per face with corners.
+// Atom numbers count the atom records from 1 in file order (vertices, then
+// face centres, then normal points); the heading and end records are not
+// counted. At the end of a command each file is copied to <job>_qev.<ext>.
+#pragma once
+
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "crystal/types.h"
+
+namespace kit {
+class Kit;
+}
+
+namespace shape {
+
+// Unit numbers of the crystal shape's files, named in the fatal file-error
+// box.
+namespace unit {
+inline constexpr int BfdhList = 30;      // pli_face.lst
+inline constexpr int AtomFile = 31;      // <job>.AGL
+inline constexpr int EdgeFile = 32;      // <job>.BGL
+inline constexpr int TriangleFile = 33;  // <job>.TGL
+inline constexpr int LabelFile = 34;     // <job>.NGL
+}  // namespace unit
+
+// "TITL     XTAL", "REM XTAL", "CELL .71069 1. 1. 1. 90. 90. 90.", "FVAR".
+void writeHeading(std::ostream& agl);
+
+// "(2A4,3F10.4,A9)": "Q" with the corner number (counted from 1) in three
+// columns ("Q***" from 1000 on), " 1  ", x, y, z, " 11.0 .05".
+void writeVertexRecord(std::ostream& agl, int cornerNumber, const crystal::Vec3& xyz);
+
+// "(A8,3F10.4,A9)": "q1   1  ", the face centre, " 11.0 .05".
+void writeCentreRecord(std::ostream& agl, const crystal::Vec3& centre);
+
+// "(A8,3F10.4,A9)": "q1X  1  ", the face's normal point, " 11.0 .05".
+void writeNormalPointRecord(std::ostream& agl, const crystal::Vec3& point);
+
+// "(A6)": "HKLF 4".
+void writeEndRecord(std::ostream& agl);
+
+// "(2I4)": the two vertex numbers of an edge, the smaller first.
+void writeEdgeRecord(std::ostream& bgl, int first, int second);
+
+// "(3I5)": two vertex numbers and the centre number of the face.
+void writeTriangleRecord(std::ostream& tgl, int first, int second, int centre);
+
+// "(A6)": a face label.
+void writeLabelRecord(std::ostream& ngl, std::string_view label);
+
+// The four files of one command. open() replaces earlier files and writes
+// the heading; close() closes those that are open, in the order atom, edge,
+// triangle, label (a write error is fatal: textio::FileError).
+struct ViewerFiles {
+  std::string stem;  // the job name cut to its length
+  std::ofstream AGL, BGL, TGL, NGL;
+
+  void open(std::string_view jobStem);
+  void close();
+};
+
+// Copies <stem>.agl, .bgl, .ngl and .tgl, in this order, to <stem>_qev.agl,
+// ... through the kit; a missing source or a failed copy is passed over
+// silently.
+void copyViewerFiles(kit::Kit& kit, std::string_view stem);
+
+}  // namespace shape

@@ -1,0 +1,183 @@
+#include "shape/face_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+
+#include "shape_fixture.h"
+#include "textio.h"
+
+namespace shape {
+namespace {
+
+using FaceListTest = ShapeFixture;
+
+TEST(FaceLabels, IndicesRightAlignedInTwoPlaces) {
+  struct Case {
+    Miller hkl;
+    std::string fromFaceFile, fromExpansion;
+  } cases[] = {
+      {{1, 0, -1}, " 1 0-1", " 1 0-1"}, {{-1, -1, -1}, "-1-1-1", "-1-1-1"},
+      {{10, 0, 0}, "      ", "10 0 0"}, {{-10, 2, 3}, "      ", "** 2 3"},
+      {{1, 10, 0}, " 110 0", " 110 0"}, {{1, -10, 0}, " 1** 0", " 1** 0"},
+      {{0, 1, -1}, " 0 1-1", " 0 1-1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(faceFileLabel(c.hkl), c.fromFaceFile);
+    EXPECT_EQ(planeLabel(c.hkl), c.fromExpansion);
+  }
+}
+
+TEST_F(FaceListTest, RecordsOfTheFaceFile) {
+  std::string records150;
+  for (int i = 1; i <= 150; ++i)
+    records150 += std::to_string(i % 7) + " 1 0 " + std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> planes;
+  } cases[] = {
+      {"end at h = 99",
+       "t\n1 0 0 5\n0 1 0 6\n99 0 0 0.0\n0 0 1 7\n",
+       {"1 0 0 5 [ 1 0 0]", "0 1 0 6 [ 0 1 0]"}},
+      {"records across lines; extra values dropped",
+       "t\n1 0\n0 5.5\n0 1 1 6 7 8 9 10\n1 1 1 2\n",
+       {"1 0 0 5.5 [ 1 0 0]", "0 1 1 6 [ 0 1 1]", "1 1 1 2 [ 1 1 1]"}},
+      {"end of file ends the list; a partial record is not counted",
+       "t\n1 0 0 5\n2 0\n",
+       {"1 0 0 5 [ 1 0 0]"}},
+      {"commas and CR line ends",
+       "t\r\n1,0,0,5\r\n\r\n-1, 0, 0, 5\r\n",
+       {"1 0 0 5 [ 1 0 0]", "-1 0 0 5 [-1 0 0]"}},
+      {"title only", "title\n", {}},
+  };
+  for (const Case& c : cases) {
+    state = ShapeState::create();
+    std::istringstream in(c.text);
+    EXPECT_TRUE(readFaceRecords(vx, in, *state)) << c.what;
+    EXPECT_EQ(planes(), c.planes) << c.what;
+  }
+
+  state = ShapeState::create();
+  std::istringstream many("t\n" + records150);
+  readFaceRecords(vx, many, *state);
+  EXPECT_EQ(state->planes.NPLANE, 100);
+  EXPECT_EQ(state->planes.PLANEE[99], 100.0f);
+  EXPECT_EQ(state->weights.EMAX, 100.0f);
+  EXPECT_EQ(state->weights.EMIN, 1.0f);
+}
+
+TEST_F(FaceListTest, AnEmptyFileOrARecordOfRealsIsAFileError) {
+  for (const char* text : {"", "t\n1.0 0 0 5\n", "t\n1 0 0 five\n"}) {
+    std::istringstream in(text);
+    EXPECT_THROW(readFaceRecords(vx, in, *state), textio::FileError) << text;
+  }
+}
+
+TEST_F(FaceListTest, NegativeWeightStopsAsemOnlyAndComesBeforeTheEndTest) {
+  struct Case {
+    int method;
+    std::string text;
+    bool read;
+    int planes;
+  } cases[] = {
+      {1, "t\n1 0 0 1\n0 1 0 2\n0 0 1 3\n1 1 0 4\n1 1 1 -5\n2 0 0 6\n", false, 4},
+      {1, "t\n1 0 0 1\n99 0 0 -1.0\n", false, 1},
+      {2, "t\n1 0 0 1\n0 1 0 -2\n", true, 2},
+  };
+  for (const Case& c : cases) {
+    state = ShapeState::create();
+    const std::size_t boxes = kit.messages().size();
+    vx.set.IRSET(shell::irs::Method) = c.method;
+    std::istringstream in(c.text);
+    EXPECT_EQ(readFaceRecords(vx, in, *state), c.read) << c.text;
+    EXPECT_EQ(state->planes.NPLANE, c.planes);
+    ASSERT_EQ(kit.messages().size(), boxes + (c.read ? 0 : 1));
+    if (!c.read) {
+      EXPECT_EQ(kit.messages().back().text, "Slice Energy positive Check Habit output");
+      EXPECT_EQ(kit.messages().back().icon, kit::BoxIcon::Information);
+    }
+  }
+}
+
+TEST_F(FaceListTest, NullPlaneAndZeroWeightAreSkippedWithALogLine) {
+  std::istringstream in("t\n1 0 0 5\n0 0 0 5\n0 1 0 0\n0 0 1 7\n");
+  EXPECT_TRUE(readFaceRecords(vx, in, *state));
+  EXPECT_EQ(planes(), (std::vector<std::string>{"1 0 0 5 [ 1 0 0]", "0 0 1 7 [ 0 0 1]"}));
+  EXPECT_EQ(state->weights.EMIN, 5.0f);
+  EXPECT_EQ(log(),
+            " Face record 2 skipped: 0 0 0 5 is no plane\n"
+            " Face record 3 skipped: 0 1 0 0 has weight 0\n");
+
+  // BFDH weighs by spacing: a weight of 0 there is no fault.
+  state = ShapeState::create();
+  vx.set.IRSET(shell::irs::Method) = 2;
+  std::istringstream bfdh("t\n0 1 0 0\n");
+  readFaceRecords(vx, bfdh, *state);
+  EXPECT_EQ(state->planes.NPLANE, 1);
+}
+
+TEST_F(FaceListTest, BfdhListBecomesTheFaceFile) {
+  t.write("pli_face.lst", "1 0 0\n1 1 0 2.345 6\n1 1 1\n12\n2 0 0\n");
+  ASSERT_TRUE(rebuildFaceFileFromBfdhList(vx));
+  EXPECT_EQ(t.read("haten.dat"),
+            " 1 / d input file (leave this line)\n"
+            "   1   0   0       10.\n"
+            "  -1   0   0       10.\n"
+            "   1   1   0       10.\n"
+            "  -1  -1   0       10.\n"
+            "   1   1   1       10.\n"
+            "  -1  -1  -1       10.\n");
+  // The editor showed the list first.
+  ASSERT_EQ(kit.commands().size(), 1u);
+  EXPECT_EQ(kit.commands()[0].argv,
+            (kit::Argv{(t.path() / "exe" / "pfe32").string(), "pli_face.lst"}));
+  EXPECT_EQ(kit.commands()[0].flags, kit::CommandWait);
+}
+
+TEST_F(FaceListTest, BfdhListEndsAtAShortLineOrTheEndOfTheFile) {
+  struct Case {
+    std::string list;
+    int records;
+  } cases[] = {
+      {"", 0},
+      {"\n1 0 0\n", 0},
+      {"1 0 0\n0 1 0", 4},  // saved without its empty last line
+      {"1 0 0\n  \n0 1 0\n", 2},
+      {"1 0 0\r\n12\r\n0 1 0\r\n", 2},  // "12" is short
+  };
+  for (const Case& c : cases) {
+    t.write("pli_face.lst", c.list);
+    ASSERT_TRUE(rebuildFaceFileFromBfdhList(vx)) << c.list;
+    const std::string faces = t.read("haten.dat");
+    EXPECT_EQ(std::count(faces.begin(), faces.end(), '\n'), 1 + c.records) << c.list;
+  }
+}
+
+TEST_F(FaceListTest, BadOrMissingBfdhListLeavesTheFaceFileAsItWas) {
+  t.write("haten.dat", "earlier faces\n");
+  struct Case {
+    std::optional<std::string> list;
+    std::string message;
+  } cases[] = {
+      {std::nullopt, "pli_face.lst not found - run Calc.&BFDH Xtal again"},
+      {"1 0 0\n1 x 0\n\n", " pli_face.lst line 2 does not begin with h k l"},
+      {"1 0 0\n1 0\n\n", " pli_face.lst line 2 does not begin with h k l"},
+      {"1.5 0 0\n\n", " pli_face.lst line 1 does not begin with h k l"},
+  };
+  for (const Case& c : cases) {
+    textio::files::removeAll("pli_face.lst");
+    if (c.list) t.write("pli_face.lst", *c.list);
+    const std::size_t boxes = kit.messages().size();
+    EXPECT_FALSE(rebuildFaceFileFromBfdhList(vx));
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, c.message);
+    EXPECT_EQ(kit.messages().back().type, kit::BoxType::Ok);
+    EXPECT_EQ(t.read("haten.dat"), "earlier faces\n");
+  }
+}
+
+}  // namespace
+}  // namespace shape

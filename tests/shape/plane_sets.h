@@ -1,0 +1,58 @@
+// Plane lists for the polyhedron tests: the planes of cubic forms, and a
+// plane list with weights as the corner search reads them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "crystal/cell.h"
+#include "shape/shape_state.h"
+
+namespace shape::test {
+
+// Every plane of the form {h k l} of a cubic crystal: the permutations of
+// the indices with every sign, each plane once, in a fixed order.
+inline std::vector<Miller> cubicForm(Miller hkl) {
+  std::vector<Miller> out;
+  std::sort(hkl.begin(), hkl.end());
+  do {
+    for (int s = 0; s < 8; ++s) {
+      const Miller m = {(s & 1) ? -hkl[0] : hkl[0], (s & 2) ? -hkl[1] : hkl[1],
+                        (s & 4) ? -hkl[2] : hkl[2]};
+      if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+    }
+  } while (std::next_permutation(hkl.begin(), hkl.end()));
+  return out;
+}
+
+// A plane list of the given planes, each with its weight.
+inline PlaneList planesOf(const std::vector<Miller>& hkl, const std::vector<float>& weights) {
+  PlaneList p;
+  p.NPLANE = static_cast<int>(hkl.size());
+  for (std::size_t i = 0; i < hkl.size(); ++i) {
+    p.IPLANE[i] = hkl[i];
+    p.PLANEE[i] = weights[i];
+  }
+  return p;
+}
+
+// Appends planes with one weight.
+inline void addPlanes(std::vector<Miller>& hkl, std::vector<float>& w,
+                      const std::vector<Miller>& more, float weight) {
+  for (const Miller& m : more) {
+    hkl.push_back(m);
+    w.push_back(weight);
+  }
+}
+
+inline crystal::Recmat recmatOf(const crystal::Cell& cell) {
+  crystal::Mat3 m{};
+  crystal::Recmat r{};
+  EXPECT_TRUE(crystal::MATL(cell, m, r));
+  return r;
+}
+
+}  // namespace shape::test

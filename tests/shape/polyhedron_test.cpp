@@ -1,0 +1,385 @@
+// The polyhedron steps on plane lists built in the test: corners, kept
+// corners and faces, face polygons, edges and triangles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "corner_oracle.h"
+#include "fake_kit.h"
+#include "plane_sets.h"
+#include "shape/polyhedron.h"
+#include "temp_dir.h"
+
+namespace shape {
+namespace {
+
+using crystal::Vec3;
+using test::addPlanes;
+using test::cubicForm;
+using test::planesOf;
+using test::recmatOf;
+
+const crystal::Cell kCube = {1, 1, 1, 90, 90, 90};
+
+// The weight that puts a plane at central distance `d` (method BFDH: the
+// plane vector is 0.1 x weight long).
+float atDistance(float d) { return 10.0f / d; }
+
+// One run of the polyhedron steps with the viewer records in memory.
+struct ShapeRun {
+  kit::FakeKit kit;
+  shell::Vorfax vx{kit};
+  Corners corners;
+  KeptCorners kept;
+  EdgeList edges;
+  std::ostringstream agl, bgl, tgl;
+  bool ok = false;
+
+  ShapeRun(const PlaneList& planes, const crystal::Recmat& recmat) {
+    vx.set.IRSET(shell::irs::Method) = 2;
+    ok = findCorners(planes, recmat, false, corners, vx.log, false);
+    if (!ok) return;
+    keepCorners(vx, planes, corners, kept, agl);
+    buildFacePolygons(vx.log, false, corners, kept, edges, planes.NPLANE, agl, bgl, tgl);
+  }
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST(CornerSearch, CubeOfSixFaces) {
+  const std::vector<Miller> cube = cubicForm({1, 0, 0});
+  const PlaneList planes = planesOf(cube, std::vector<float>(6, atDistance(1.0f)));
+  ShapeRun r(planes, recmatOf(kCube));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.corners.ICORNER, 8);  // 20 triples, 12 with two opposite planes
+  ASSERT_EQ(r.corners.kept.size(), 8u);
+  for (const KeptCorner& c : r.corners.kept) {
+    for (float x : c.xyz) EXPECT_FLOAT_EQ(std::fabs(x), 1.0f);
+  }
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 4);
+  EXPECT_EQ(r.kept.IAPL.size(), 12u);
+  EXPECT_EQ(r.edges.IEDGE.size(), 12u);
+  EXPECT_EQ(linesOf(r.tgl.str()).size(), 24u);
+  // 8 vertices, 6 centres, 6 normal points, the end record.
+  EXPECT_EQ(linesOf(r.agl.str()).size(), 21u);
+}
+
+TEST(CornerSearch, VerboseListingOfTheCube) {
+  TempDir t;
+  CurrentFolder here(t.path());
+  shell::RunLog log;
+  log.create();
+  const PlaneList planes = planesOf(cubicForm({1, 0, 0}), std::vector<float>(6, 10.0f));
+  Corners c;
+  ASSERT_TRUE(findCorners(planes, recmatOf(kCube), false, c, log, true));
+  log.close();
+  const std::vector<std::string> lines = linesOf(t.read("VORFAX.LOG"));
+  // Six plane-vector lines, 8 corner lines, the count, " CORNERS", a blank,
+  // six plane lines, a blank, then 8 x 6 distance lines.
+  ASSERT_EQ(lines.size(), 6u + 8u + 2u + 1u + 6u + 1u + 48u);
+  // The first plane is (0 0 1); the cell's right angles leave traces of
+  // their cosines in the plane vector.
+  EXPECT_EQ(lines[0], "  AX1 BY1 CZ1  -0.000000075497894 -0.0000000754979 1 10");
+  EXPECT_EQ(lines[1], "   0   0   1    0   1   0    1   0   0   1  3  5      -1.000000");
+  EXPECT_EQ(lines[14], " 8  corners");
+  EXPECT_EQ(lines[15], "  CORNERS 8");
+  EXPECT_EQ(lines[17], "Plane    1 A B C      -0.0000     -0.0000      1.0000 DIST       1.0000");
+  EXPECT_EQ(lines[24], "  CORNER  1  PLANE  1  DIST  0.00000011920929");
+  EXPECT_EQ(lines[25], "  CORNER  1  PLANE  2  DIST  -2");
+}
+
+TEST(CornerSearch, OctahedronCornersComeFromEveryTripleAtAVertex) {
+  const std::vector<Miller> oct = cubicForm({1, 1, 1});
+  ShapeRun r(planesOf(oct, std::vector<float>(8, 10.0f)), recmatOf(kCube));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.corners.kept.size(), 24u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 9);
+  // 12 pairs share an edge, 12 only a vertex; opposite faces never pair.
+  EXPECT_EQ(r.kept.IAPL.size(), 24u);
+  for (const auto& pair : r.kept.IAPL) {
+    const Miller& a = oct[pair[0]];
+    const Miller& b = oct[pair[1]];
+    EXPECT_FALSE(a[0] == -b[0] && a[1] == -b[1] && a[2] == -b[2]);
+  }
+}
+
+// A prism: top and bottom and `sides` planes (h k 0) all at distance 1, so
+// that the top face has one corner per side.
+PlaneList prism(int sides) {
+  const std::vector<Miller> ring = {{1, 0, 0},  {2, 1, 0},   {1, 1, 0},   {1, 2, 0},  {0, 1, 0},
+                                    {-1, 2, 0}, {-1, 1, 0},  {-2, 1, 0},  {-1, 0, 0}, {-2, -1, 0},
+                                    {-1, -1, 0}, {-1, -2, 0}, {0, -1, 0}, {1, -2, 0}, {1, -1, 0},
+                                    {2, -1, 0}, {3, 1, 0},   {1, 3, 0},   {-3, -1, 0}, {-1, -3, 0},
+                                    {3, -1, 0}, {-3, 1, 0}};
+  std::vector<Miller> hkl = {{0, 0, 1}, {0, 0, -1}};
+  hkl.insert(hkl.end(), ring.begin(), ring.begin() + sides);
+  return planesOf(hkl, std::vector<float>(hkl.size(), 10.0f));
+}
+
+TEST(CornerSearch, TwentyCornerEntriesOnAFaceAndNoMore) {
+  struct Case {
+    int sides;
+    bool ok;
+  };
+  for (const Case c : {Case{20, true}, Case{21, false}}) {
+    ShapeRun r(prism(c.sides), recmatOf(kCube));
+    EXPECT_EQ(r.ok, c.ok) << c.sides;
+    if (c.ok) {
+      EXPECT_EQ(r.corners.IPOLCT[0], 20);
+    }
+  }
+}
+
+TEST(CornerSearch, TooManyCornersOnAFaceStopsTheCommand) {
+  kit::FakeKit kit;
+  shell::Vorfax vx{kit};
+  vx.set.IRSET(shell::irs::Method) = 2;
+  auto state = ShapeState::create();
+  state->planes = prism(21);
+  state->RECMAT = recmatOf(kCube);
+  int IERR = 0;
+  EXPECT_FALSE(buildPolyhedron(vx, *state, IERR));
+  EXPECT_EQ(IERR, 3);
+  ASSERT_EQ(kit.messages().size(), 1u);
+  EXPECT_EQ(kit.messages()[0].text, "Too many corners");
+  EXPECT_EQ(kit.messages()[0].icon, kit::BoxIcon::Exclamation);
+}
+
+// {100}, {110}, {111} and {210} of a cubic cell: 50 planes, far more than
+// 5000 corners found, every plane a face.
+PlaneList fiftyPlanes() {
+  std::vector<Miller> hkl;
+  std::vector<float> w;
+  addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
+  addPlanes(hkl, w, cubicForm({1, 1, 0}), atDistance(1.15f));
+  addPlanes(hkl, w, cubicForm({1, 1, 1}), atDistance(1.31f));
+  addPlanes(hkl, w, cubicForm({2, 1, 0}), atDistance(1.09f));
+  return planesOf(hkl, w);
+}
+
+TEST(CornerSearch, FiftyPlanesKeepEveryPlaneWithoutARestart) {
+  const PlaneList planes = fiftyPlanes();
+  ASSERT_EQ(planes.NPLANE, 50);
+  const auto recmat = recmatOf(kCube);
+  ShapeRun r(planes, recmat);
+  ASSERT_TRUE(r.ok);
+  EXPECT_GT(r.corners.ICORNER, 5000);
+  for (int i = 0; i < 50; ++i) EXPECT_GE(r.corners.IPOLCT[i], 3) << "plane " << i + 1;
+  // A search that keeps every corner found would have dropped planes.
+  const test::OracleCorners o = test::oracleCorners(planes, recmat, false, true);
+  EXPECT_GT(o.passes, 1);
+  EXPECT_LT(o.NPLANE, 50);
+}
+
+// The corner search against the transcription that keeps every corner:
+// the same corner count, the same kept corners with the same numbers,
+// planes and coordinates (bit for bit), the same corners on every face.
+void expectSameAsOracle(const PlaneList& planes, const crystal::Recmat& recmat, bool asem) {
+  shell::RunLog log;
+  Corners c;
+  const bool ok = findCorners(planes, recmat, asem, c, log, false);
+  const test::OracleCorners o = test::oracleCorners(planes, recmat, asem, false);
+  ASSERT_EQ(o.passes, 1);
+  ASSERT_EQ(c.ICORNER, o.ICORNER);
+  std::vector<int> keptNumbers;
+  std::size_t k = 0;
+  for (int n = 0; n < o.ICORNER; ++n) {
+    if (o.IKCR[n] != 0) continue;
+    ASSERT_LT(k, c.kept.size());
+    EXPECT_EQ(c.kept[k].number, n + 1);
+    EXPECT_EQ(c.kept[k].planes, o.ICRPLNO[n]);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(c.kept[k].xyz[a], o.CXYZ[n][a]);
+    ++k;
+  }
+  EXPECT_EQ(k, c.kept.size());
+  EXPECT_EQ(ok, !o.tooManyOnAFace);
+  if (!ok) return;
+  for (int i = 0; i < planes.NPLANE; ++i) {
+    EXPECT_EQ(c.PLABC[i], o.PLABC[i]);
+    EXPECT_EQ(c.PLANED[i], o.PLANED[i]);
+    ASSERT_EQ(c.IPOLCT[i], static_cast<int>(o.IPOLIN[i].size()));
+    for (int e = 0; e < c.IPOLCT[i]; ++e)
+      EXPECT_EQ(c.kept[c.IPOLIN[i][e]].number, o.IPOLIN[i][e]);
+  }
+}
+
+TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerOnRandomPlanes) {
+  std::mt19937 rng(20261216);
+  std::uniform_int_distribution<int> index(-3, 3), count(3, 32), method(0, 1);
+  std::uniform_real_distribution<float> edge(4.0f, 20.0f), angle(70.0f, 120.0f),
+      weight(8.0f, 40.0f);
+  for (int round = 0; round < 150; ++round) {
+    const crystal::Cell cell = {edge(rng), edge(rng), edge(rng), 90.0f, angle(rng), 90.0f};
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    const int n = count(rng);
+    while (static_cast<int>(hkl.size()) < n) {
+      const Miller m = {index(rng), index(rng), index(rng)};
+      if (m == Miller{0, 0, 0}) continue;
+      const float wt = weight(rng);
+      addPlanes(hkl, w, {m, {-m[0], -m[1], -m[2]}}, wt);
+    }
+    const bool asem = method(rng) == 1;
+    if (asem) {
+      for (float& x : w) x = 1.0f / x;
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectSameAsOracle(planesOf(hkl, w), recmatOf(cell), asem);
+  }
+}
+
+// The quick search against the verbose one, which works every corner out
+// exactly and tests it against every plane, on 100 planes (too many for the
+// transcription above, which would drop planes).
+TEST(CornerSearch, QuickLookMatchesTheFullTestOnHundredPlanes) {
+  std::mt19937 rng(1216);
+  std::uniform_int_distribution<int> index(-4, 4);
+  std::uniform_real_distribution<float> edge(5.0f, 15.0f), angle(75.0f, 110.0f),
+      weight(9.0f, 14.0f);
+  for (int round = 0; round < 4; ++round) {
+    const crystal::Cell cell = {edge(rng), edge(rng), edge(rng), angle(rng), angle(rng), angle(rng)};
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    while (hkl.size() < 100) {
+      const Miller m = {index(rng), index(rng), index(rng)};
+      if (m == Miller{0, 0, 0} || std::find(hkl.begin(), hkl.end(), m) != hkl.end()) continue;
+      addPlanes(hkl, w, {m}, weight(rng));
+    }
+    const PlaneList planes = planesOf(hkl, w);
+    const auto recmat = recmatOf(cell);
+    shell::RunLog closed;  // the verbose lines go nowhere
+    Corners quick, full;
+    const bool quickOk = findCorners(planes, recmat, false, quick, closed, false);
+    const bool fullOk = findCorners(planes, recmat, false, full, closed, true);
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(quickOk, fullOk);
+    EXPECT_EQ(quick.ICORNER, full.ICORNER);
+    ASSERT_EQ(quick.kept.size(), full.kept.size());
+    EXPECT_GT(quick.kept.size(), 20u);
+    for (std::size_t k = 0; k < quick.kept.size(); ++k) {
+      EXPECT_EQ(quick.kept[k].number, full.kept[k].number);
+      EXPECT_EQ(quick.kept[k].planes, full.kept[k].planes);
+      EXPECT_EQ(quick.kept[k].xyz, full.kept[k].xyz);
+    }
+  }
+}
+
+TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerOnSymmetricForms) {
+  // Coinciding corners where four or more planes meet.
+  std::vector<Miller> hkl;
+  std::vector<float> w;
+  addPlanes(hkl, w, cubicForm({1, 1, 1}), 10.0f);
+  expectSameAsOracle(planesOf(hkl, w), recmatOf(kCube), false);
+  addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(std::sqrt(3.0f) / 3.0f * 2.0f));
+  expectSameAsOracle(planesOf(hkl, w), recmatOf(kCube), false);
+}
+
+TEST(FacePolygons, SquareFaceTurnsCounterClockwiseAroundItsCentre) {
+  Corners c;
+  c.kept = {{1, {0, 1, 2}, {1, 0, 1}}, {2, {0, 1, 2}, {-1, 0, 1}}, {3, {0, 1, 2}, {0, 1, 1}},
+            {4, {0, 1, 2}, {0, -1, 1}}};
+  c.IPOLCT[0] = 4;
+  c.IPOLIN[0] = {0, 1, 2, 3};
+  c.PLABC[0] = {0, 0, 1};
+  KeptCorners kept;
+  kept.IVCNT = 4;
+  kept.POLCEN[0] = {0, 0, 1, 0, 0, 0};
+  EdgeList edges;
+  shell::RunLog log;
+  std::ostringstream agl, bgl, tgl;
+  buildFacePolygons(log, false, c, kept, edges, 1, agl, bgl, tgl);
+  EXPECT_EQ(agl.str(),
+            "q1X  1      0.0000    0.0000    1.2000 11.0 .05\n"
+            "HKLF 4\n");
+  EXPECT_EQ(bgl.str(), "   1   3\n   2   3\n   2   4\n   1   4\n");
+  EXPECT_EQ(tgl.str(), "    1    3    5\n    3    2    5\n    2    4    5\n    4    1    5\n");
+}
+
+TEST(FacePolygons, FacesWithFewerThanThreeCornersTakeNoCentreNumber) {
+  // Two faces of three corners around an empty face: the second face's
+  // triangles name centre 3 + 2, not 3 + 3.
+  Corners c;
+  c.kept = {{1, {0, 2, 3}, {1, 0, 1}}, {2, {0, 2, 3}, {0, 1, 1}}, {3, {0, 2, 3}, {-1, -1, 1}}};
+  c.IPOLCT = {3, 0, 3};
+  c.IPOLIN[0] = {0, 1, 2};
+  c.IPOLIN[2] = {0, 1, 2};
+  c.PLABC[0] = c.PLABC[2] = {0, 0, 1};
+  KeptCorners kept;
+  kept.IVCNT = 3;
+  kept.POLCEN[0] = kept.POLCEN[2] = {0, 0, 1, 0, 0, 0};
+  EdgeList edges;
+  shell::RunLog log;
+  std::ostringstream agl, bgl, tgl;
+  buildFacePolygons(log, false, c, kept, edges, 3, agl, bgl, tgl);
+  const std::vector<std::string> t = linesOf(tgl.str());
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_EQ(t[0].substr(10), "    4");
+  EXPECT_EQ(t[5].substr(10), "    5");
+  EXPECT_EQ(edges.IEDGE.size(), 3u);  // the second face adds no edge
+}
+
+TEST(FacePolygons, PlaneTouchingOneCornerGetsItsNormalPointOnItsNormal) {
+  std::vector<Miller> hkl;
+  std::vector<float> w;
+  addPlanes(hkl, w, cubicForm({1, 0, 0}), 10.0f);
+  addPlanes(hkl, w, {{1, 1, 1}}, atDistance(std::sqrt(3.0f)));
+  ShapeRun r(planesOf(hkl, w), recmatOf(kCube));
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.corners.IPOLCT[6], 3);
+  const auto& cen = r.kept.POLCEN[6];
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_NEAR(cen[a], 1.0f, 1e-5f);
+    EXPECT_NEAR(cen[3 + a], 1.0f + 0.2f * std::sqrt(3.0f) / std::sqrt(3.0f), 1e-5f);
+  }
+  for (const std::string& text : {r.agl.str(), r.bgl.str(), r.tgl.str()}) {
+    EXPECT_EQ(text.find("NaN"), std::string::npos);
+    EXPECT_EQ(text.find('*'), std::string::npos);
+  }
+  // Its triangles keep the entries in their order.
+  const std::vector<std::string> t = linesOf(r.tgl.str());
+  const int nv = static_cast<int>(r.corners.kept.size());
+  std::vector<int> v;
+  for (int e = 0; e < 3; ++e) v.push_back(r.corners.IPOLIN[6][e] + 1);
+  const int m = nv + 7;
+  std::vector<std::string> expected;
+  for (int e = 0; e < 3; ++e)
+    expected.push_back(textio::fmt::line("(3I5)", v[e], v[(e + 1) % 3], m));
+  EXPECT_EQ(std::vector<std::string>(t.end() - 3, t.end()), expected);
+}
+
+TEST(KeptCorners, FaceWithoutCornersIsReportedAndTheRunGoesOn) {
+  std::vector<Miller> hkl;
+  std::vector<float> w;
+  addPlanes(hkl, w, cubicForm({1, 0, 0}), 10.0f);
+  addPlanes(hkl, w, {{1, 1, 0}}, atDistance(2.0f));  // beyond the cube's edge
+  ShapeRun r(planesOf(hkl, w), recmatOf(kCube));
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.kit.messages().size(), 1u);
+  EXPECT_EQ(r.kit.messages()[0].text, " Plane no. 7  No corners on 1 1 0");
+  EXPECT_EQ(r.kit.messages()[0].icon, kit::BoxIcon::Exclamation);
+}
+
+TEST(PairAndEdgeLists, EachPairOnceInTheOrderFirstMet) {
+  std::vector<std::array<int, 2>> pairs;
+  CKIAPL(pairs, 2, 5);
+  CKIAPL(pairs, 2, 5);
+  CKIAPL(pairs, 5, 2);  // pairs are not turned round
+  EXPECT_EQ(pairs, (std::vector<std::array<int, 2>>{{2, 5}, {5, 2}}));
+
+  std::vector<std::array<int, 2>> edges;
+  CKEDGE(edges, 7, 3);
+  CKEDGE(edges, 3, 7);
+  CKEDGE(edges, 7, 3);
+  CKEDGE(edges, 1, 2);
+  EXPECT_EQ(edges, (std::vector<std::array<int, 2>>{{3, 7}, {1, 2}}));
+}
+
+}  // namespace
+}  // namespace shape

@@ -1,0 +1,207 @@
+// The corners of a crystal against an independent half-space intersection:
+// qhull's qhalf (Debian qhull-bin) on the planes of the crystal, their
+// directions and central distances worked out from the cell in double
+// precision. The check: the same distinct corner positions (to 1e-3) and the
+// same corners in turn on every face.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "crystals.h"
+#include "viewer_reading.h"
+
+namespace shape::test {
+
+inline constexpr double kTol = 1e-3;
+
+inline bool haveQhalf() { return std::system("command -v qhalf >/dev/null 2>&1") == 0; }
+
+inline double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Point cross(const Point& a, const Point& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+inline double dist(const Point& a, const Point& b) {
+  const Point d = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return std::sqrt(dot(d, d));
+}
+
+// The reciprocal vector h a* + k b* + l c* in the Cartesian frame with c
+// along z and b in the y-z plane.
+inline Point reciprocal(const crystal::Cell& cell, const Hkl& m) {
+  const double rad = M_PI / 180.0;
+  const double a = cell[0], b = cell[1], c = cell[2];
+  const double ca = std::cos(cell[3] * rad), cb = std::cos(cell[4] * rad),
+               cg = std::cos(cell[5] * rad), sa = std::sin(cell[3] * rad);
+  const Point C = {0, 0, c};
+  const Point B = {0, b * sa, b * ca};
+  const double az = a * cb, ay = a * (cg - cb * ca) / sa;
+  const Point A = {std::sqrt(a * a - ay * ay - az * az), ay, az};
+  const double V = dot(A, cross(B, C));
+  const Point as = cross(B, C), bs = cross(C, A), cs = cross(A, B);
+  Point n;
+  for (int i = 0; i < 3; ++i) n[i] = (m[0] * as[i] + m[1] * bs[i] + m[2] * cs[i]) / V;
+  return n;
+}
+
+struct HalfSpace {
+  Point n;  // unit outward normal
+  double d; // n . x <= d
+};
+
+inline std::vector<HalfSpace> halfSpaces(const CrystalCase& c) {
+  double longest = 0;
+  for (const auto& p : c.planes) longest = std::max(longest, std::sqrt(dot(reciprocal(c.cell, p.first), reciprocal(c.cell, p.first))));
+  std::vector<HalfSpace> out;
+  for (const auto& [hkl, d] : c.planes) {
+    const Point r = reciprocal(c.cell, hkl);
+    const double len = std::sqrt(dot(r, r));
+    out.push_back({{r[0] / len, r[1] / len, r[2] / len}, d > 0 ? d : len / longest});
+  }
+  return out;
+}
+
+// The intersection as qhalf gives it: the distinct corners (1e-3 apart)
+// with the half-spaces whose planes pass through each.
+struct Hull {
+  std::vector<Point> points;
+  std::vector<std::set<int>> planes;
+};
+
+inline Hull runQhalf(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
+  {
+    std::ofstream in(dir / "qhalf.in");
+    in.precision(17);
+    in << "3 1\n0 0 0\n4\n" << h.size() << "\n";
+    for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
+  }
+  const std::string cmd = "cd '" + dir.string() + "' && qhalf Fp Fv < qhalf.in > qhalf.out 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream out(dir / "qhalf.out");
+  int dim = 0, n = 0;
+  out >> dim >> n;
+  std::vector<Point> raw(static_cast<std::size_t>(n));
+  for (Point& p : raw) out >> p[0] >> p[1] >> p[2];
+  int m = 0;
+  out >> m;
+  EXPECT_EQ(m, n);
+  Hull hull;
+  for (int i = 0; i < n; ++i) {
+    int k = 0;
+    out >> k;
+    std::set<int> planes;
+    for (int j = 0; j < k; ++j) {
+      int p = 0;
+      out >> p;
+      planes.insert(p);
+    }
+    std::size_t at = 0;
+    while (at < hull.points.size() && dist(hull.points[at], raw[i]) > kTol) ++at;
+    if (at == hull.points.size()) {
+      hull.points.push_back(raw[i]);
+      hull.planes.emplace_back();
+    }
+    hull.planes[at].insert(planes.begin(), planes.end());
+  }
+  return hull;
+}
+
+inline int nearest(const Hull& hull, const Point& p) {
+  for (std::size_t i = 0; i < hull.points.size(); ++i)
+    if (dist(hull.points[i], p) <= kTol) return static_cast<int>(i);
+  return -1;
+}
+
+// The corners of face `f` in turn: two corners follow each other when they
+// share a second plane.
+inline std::vector<int> hullCycle(const Hull& hull, int f) {
+  std::vector<int> on;
+  for (std::size_t i = 0; i < hull.points.size(); ++i)
+    if (hull.planes[i].count(f)) on.push_back(static_cast<int>(i));
+  if (on.size() < 3) return {};
+  auto adjacent = [&](int a, int b) {
+    for (int p : hull.planes[a])
+      if (p != f && hull.planes[b].count(p)) return true;
+    return false;
+  };
+  std::vector<int> cycle = {on[0]};
+  int prev = -1;
+  while (cycle.size() < on.size()) {
+    int next = -1;
+    for (int q : on)
+      if (q != cycle.back() && q != prev && adjacent(cycle.back(), q)) next = q;
+    if (next < 0 || next == cycle[0]) break;
+    prev = cycle.back();
+    cycle.push_back(next);
+  }
+  return cycle;
+}
+
+inline bool sameCycle(const std::vector<int>& a, std::vector<int> b) {
+  if (a.size() != b.size()) return false;
+  for (int turn = 0; turn < 2; ++turn) {
+    for (std::size_t r = 0; r < b.size(); ++r) {
+      bool same = true;
+      for (std::size_t i = 0; i < a.size() && same; ++i) same = a[i] == b[(i + r) % b.size()];
+      if (same) return true;
+    }
+    std::reverse(b.begin(), b.end());
+  }
+  return false;
+}
+
+inline void expectSameAsHalfSpaceIntersection(const ViewerCrystal& ours, const std::vector<HalfSpace>& h,
+                                       const std::filesystem::path& dir) {
+  const Hull hull = runQhalf(h, dir);
+  ASSERT_GE(ours.vertices, 1);
+  // The same distinct corner positions.
+  std::set<int> met;
+  for (int v = 0; v < ours.vertices; ++v) {
+    const int at = nearest(hull, ours.atoms[v]);
+    EXPECT_GE(at, 0) << "corner " << v + 1 << " not found by qhalf";
+    met.insert(at);
+  }
+  EXPECT_EQ(met.size(), hull.points.size()) << "qhalf has corners the crystal lacks";
+
+  // The same corners in turn on every face of three or more distinct corners.
+  std::set<int> facesSeen;
+  for (std::size_t f = 0; f < ours.faces.size(); ++f) {
+    std::vector<int> cycle;
+    Point normal = {0, 0, 0};
+    const std::vector<int>& fc = ours.faces[f];
+    for (std::size_t j = 0; j < fc.size(); ++j) {
+      const Point& a = ours.atoms[fc[j] - 1];
+      const Point& b = ours.atoms[fc[(j + 1) % fc.size()] - 1];
+      const Point c = cross(a, b);
+      for (int i = 0; i < 3; ++i) normal[i] += c[i];
+      const int at = nearest(hull, a);
+      if (cycle.empty() || cycle.back() != at) cycle.push_back(at);
+    }
+    while (cycle.size() > 1 && cycle.front() == cycle.back()) cycle.pop_back();
+    if (cycle.size() < 3) continue;
+    int plane = -1;
+    for (std::size_t i = 0; i < h.size() && plane < 0; ++i) {
+      bool on = true;
+      for (int p : cycle) on = on && std::fabs(dot(h[i].n, hull.points[p]) - h[i].d) < kTol;
+      if (on) plane = static_cast<int>(i);
+    }
+    ASSERT_GE(plane, 0) << "face " << f + 1 << " lies on no plane";
+    facesSeen.insert(plane);
+    EXPECT_TRUE(sameCycle(cycle, hullCycle(hull, plane))) << "face " << f + 1;
+    EXPECT_GT(dot(normal, h[plane].n), 0) << "face " << f + 1 << " not counter-clockwise";
+  }
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    if (hullCycle(hull, static_cast<int>(i)).size() >= 3) {
+      EXPECT_TRUE(facesSeen.count(static_cast<int>(i))) << "plane " << i << " is a face for qhalf";
+    }
+  }
+}
+
+}  // namespace shape::test

@@ -1,0 +1,114 @@
+// "&Quavel" and "Calc.&BFDH Xtal" through the real vorfax with the console
+// kit: the expanded planes with their spacings in VORFAX.LOG and the four
+// viewer files with their copies.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "temp_dir.h"
+#include "vorfax_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeading = "TITL     XTAL\nREM XTAL\nCELL .71069 1. 1. 1. 90. 90. 90.\nFVAR\n";
+
+// The lines of the plane listing in `log` (after its title and column head
+// up to the blank line or the corner count that ends it).
+std::vector<std::string> planeListing(const std::string& log, const std::string& title) {
+  std::istringstream in(log.substr(log.find(title)));
+  std::string line;
+  std::getline(in, line);  // title
+  std::getline(in, line);  // column head
+  std::vector<std::string> lines;
+  while (std::getline(in, line) && line != " " && !line.ends_with(" corners")) lines.push_back(line);
+  return lines;
+}
+
+// An installation folder exe/ with the build's data files, a job folder and
+// test doubles of the editor, the viewer and the launcher that record their
+// calls in rec/calls.txt.
+struct Installation {
+  TempDir t;
+  fs::path exe = t.path() / "exe", job = t.path() / "job", rec = t.path() / "rec";
+
+  Installation() {
+    fs::create_directories(exe / "pelvan");
+    fs::create_directories(rec);
+    fs::copy_file(fs::path(SUITE_EXE_DIR) / "SPG_A.LST", exe / "SPG_A.LST");
+    fs::copy_file(fs::path(SUITE_EXE_DIR) / "htypcon.dat", exe / "htypcon.dat");
+    t.write("exe/pelvan/dir1.def", job.string() + "\n");
+    for (const char* name : {"pfe32", "vupl", "Zelkor", "kest"}) {
+      writeRecordingDouble(exe, name, rec / "calls.txt", "");
+    }
+  }
+  VorfaxProcess run(const std::string& jobName, const std::string& script) {
+    return runVorfax(VORFAX_EXE, job, exe, {jobName, "1"}, script, rec);
+  }
+  std::string jobFile(const std::string& name) const { return t.read("job/" + name); }
+  // The four viewer files, the atom file from its heading to its end
+  // record, each copied under its second name.
+  void expectViewerFiles(const std::string& stem) const {
+    const std::string atoms = jobFile(stem + ".AGL");
+    EXPECT_TRUE(atoms.starts_with(kHeading)) << atoms;
+    EXPECT_TRUE(atoms.ends_with("\nHKLF 4\n")) << atoms;
+    for (const std::string ext : {"AGL", "BGL", "TGL", "NGL"}) {
+      std::string copy = "_qev." + ext;
+      for (char& c : copy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(jobFile(stem + copy), jobFile(stem + "." + ext)) << ext;
+    }
+  }
+};
+
+TEST(QuavelRun, AttachmentEnergiesExpandedByEightOperations) {
+  Installation in;
+  in.t.write("job/asp.INS",
+             "TITL asp\nCELL 0.71069 5.0 8.0 10.0 90.0 90.0 90.0\nREM SG 47\nFVAR\n"
+             "C1     1   0.1   0.2   0.3    11.000   0.05000\nHKLF 4\n");
+  in.t.write("job/haten.dat", "HABIT\n 1 0 0 30\n 0 1 1 40\n 1 1 1 50\n 99 0 0 0\n");
+  std::string mmm = " 8 P m m m\n";
+  for (const char* op :
+       {"1 0 0/0 1 0/0 0 1", "-1 0 0/0 -1 0/0 0 1", "-1 0 0/0 1 0/0 0 -1", "1 0 0/0 -1 0/0 0 -1",
+        "-1 0 0/0 -1 0/0 0 -1", "1 0 0/0 1 0/0 0 -1", "1 0 0/0 -1 0/0 0 1", "-1 0 0/0 1 0/0 0 1"}) {
+    std::string rows(op);
+    for (char& c : rows) c = c == '/' ? '\n' : c;
+    mmm += " \n" + rows + "\n";
+  }
+  in.t.write("job/HABSYM.LST", mmm);
+
+  const VorfaxProcess r = in.run("asp", "Quavel\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(in.t.read("rec/calls.txt"), "kest\nvupl [asp] [1]\nZelkor [asp] [1]\n");
+  const std::string log = in.jobFile("VORFAX.LOG");
+  EXPECT_TRUE(has(log, " Centric SG\n")) << log;
+  const std::vector<std::string> planes = planeListing(log, " PLANE List after SYMMOPS\n");
+  ASSERT_EQ(planes.size(), 14u) << log;
+  EXPECT_EQ(planes[0], "   1   0   0      3.3333      2.5000");
+  EXPECT_EQ(planes[13], "  -1   1   1      2.0000      1.9518");
+  in.expectViewerFiles("asp");
+  EXPECT_TRUE(has(r.out, "Quavel finished"));
+}
+
+TEST(QuavelRun, BfdhCrystalOfTheExampleFromKestsList) {
+  Installation in;
+  fs::copy(EXAMPLE_DIR, in.job);
+  fs::copy_file(KEST_EXE, in.exe / "kest", fs::copy_options::overwrite_existing);
+
+  const VorfaxProcess r = in.run("aspirin", "Calc.BFDH Xtal\nQuavel\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(in.t.read("rec/calls.txt"),
+            "pfe32 [pli_face.lst]\nvupl [aspirin] [1]\nZelkor [aspirin] [1]\n");
+  const std::string log = in.jobFile("VORFAX.LOG");
+  EXPECT_TRUE(has(log, " Centric SG\n")) << log;
+  // kest's 15 forms under 2/m: 6 forms of two planes and 9 of four.
+  const std::vector<std::string> planes = planeListing(log, " 1 / d PLANE List after SYMMOPS\n");
+  ASSERT_EQ(planes.size(), 48u) << log;
+  // The largest spacing first: d(100) / 2 = a sin(beta) / 2.
+  EXPECT_EQ(planes[0].substr(0, 12), "   1   0   0");
+  EXPECT_EQ(planes[0].substr(24), "      5.8440");
+  EXPECT_TRUE(has(log, "\n 1 / d\n")) << log;
+  in.expectViewerFiles("aspirin");
+}
+
+}  // namespace

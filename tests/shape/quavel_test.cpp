@@ -1,0 +1,309 @@
+#include "shape/quavel.h"
+
+#include <gtest/gtest.h>
+
+#include "crystal/cell.h"
+#include "shape_fixture.h"
+
+namespace shape {
+namespace {
+
+using QuavelTest = ShapeFixture;
+
+const crystal::Cell kCubic{10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f};
+const std::string kHeading = "TITL     XTAL\nREM XTAL\nCELL .71069 1. 1. 1. 90. 90. 90.\nFVAR\n";
+
+// The point group mmm on Miller indices: the identity first, the inversion
+// among them.
+const std::string kMmm =
+    " 8  P m m m\n"
+    " \n 1 0 0\n 0 1 0\n 0 0 1\n"
+    " \n-1 0 0\n 0 -1 0\n 0 0 1\n"
+    " \n-1 0 0\n 0 1 0\n 0 0 -1\n"
+    " \n 1 0 0\n 0 -1 0\n 0 0 -1\n"
+    " \n-1 0 0\n 0 -1 0\n 0 0 -1\n"
+    " \n 1 0 0\n 0 1 0\n 0 0 -1\n"
+    " \n 1 0 0\n 0 -1 0\n 0 0 1\n"
+    " \n-1 0 0\n 0 1 0\n 0 0 1\n";
+
+int runOn(ShapeFixture& f, const crystal::Cell& cell) {
+  int IERR = -1;
+  runQuavel(f.vx, cell, "asp", IERR, *f.state);
+  return IERR;
+}
+
+TEST_F(QuavelTest, NoFaceFileGivesCodeFourAndCopiesWhatAnEarlierCommandLeft) {
+  struct Case {
+    int hasP4p;
+    std::string message;
+  } cases[] = {{0, "File not Found Run HABIT"}, {1, "Use Calculate/P4P before Quavel"}};
+  t.write("asp.AGL", "earlier atoms\n");
+  for (const Case& c : cases) {
+    vx.set.IRSET(shell::irs::HasP4p) = c.hasP4p;
+    const std::size_t boxes = kit.messages().size();
+    const std::size_t logBefore = log().size();
+    EXPECT_EQ(runOn(*this, kCubic), kNoFaceFile);
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, c.message);
+    EXPECT_EQ(kit.messages().back().icon, kit::BoxIcon::Exclamation);
+    EXPECT_EQ(kit.statusText(4), " ");
+    EXPECT_EQ(log().substr(logBefore), " \n");
+  }
+  EXPECT_EQ(t.read("asp.AGL"), "earlier atoms\n");
+  EXPECT_EQ(t.read("asp_qev.agl"), "earlier atoms\n");
+  EXPECT_FALSE(t.exists("asp.BGL"));
+}
+
+TEST_F(QuavelTest, NegativeWeightEndsWithCodeOneAndEmptyViewerFiles) {
+  for (const char* name : {"asp.AGL", "asp.BGL", "asp.TGL", "asp.NGL"}) t.write(name, "earlier\n");
+  t.write("haten.dat", "HABIT\n1 0 0 1\n0 1 0 2\n0 0 1 3\n1 1 0 4\n1 1 1 -5\n");
+  EXPECT_EQ(runOn(*this, kCubic), kSliceEnergyOrSymmetry);
+  EXPECT_EQ(state->planes.NPLANE, 4);
+  EXPECT_EQ(log(), " \n   Plane          C.Dist.\n \n");
+  EXPECT_EQ(t.read("asp.AGL"), kHeading);
+  EXPECT_EQ(t.read("asp_qev.agl"), kHeading);
+  for (const char* name : {"asp.BGL", "asp.TGL", "asp.NGL", "asp_qev.ngl"})
+    EXPECT_EQ(t.read(name), "") << name;
+}
+
+TEST_F(QuavelTest, AsemWeightsScaledAndListedWithSpacings) {
+  // "Use Dummy": the planes as read, the symmetry file not looked at.
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  t.write("HABSYM.LST", kMmm);
+  t.write("haten.dat", "faces\n1 0 0 50\n0 1 0 150\n0 0 1 200\n99 0 0 0\n");
+  EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+  // The scaled weights, then the listing of 100 / weight and d / 2.
+  EXPECT_TRUE(
+      log().ends_with("   0   0   1     90.0000\n"
+                      " \n"
+                      " PLANE List after SYMMOPS\n"
+                      "              ASEM(100/AE)       (1/d)\n"
+                      "   1   0   0      4.4444      5.0000\n"
+                      "   0   1   0      1.4815      5.0000\n"
+                      "   0   0   1      1.1111      5.0000\n"
+                      " 1  corners\n"
+                      " \n"
+                      " Inter Face Angles\n"
+                      "  1  0  0    0  1  0    90.000\n"
+                      "  1  0  0    0  0  1    90.000\n"
+                      "  0  1  0    0  0  1    90.000\n"
+                      " \n"
+                      "   Plane          C.Dist.\n"
+                      "   1   0   0      2.2500    1\n"
+                      "   0   1   0      6.7500    1\n"
+                      "   0   0   1      9.0000    1\n"
+                      " \n"))
+      << log();
+  EXPECT_EQ(state->weights.EMAX, 90.0f);
+  EXPECT_EQ(state->weights.EMIN, 22.5f);
+  EXPECT_EQ(log().find(" SG\n"), std::string::npos);
+  EXPECT_TRUE(kit.callsOf("WindowPrint").empty());
+  EXPECT_FLOAT_EQ(state->planes.PLANEE[2], 1.0f / 90.0f);
+  // Three planes meet in one corner; no face has three corners.
+  const std::string atoms = kHeading + "Q  1 1      2.2500    6.7500    9.0000 11.0 .05\nHKLF 4\n";
+  EXPECT_EQ(t.read("asp.AGL"), atoms);
+  EXPECT_EQ(t.read("asp_qev.agl"), atoms);
+}
+
+TEST_F(QuavelTest, MissingBfdhListEndsAsAMissingFaceFile) {
+  vx.set.IRSET(shell::irs::Method) = 2;
+  t.write("haten.dat", "an earlier face file\n1 0 0 10\n");
+  t.write("asp.NGL", " 1 0 0\n");
+  EXPECT_EQ(runOn(*this, kCubic), kNoFaceFile);
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{"pli_face.lst not found - run Calc.&BFDH Xtal again"});
+  EXPECT_EQ(kit.statusText(4), " ");
+  EXPECT_EQ(log(), " \n");
+  EXPECT_EQ(t.read("haten.dat"), "an earlier face file\n1 0 0 10\n");
+  EXPECT_EQ(t.read("asp_qev.ngl"), " 1 0 0\n");
+}
+
+TEST_F(QuavelTest, BfdhListOfThreeFormsOnACubicCell) {
+  vx.set.IRSET(shell::irs::Method) = 2;
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  t.write("haten.dat", "an earlier face file\n1 0 0 -7\n");
+  t.write("pli_face.lst", "   1   0   0\n   1   1   0\n   1   1   1\n\n");
+  EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+  EXPECT_EQ(t.read("haten.dat"),
+            " 1 / d input file (leave this line)\n"
+            "   1   0   0       10.\n  -1   0   0       10.\n"
+            "   1   1   0       10.\n  -1  -1   0       10.\n"
+            "   1   1   1       10.\n  -1  -1  -1       10.\n");
+  EXPECT_EQ(log(),
+            " 1 / d PLANE List after SYMMOPS\n"
+            "              ASEM(100/AE)       (1/d)\n"
+            "   1   0   0     10.0000      5.0000\n"
+            "  -1   0   0     10.0000      5.0000\n"
+            "   1   1   0     10.0000      3.5355\n"
+            "  -1  -1   0     10.0000      3.5355\n"
+            "   1   1   1     10.0000      2.8868\n"
+            "  -1  -1  -1     10.0000      2.8868\n"
+            " \n"
+            " 1 / d\n"
+            "   1   0   0     17.3205\n"
+            "  -1   0   0     17.3205\n"
+            "   1   1   0     12.2474\n"
+            "  -1  -1   0     12.2474\n"
+            "   1   1   1     10.0000\n"
+            "  -1  -1  -1     10.0000\n"
+            " \n"
+            " 8  corners\n"
+            " \n"
+            " Inter Face Angles\n"
+            "  1  0  0    1  1  0    45.000\n"
+            "  1  0  0    1  1  1    54.736\n"
+            "  1  1  0    1  1  1    35.264\n"
+            "  1  0  0   -1 -1 -1   125.264\n"
+            "  1  1  0   -1 -1 -1   144.736\n"
+            "  1  0  0   -1 -1  0   135.000\n"
+            " -1 -1  0    1  1  1   144.736\n"
+            " -1 -1  0   -1 -1 -1    35.264\n"
+            " -1  0  0    1  1  0   135.000\n"
+            " -1  0  0    1  1  1   125.264\n"
+            " -1  0  0   -1 -1 -1    54.736\n"
+            " -1  0  0   -1 -1  0    45.000\n"
+            " \n"
+            "   Plane          C.Dist.\n"
+            "   1   0   0      0.5774    4\n"
+            "  -1   0   0      0.5774    4\n"
+            "   1   1   0      0.8165    4\n"
+            "  -1  -1   0      0.8165    4\n"
+            "   1   1   1      1.0000    4\n"
+            "  -1  -1  -1      1.0000    4\n"
+            " \n");
+}
+
+TEST_F(QuavelTest, ThreeFormsExpandedByEightOperations) {
+  t.write("haten.dat", "HABIT\n 1 0 0 30\n 0 1 1 40\n 1 1 1 50\n");
+  t.write("HABSYM.LST", kMmm);
+  const crystal::Cell ortho{5.0f, 8.0f, 10.0f, 90.0f, 90.0f, 90.0f};
+  EXPECT_EQ(runOn(*this, ortho), kShapeMade);
+  EXPECT_EQ(vx.set.IRSET(shell::irs::Centric), 1);
+  const std::string listed = log().substr(log().find(" Centric SG\n"));
+  EXPECT_EQ(listed,
+            " Centric SG\n"
+            " PLANE List after SYMMOPS\n"
+            "              ASEM(100/AE)       (1/d)\n"
+            "   1   0   0      3.3333      2.5000\n"
+            "  -1   0   0      3.3333      2.5000\n"
+            "   0   1   1      2.5000      3.1235\n"
+            "   0   1  -1      2.5000      3.1235\n"
+            "   0  -1   1      2.5000      3.1235\n"
+            "   0  -1  -1      2.5000      3.1235\n"
+            "   1   1   1      2.0000      1.9518\n"
+            "  -1  -1   1      2.0000      1.9518\n"
+            "  -1   1  -1      2.0000      1.9518\n"
+            "   1  -1  -1      2.0000      1.9518\n"
+            "  -1  -1  -1      2.0000      1.9518\n"
+            "   1   1  -1      2.0000      1.9518\n"
+            "   1  -1   1      2.0000      1.9518\n"
+            "  -1   1   1      2.0000      1.9518\n"
+            " 216  corners\n"
+            " Plane no. 7  No corners on 1 1 1\n"
+            " Plane no. 8  No corners on -1 -1 1\n"
+            " Plane no. 9  No corners on -1 1 -1\n"
+            " Plane no. 10  No corners on 1 -1 -1\n"
+            " Plane no. 11  No corners on -1 -1 -1\n"
+            " Plane no. 12  No corners on 1 1 -1\n"
+            " Plane no. 13  No corners on 1 -1 1\n"
+            " Plane no. 14  No corners on -1 1 1\n"
+            " \n"
+            " Inter Face Angles\n"
+            "  1  0  0    0  1  1    90.000\n"
+            "  1  0  0    0  1 -1    90.000\n"
+            "  0  1  1    0  1 -1    77.320\n"
+            "  1  0  0    0 -1  1    90.000\n"
+            "  0  1  1    0 -1  1   102.680\n"
+            "  1  0  0    0 -1 -1    90.000\n"
+            "  0  1 -1    0 -1 -1   102.680\n"
+            "  0 -1  1    0 -1 -1    77.320\n"
+            " -1  0  0    0  1  1    90.000\n"
+            " -1  0  0    0  1 -1    90.000\n"
+            " -1  0  0    0 -1  1    90.000\n"
+            " -1  0  0    0 -1 -1    90.000\n"
+            " \n"
+            "   Plane          C.Dist.\n"
+            "   1   0   0      3.0000    4\n"
+            "  -1   0   0      3.0000    4\n"
+            "   0   1   1      4.0000    4\n"
+            "   0   1  -1      4.0000    4\n"
+            "   0  -1   1      4.0000    4\n"
+            "   0  -1  -1      4.0000    4\n"
+            " \n")
+      << log();
+  EXPECT_EQ(state->planes.NPLANE, 14);
+  // A box of the {100} and {011} faces; the {111} planes lie beyond it.
+  EXPECT_EQ(kit.messages().size(), 8u);
+  EXPECT_EQ(t.read("asp.AGL"),
+            kHeading +
+                "Q  1 1      3.0000    5.1225   -0.0000 11.0 .05\n"
+                "Q  2 1      3.0000   -0.0000    6.4031 11.0 .05\n"
+                "Q  7 1      3.0000    0.0000   -6.4031 11.0 .05\n"
+                "Q 12 1      3.0000   -5.1225    0.0000 11.0 .05\n"
+                "Q 37 1     -3.0000    5.1225   -0.0000 11.0 .05\n"
+                "Q 38 1     -3.0000   -0.0000    6.4031 11.0 .05\n"
+                "Q 43 1     -3.0000    0.0000   -6.4031 11.0 .05\n"
+                "Q 48 1     -3.0000   -5.1225    0.0000 11.0 .05\n"
+                "q1   1      3.0000    0.0000    0.0000 11.0 .05\n"
+                "q1   1     -3.0000   -0.0000   -0.0000 11.0 .05\n"
+                "q1   1      0.0000    2.5612    3.2016 11.0 .05\n"
+                "q1   1      0.0000    2.5612   -3.2016 11.0 .05\n"
+                "q1   1      0.0000   -2.5612    3.2016 11.0 .05\n"
+                "q1   1      0.0000   -2.5612   -3.2016 11.0 .05\n"
+                "q1X  1      3.6000   -0.0000    0.0000 11.0 .05\n"
+                "q1X  1     -3.6000   -0.0000   -0.0000 11.0 .05\n"
+                "q1X  1      0.0872    3.1561    3.7591 11.0 .05\n"
+                "q1X  1      0.0872    3.1561   -3.7591 11.0 .05\n"
+                "q1X  1     -0.0872   -3.1561    3.7591 11.0 .05\n"
+                "q1X  1     -0.0872   -3.1561   -3.7591 11.0 .05\n"
+                "HKLF 4\n");
+}
+
+TEST_F(QuavelTest, VerboseSummaryBeforeTheCornerSearch) {
+  vx.set.IRSET(shell::irs::Verbose) = 1;
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  t.write("haten.dat", "HABIT\n 1 0 0 30\n 0 1 0 40\n");
+  runOn(*this, kCubic);
+  const std::string summary = "EMAX EMIN      40.0000     30.0000\n"
+                              "  PLANES  2\n"
+                              " \n"
+                              "  PLANE    PLANE     PLANE     D1\n";
+  EXPECT_NE(log().find("      5.0000\n" + summary), std::string::npos) << log();
+}
+
+TEST_F(QuavelTest, MissingSymmetryFileBuildsFromThePlanesAsRead) {
+  t.write("haten.dat", "HABIT\n 1 0 0 30\n 0 1 0 40\n");
+  EXPECT_EQ(runOn(*this, kCubic), kSliceEnergyOrSymmetry);
+  EXPECT_EQ(state->planes.NPLANE, 2);
+  EXPECT_NE(log().find(" Symmetry file HABSYM.LST not found: planes not expanded\n"),
+            std::string::npos);
+  // Two planes make no corner: each is reported, the atom file is empty.
+  EXPECT_EQ(t.read("asp_qev.agl"), kHeading + "HKLF 4\n");
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{" Plane no. 1  No corners on 1 0 0",
+                                                      " Plane no. 2  No corners on 0 1 0"}));
+}
+
+TEST_F(QuavelTest, PlaneDirectionsComeFromTheCellPassedNotTheLatestAnalysis) {
+  t.write("haten.dat", "HABIT\n 1 0 0 30\n");
+  t.write("HABSYM.LST", " 1\n \n1 0 0\n0 1 0\n0 0 1\n");
+  const crystal::Cell other{20.0f, 7.0f, 9.0f, 90.0f, 100.0f, 90.0f};
+  crystal::Mat3 m{};
+  ASSERT_TRUE(crystal::MATL(other, m, vx.ort.RECMAT));  // a slice of another structure
+  crystal::Recmat own{};
+  ASSERT_TRUE(crystal::MATL(kCubic, m, own));
+  runOn(*this, kCubic);
+  EXPECT_EQ(state->RECMAT, own);
+}
+
+TEST_F(QuavelTest, QuavelNamesTheFilesWithTheJobName) {
+  t.write("haten.dat", "HABIT\n 1 0 0 30\n");
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  int IERR = -1;
+  QUAVEL(vx, kCubic, 3, IERR, "aspirin", vx.job.DRIVE);
+  EXPECT_EQ(IERR, kShapeMade);
+  EXPECT_EQ(t.read("asp.AGL"), kHeading + "HKLF 4\n");
+  EXPECT_EQ(t.read("asp_qev.tgl"), "");
+}
+
+}  // namespace
+}  // namespace shape

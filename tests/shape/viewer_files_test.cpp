@@ -1,0 +1,81 @@
+#include "shape/viewer_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "shape_fixture.h"
+
+namespace shape {
+namespace {
+
+using ViewerFilesTest = ShapeFixture;
+
+TEST(ViewerRecords, Layouts) {
+  std::ostringstream agl, bgl, tgl, ngl;
+  writeHeading(agl);
+  writeVertexRecord(agl, 12, {1.5f, -2.25f, 0.75f});
+  writeVertexRecord(agl, 999, {0.0f, 10.0f, -123.45678f});
+  writeVertexRecord(agl, 1000, {1.0f, 1.0f, 1.0f});
+  writeCentreRecord(agl, {0.0f, -0.00001f, 1.0f});
+  writeNormalPointRecord(agl, {0.0f, 0.0f, 1.2f});
+  writeEndRecord(agl);
+  EXPECT_EQ(agl.str(),
+            "TITL     XTAL\n"
+            "REM XTAL\n"
+            "CELL .71069 1. 1. 1. 90. 90. 90.\n"
+            "FVAR\n"
+            "Q 12 1      1.5000   -2.2500    0.7500 11.0 .05\n"
+            "Q999 1      0.0000   10.0000 -123.4568 11.0 .05\n"
+            "Q*** 1      1.0000    1.0000    1.0000 11.0 .05\n"
+            "q1   1      0.0000   -0.0000    1.0000 11.0 .05\n"
+            "q1X  1      0.0000    0.0000    1.2000 11.0 .05\n"
+            "HKLF 4\n");
+  writeEdgeRecord(bgl, 3, 7);
+  writeEdgeRecord(bgl, 12, 5100);
+  EXPECT_EQ(bgl.str(), "   3   7\n  125100\n");
+  writeTriangleRecord(tgl, 1, 3, 9);
+  writeTriangleRecord(tgl, 4999, 5000, 5100);
+  EXPECT_EQ(tgl.str(), "    1    3    9\n 4999 5000 5100\n");
+  writeLabelRecord(ngl, " 1 0-1");
+  writeLabelRecord(ngl, "      ");
+  EXPECT_EQ(ngl.str(), " 1 0-1\n      \n");
+}
+
+TEST_F(ViewerFilesTest, OpenedWithTheHeadingReplacingEarlierFilesThenCopied) {
+  t.write("asp.agl", "old atoms\n");  // replaced under its existing name
+  t.write("asp.BGL", "old edges\n");
+  t.write("asp_qev.ngl", "old copy\n");
+  ViewerFiles files;
+  files.open("asp");
+  writeLabelRecord(files.NGL, " 1 0 0");
+  files.close();
+  files.close();  // closing again does nothing
+  EXPECT_EQ(t.read("asp.agl"), "TITL     XTAL\nREM XTAL\nCELL .71069 1. 1. 1. 90. 90. 90.\nFVAR\n");
+  EXPECT_FALSE(t.exists("asp.AGL"));
+  EXPECT_EQ(t.read("asp.BGL"), "");
+  EXPECT_EQ(t.read("asp.TGL"), "");
+  EXPECT_EQ(t.read("asp.NGL"), " 1 0 0\n");
+
+  copyViewerFiles(kit, "asp");
+  const std::pair<std::string, std::string> copied[] = {{"asp_qev.agl", "asp.agl"},
+                                                        {"asp_qev.bgl", "asp.BGL"},
+                                                        {"asp_qev.ngl", "asp.NGL"},
+                                                        {"asp_qev.tgl", "asp.TGL"}};
+  for (const auto& [copy, source] : copied) EXPECT_EQ(t.read(copy), t.read(source)) << copy;
+  std::vector<std::string> copies;
+  for (const auto& c : kit.callsOf("IOsCopyFile")) copies.push_back(c.args[0] + ">" + c.args[1]);
+  EXPECT_EQ(copies, (std::vector<std::string>{"asp.agl>asp_qev.agl", "asp.bgl>asp_qev.bgl",
+                                              "asp.ngl>asp_qev.ngl", "asp.tgl>asp_qev.tgl"}));
+}
+
+TEST_F(ViewerFilesTest, CopiesOfMissingFilesArePassedOverSilently) {
+  t.write("job.TGL", "   1   2   3\n");
+  copyViewerFiles(kit, "job");
+  EXPECT_EQ(t.read("job_qev.tgl"), "   1   2   3\n");
+  EXPECT_FALSE(t.exists("job_qev.agl"));
+  EXPECT_TRUE(kit.messages().empty());
+}
+
+}  // namespace
+}  // namespace shape
