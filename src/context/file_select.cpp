@@ -24,7 +24,7 @@ std::optional<std::string> stemOfPath(std::string_view path) {
 }
 
 void FWSELECT(Vorfax& vx, std::string_view TITL, std::string& JNAME, int& flag,
-              std::string& DLINE) {
+              std::string& DLINE, std::string* chosenPath) {
   const int filter = (flag < 10) ? kJobFileFilter : kStructureFileFilter;
   const int options = kit::FileMustExist | kit::FileChangeFolder | kit::FileHideReadOnly;
   for (;;) {
@@ -40,6 +40,7 @@ void FWSELECT(Vorfax& vx, std::string_view TITL, std::string& JNAME, int& flag,
     }
     if (std::optional<std::string> stem = stemOfPath(path)) JNAME = *stem;
     DLINE = vx.kit.IOsDirName();
+    if (chosenPath != nullptr) *chosenPath = path;
     flag = kSelectChosen;
     return;
   }

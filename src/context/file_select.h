@@ -36,7 +36,9 @@ std::optional<std::string> stemOfPath(std::string_view path);
 // which is now the current folder. A path with a blank is refused with
 // "Spaces not allowed in Folder Names" and the dialog is shown again. On
 // cancel: flag = 99; JNAME, DLINE and the current folder are unchanged.
+// When `chosenPath` is given it receives the chosen file's full path, as the
+// dialog spells it, so that a caller opens that very file.
 void FWSELECT(Vorfax& vx, std::string_view TITL, std::string& JNAME, int& flag,
-              std::string& DLINE);
+              std::string& DLINE, std::string* chosenPath = nullptr);
 
 }  // namespace shell
