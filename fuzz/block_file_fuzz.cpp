@@ -5,28 +5,17 @@
 #include <sstream>
 
 #include "crystal/cell.h"
-#include "crystal/elements.h"
+#include "element_table.h"
 #include "faces/block_input.h"
 #include "faces/face_state.h"
 #include "faces/molecules.h"
 #include "fuzz_support.h"
 
-namespace {
-const crystal::ElementTable& elements() {
-  static const crystal::ElementTable table = [] {
-    crystal::ElementTable t;
-    crystal::SETRAD(t);
-    return t;
-  }();
-  return table;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto p = fuzz::parts(fuzz::text(data, size), 2);
   static faces::BlockAtoms atoms;  // the table is large: made once
   std::istringstream block(p[0]);
-  if (faces::readBlockAtoms(block, atoms, elements()).status != faces::BlockRead::Status::Ok) {
+  if (faces::readBlockAtoms(block, atoms, fuzz::elements()).status != faces::BlockRead::Status::Ok) {
     return 0;
   }
   const int n = atoms.LATM;
@@ -38,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   crystal::Recmat recmat{};
   if (!crystal::MATL(atoms.BCELL, ort, recmat)) return 0;
   faces::cartesianPositions(atoms.tab(), n, ort, atoms.CAT);
-  const std::vector<float> radii = faces::bondRadii(atoms.tab(), n, elements());
+  const std::vector<float> radii = faces::bondRadii(atoms.tab(), n, fuzz::elements());
   const faces::MoleculeCount count = faces::numberMolecules(
       std::span(atoms.CAT).first(static_cast<std::size_t>(n)), radii,
       std::span(atoms.INMOL).first(static_cast<std::size_t>(n)));

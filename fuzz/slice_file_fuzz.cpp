@@ -8,21 +8,13 @@
 #include <sstream>
 
 #include "crystal/cell.h"
-#include "crystal/elements.h"
+#include "element_table.h"
 #include "faces/molecules.h"
 #include "faces/slice_analysis.h"
 #include "fuzz_support.h"
 #include "textio.h"
 
 namespace {
-const crystal::ElementTable& elements() {
-  static const crystal::ElementTable table = [] {
-    crystal::ElementTable t;
-    crystal::SETRAD(t);
-    return t;
-  }();
-  return table;
-}
 
 struct DiscardLog : crystal::LogSink {
   void line(std::string_view) override {}
@@ -47,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto table = crystal::AtomTable::create();
   faces::SliceRead read;
   try {
-    read = faces::readSliceFile(in, "slice.INS", *table, elements());
+    read = faces::readSliceFile(in, "slice.INS", *table, fuzz::elements());
   } catch (const textio::FileError&) {
     return 0;
   }
@@ -70,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> hits =
       faces::probeSlice(CAT, radius, *C, 1.5f, 0.2f, faces::ScanOptions{{}, 1});
   std::vector<int> INMOL(un);
-  const std::vector<float> bond = faces::bondRadii(*table, n, elements());
+  const std::vector<float> bond = faces::bondRadii(*table, n, fuzz::elements());
   (void)faces::numberMolecules(CAT, bond, INMOL);
   const crystal::HBondList hb;
   (void)faces::sliceStatistics(*table, n, hits, CAT, INMOL, *C, hb);
