@@ -3,7 +3,7 @@
 // bytes; the fourth part's first byte picks ASEM or BFDH, "Use Dummy" and
 // the cell). The command ends with one of its result codes or the fatal
 // file error of a face file that does not read; it never crashes or hangs.
-#include <unistd.h>
+#include <filesystem>
 
 #include "context/vorfax_state.h"
 #include "fake_kit.h"
@@ -15,7 +15,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto p = fuzz::parts(fuzz::text(data, size), 4);
   fuzz::lay({{"haten.dat", p[0]}, {"HABSYM.LST", p[1]}, {"pli_face.lst", p[2]}});
-  if (::chdir(fuzz::scratch().c_str()) != 0) return 0;
+  // The command works in the current folder: the scratch folder for this
+  // input, then back, so that the fuzzer's own relative paths stay valid.
+  static const std::filesystem::path home = std::filesystem::current_path();
+  struct Return {
+    ~Return() { std::filesystem::current_path(home); }
+  } back;
+  std::filesystem::current_path(fuzz::scratch());
   const unsigned choice = p[3].empty() ? 0u : static_cast<unsigned char>(p[3][0]);
 
   kit::FakeKit kit(&resources::all());

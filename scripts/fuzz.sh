@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=${1:-200000}
 seconds=${2:-25}
-build=build-fuzz
+build=$root/build-fuzz
 
 bash scripts/install-deps.sh fuzz
 
@@ -27,7 +27,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 findings=$build/findings
 mkdir -p "$findings"
 failed=0
-for seeds in fuzz/corpus/*/; do
+for seeds in "$root"/fuzz/corpus/*/; do
   target=$(basename "$seeds")
   work=$build/corpus/$target
   rm -rf "$work" && mkdir -p "$work"
