@@ -6,7 +6,6 @@
 // never a test.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "faces/plane_probe.h"
 #include "faces/probe_grid.h"
 #include "kit/fake_kit.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -28,17 +28,8 @@ namespace fs = std::filesystem;
 
 // A scratch folder, current while the benchmarks run.
 struct Scratch {
-  fs::path path;
-  fs::path previous = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "vorfax-bench-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-    fs::current_path(path);
-  }
-  ~Scratch() {
-    fs::current_path(previous);
-    fs::remove_all(path);
-  }
+  TempDir dir;
+  CurrentFolder current{dir.path()};
 };
 
 // block_a.ins of the example (1 x 3 x 3 cells) repeated 7 times along a,
@@ -115,7 +106,7 @@ void ProbeRadiusSeries(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Scratch job;
-    for (const auto& e : fs::directory_iterator(EXAMPLE_DIR)) fs::copy(e.path(), job.path / e.path().filename());
+    for (const auto& e : fs::directory_iterator(EXAMPLE_DIR)) fs::copy(e.path(), job.dir.path() / e.path().filename());
     kit::FakeKit kit;
     shell::Vorfax vx(kit);
     crystal::SETRAD(vx.elements);

@@ -15,6 +15,7 @@
 #include "shape/quavel.h"
 #include "crystal/cell.h"
 #include "shape/shape_state.h"
+#include "temp_dir.h"
 #include "textio.h"
 
 namespace {
@@ -77,20 +78,9 @@ void polyhedron(benchmark::State& state) {
 }
 BENCHMARK(polyhedron)->Unit(benchmark::kMillisecond);
 
-struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "shape-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    path = tmpl;
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-};
-
 void wholeShape(benchmark::State& state) {
-  Folder f;
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(f.path);
+  const TempDir folder;
+  const CurrentFolder here(folder.path());
   std::ofstream("haten.dat") << faceFile();
   kit::FakeKit kit;
   shell::Vorfax vx{kit};
@@ -104,7 +94,6 @@ void wholeShape(benchmark::State& state) {
     if (IERR != 0) state.SkipWithError("the crystal shape failed");
   }
   vx.log.close();
-  std::filesystem::current_path(old);
 }
 BENCHMARK(wholeShape)->Unit(benchmark::kMillisecond);
 
