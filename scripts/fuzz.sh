@@ -20,7 +20,7 @@ bash scripts/install-deps.sh fuzz
 echo "== fuzz: building the targets with clang (libFuzzer, ASan, UBSan)"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzz_all -j "$(nproc)"
+cmake --build "$build" --target fuzz_all --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

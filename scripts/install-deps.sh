@@ -3,12 +3,15 @@
 # not installed yet; does nothing when all of them are there.
 #
 #   bash scripts/install-deps.sh build   what building the programs needs
-#   bash scripts/install-deps.sh test    that, and what the tests and the
-#                                        benchmark programs need
-#   bash scripts/install-deps.sh fuzz    that, and clang with libFuzzer for the
+#   bash scripts/install-deps.sh pack    what scripts/pack_cell.py needs
+#   bash scripts/install-deps.sh test    build and pack, and what the tests and
+#                                        the benchmark programs need
+#   bash scripts/install-deps.sh fuzz    test, and clang with libFuzzer for the
 #                                        fuzz targets of the readers
 #
-# Runs as root (CI) or through sudo, without questions.
+# Runs as root (CI) or through sudo, without questions. Recommended packages
+# are left out, so every package that is used is named below, also when
+# another one of the list would have pulled it in as a recommendation.
 set -euo pipefail
 
 # One package a line: the set it belongs to, then the Debian package.
@@ -17,21 +20,26 @@ packages() {
 build cmake
 build make
 build g++
+pack  python3
+pack  python3-gemmi
 test  libgtest-dev
 test  libbenchmark-dev
-test  python3-gemmi
 test  qhull-bin
 fuzz  clang
 fuzz  libclang-rt-14-dev
+fuzz  llvm-14
 LIST
 }
+# libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes, llvm-14 the
+# llvm-symbolizer that puts source lines into sanitizer reports.
 
 want=${1:-test}
 case $want in
   build) sets="build" ;;
-  test) sets="build test" ;;
-  fuzz) sets="build test fuzz" ;;
-  *) echo "usage: $0 build|test|fuzz" >&2; exit 2 ;;
+  pack) sets="pack" ;;
+  test) sets="build pack test" ;;
+  fuzz) sets="build pack test fuzz" ;;
+  *) echo "usage: $0 build|pack|test|fuzz" >&2; exit 2 ;;
 esac
 
 installed() {
@@ -46,9 +54,30 @@ done < <(packages)
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing with apt-get: ${missing[*]}"
+install_line="apt-get update && apt-get install --no-install-recommends ${missing[*]}"
 sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "${missing[@]}" </dev/null
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them as root (for example after 'su -'), then run this again:" >&2
+    echo "  $install_line" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+
+# apt-get and dpkg talk to a log file; it is shown only when they fail.
+log=$(mktemp "${TMPDIR:-/tmp}/install-deps.XXXXXX")
+trap 'rm -f "$log"' EXIT
+apt_get() {
+  if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -qq -o Dpkg::Use-Pty=0 \
+      "$@" </dev/null >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "apt-get $1 failed; as root this installs the packages:" >&2
+    echo "  $install_line" >&2
+    exit 1
+  fi
+}
+echo "Installing with apt-get: ${missing[*]}"
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"

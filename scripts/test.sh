@@ -5,6 +5,10 @@
 #   bash scripts/test.sh             Release build in build/
 #   bash scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer
 #                                    build in build-asan/, halting at the first report
+#
+# CMAKE_BUILD_PARALLEL_LEVEL sets the number of build jobs and of tests run at
+# once (default: the number of processors); CTEST_PARALLEL_LEVEL, when set,
+# the number of tests alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,14 +23,15 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake -S . -B "$build" "${config[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" --parallel "$jobs"
 
 # The tests run with a temporary folder of their own: whatever they leave
 # in it is a fault of a test's cleanup.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/suite-tests.XXXXXX")
 status=0
-TMPDIR=$tmp ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+TMPDIR=$tmp ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$jobs}" || status=$?
 if [ -n "$(ls -A "$tmp")" ]; then
   echo "The tests left these in the temporary folder:" >&2
   ls -A "$tmp" | sed 's/^/  /' >&2
