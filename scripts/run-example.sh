@@ -111,6 +111,34 @@ printf '%s\n' "Analyse Faces" "close" |
 echo "---- VORFAX.LOG of aspirin_QEV"
 cat "$qev/VORFAX.LOG"
 echo "----"
+
+# What to type to run vorfax on the example job by hand. The installation
+# folder may have no pelvan/ folder then (the script removes what it made),
+# so the lines make it.
+hand_run="mkdir -p '$pelvan' && echo '$job' > '$instance'
+cd '$job' && '$exe/vorfax' aspirin $digit"
+
+# The lines are run here as printed, from a shell in another folder, with the
+# installation as the script leaves it (and without VORFAX_HOME) and "close"
+# as the only command; the example's run log is kept aside meanwhile. The exit trap puts back the
+# instance file that was there before.
+check_hand_run() {
+  local log=$job/VORFAX.LOG kept=$build/example/VORFAX.LOG.kept status=0
+  rm -f "$instance"
+  [ "$had_pelvan" = 1 ] || rmdir "$pelvan" 2>/dev/null || true
+  cp -p "$log" "$kept"
+  echo close | (cd / && env -u VORFAX_HOME bash -e -c "$hand_run") >/dev/null 2>&1 ||
+    status=$?
+  if [ "$status" -ne 0 ] || ! grep -q "Vorfax run for aspirin" "$log"; then
+    echo "These lines did not start vorfax on the example job (status $status):" >&2
+    printf '  %s\n' "$hand_run" >&2
+    status=1
+  fi
+  mv -f "$kept" "$log"
+  return "$status"
+}
+check_hand_run
+
 echo "The example job and its results (the run log VORFAX.LOG, the viewer"
 echo "files aspirin.AGL/.BGL/.TGL/.NGL and the crystal's picture aspirin.svg) are in"
 echo "  $job"
@@ -118,5 +146,4 @@ echo "The face analysis of the molecule job (its run log, hit files, molecule-hi
 echo "files and slab files) is in"
 echo "  $qev"
 echo "To run vorfax on it by hand (menu commands typed at its prompt):"
-echo "  echo '$job' > '$instance'"
-echo "  cd '$job' && '$exe/vorfax' aspirin $digit"
+printf '  %s\n' "$hand_run"
