@@ -131,7 +131,7 @@ check_hand_run() {
     status=$?
   if [ "$status" -ne 0 ] || ! grep -q "Vorfax run for aspirin" "$log"; then
     echo "These lines did not start vorfax on the example job (status $status):" >&2
-    printf '  %s\n' "$hand_run" >&2
+    sed 's/^/  /' <<<"$hand_run" >&2
     status=1
   fi
   mv -f "$kept" "$log"
@@ -146,4 +146,4 @@ echo "The face analysis of the molecule job (its run log, hit files, molecule-hi
 echo "files and slab files) is in"
 echo "  $qev"
 echo "To run vorfax on it by hand (menu commands typed at its prompt):"
-printf '  %s\n' "$hand_run"
+sed 's/^/  /' <<<"$hand_run"
