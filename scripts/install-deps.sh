@@ -27,10 +27,10 @@ test  libbenchmark-dev
 test  qhull-bin
 fuzz  clang
 fuzz  libclang-rt-14-dev
-fuzz  llvm-14
+fuzz  llvm
 LIST
 }
-# libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes, llvm-14 the
+# libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes, llvm the
 # llvm-symbolizer that puts source lines into sanitizer reports.
 
 want=${1:-test}
