@@ -155,8 +155,7 @@ std::string errorsWithoutTerminal(const TempFolder& t, const std::string& comman
 
 // On a terminal the editor stand-in runs $VISUAL or $EDITOR, else the first
 // of sensible-editor and editor on PATH; with none of them it names the
-// file and says how to set an editor. Without a terminal it names the file
-// and starts nothing.
+// file and says how to set an editor. Without a terminal it starts nothing.
 TEST(StandIns, EditorRunsTheUsersEditorOrSaysWhichFileItWouldOpen) {
   TempFolder t;
   t.write("habit.inp");
@@ -198,14 +197,12 @@ TEST(StandIns, EditorRunsTheUsersEditorOrSaysWhichFileItWouldOpen) {
     else EXPECT_NE(shown.find(c.shown), std::string::npos) << c.what << ":\n" << shown;
   }
 
+  // A script's run stays silent and starts nothing.
   std::filesystem::remove(t.path() / "calls.txt");
   ScopedEnv path("PATH", (folder + "both:/usr/bin:/bin").c_str());
   int status = -1;
-  const std::string errors =
-      errorsWithoutTerminal(t, "'" + shipped("pfe32") + "' habit.inp", status);
+  EXPECT_EQ(errorsWithoutTerminal(t, "'" + shipped("pfe32") + "' habit.inp", status), "");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(errors, "pfe32: no terminal attached: " + file +
-                        " is not opened; open it in an editor of your own\n");
   EXPECT_FALSE(t.has("calls.txt"));
 }
 
@@ -228,8 +225,8 @@ TEST(StandIns, ConsoleWithoutTerminalPrintsLinesThatWorkAsTyped) {
   std::string head, cd, exportPath, pliron, slabcomposer;
   std::getline(lines, head), std::getline(lines, cd), std::getline(lines, exportPath);
   std::getline(lines, pliron), std::getline(lines, slabcomposer);
-  EXPECT_EQ(head, "console: no terminal attached. To run pliron and slabcomposer on this job,"
-                  " type in a terminal of your own:") << errors;
+  EXPECT_EQ(head, "console: the terminal stays with vorfax. To run pliron and slabcomposer on"
+                  " this job, type in another terminal:") << errors;
   EXPECT_EQ(pliron.substr(0, 9), "  pliron ") << errors;
   EXPECT_EQ(slabcomposer.substr(0, 15), "  slabcomposer ") << errors;
 

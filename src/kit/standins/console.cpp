@@ -22,8 +22,8 @@ void sayWhereToWork(const std::string& install) {
   char* here = ::getcwd(nullptr, 0);
   const std::string job = here != nullptr ? here : ".";
   std::free(here);
-  std::cerr << "console: no terminal attached. To run pliron and slabcomposer on this job,"
-               " type in a terminal of your own:\n"
+  std::cerr << "console: the terminal stays with vorfax. To run pliron and slabcomposer on"
+               " this job, type in another terminal:\n"
             << "  cd " << standins::shellQuoted(job) << "\n"
             << "  export PATH=" << standins::shellQuoted(install) << ":\"$PATH\"\n"
             << "  pliron        (reads PLIRON.INP: a CELL line with the wavelength first)\n"

@@ -3,8 +3,9 @@
 // `sensible-editor`, else `editor`, whichever is found first on PATH (no
 // shell is involved). The editor variable may hold options ("emacs -nw");
 // they are split at blanks, and the file name is passed as one argument of
-// its own. When there is no terminal or no editor to run, it says on
-// standard error which file it would have opened and returns 0: vorfax goes
+// its own. When no editor is found, or the one named cannot be started, it
+// says on the terminal which file it would have opened and how to set an
+// editor. Without a terminal it returns at once. Always exit 0: vorfax goes
 // on either way.
 #include <unistd.h>
 
@@ -33,11 +34,8 @@ std::vector<std::string> editorFor(const std::string& file) {
 int main(int argc, char** argv) {
   if (argc < 2) return 0;
   const std::string file = argv[1];
-  if (::isatty(0) != 1 || ::isatty(1) != 1) {
-    std::cerr << "pfe32: no terminal attached: " << standins::fullPath(file)
-              << " is not opened; open it in an editor of your own\n";
-    return 0;
-  }
+  // A script's run (no terminal) stays as quiet as it always was.
+  if (::isatty(0) != 1 || ::isatty(1) != 1) return 0;
   std::vector<std::string> words = editorFor(file);
   if (words.empty()) {
     std::cerr << "pfe32: no editor found to open " << standins::fullPath(file)
