@@ -15,8 +15,9 @@
 // triangle file only faces of three corners or more, both in plane order:
 // when a face has one or two corners the two lists part. Each label is then
 // paired with its face by plane: a label's h k l turn into the face's
-// normal through the (unknown) cell matrix, so the matrix is fitted to the
-// faces and the pairing in plane order that fits best is kept.
+// normal through the cell matrix of the latest computation, which the
+// viewer files do not hold. It is fitted to the faces, starting from the
+// cell of <job>.INS, and the pairing in plane order that fits best is kept.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -248,7 +249,7 @@ Fit fitCellMatrix(const Matrix& start, const std::vector<Vec>& normals, const st
   std::vector<std::array<double, 9>> rows;
   for (std::size_t f = 0; f < normals.size(); ++f) {
     const int l = labelOf[f];
-    if (l < 0 || !readable[l]) continue;
+    if (l < 0 || !readable[l] || dot(normals[f], normals[f]) < 1e-16) continue;
     const Vec n = unit(normals[f]);
     const Hkl& h = hkl[l];
     // (n x M h)_i = n_j (M h)_k - n_k (M h)_j, (i, j, k) cyclic.
