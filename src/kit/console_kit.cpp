@@ -22,6 +22,9 @@ namespace {
 using text::lower;
 using text::trim;
 
+// The line that shows a modal dialog again with what it holds now.
+constexpr std::string_view kShowAgain = "?";
+
 // Lines of a message: the system joins them with CR.
 std::vector<std::string> messageLines(std::string_view text) {
   std::vector<std::string> lines(1);
@@ -241,7 +244,7 @@ void ConsoleKit::runModal(DialogState& d) {
   if (interactive_)
     out_ << "(ID=VALUE or LABEL=VALUE lines, then a button; an empty line presses <"
          << plainLabel(d.control(d.defaultButton()) ? d.control(d.defaultButton())->text : "")
-         << ">)\n";
+         << ">; " << kShowAgain << " shows the dialog again)\n";
   for (;;) {
     prompt("dialog> ");
     std::string line;
@@ -249,6 +252,10 @@ void ConsoleKit::runModal(DialogState& d) {
       exitButton_ = CloseButton;
       outcome_ = 0;
       return;
+    }
+    if (trim(line) == kShowAgain) {  // no '=': never a value; buttons keep their ids
+      showDialog(d);
+      continue;
     }
     if (trim(line).empty()) {
       exitButton_ = d.defaultButton();

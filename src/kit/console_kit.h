@@ -11,7 +11,9 @@
 //    anything else is answered "unknown command".
 //  - a modal dialog: lines "ID=VALUE" or "LABEL=VALUE", until a line naming
 //    a button (label or id); an empty line presses the default button; the
-//    end of input closes the dialog.
+//    end of input closes the dialog; a line "?" shows the dialog again
+//    with its values as they stand (a button labelled "?" is pressed by
+//    its id).
 //  - the file dialog: one line, a path; an empty line or the end of input
 //    cancels.
 // Message boxes read nothing. Pauses sleep only when the input is a

@@ -196,6 +196,49 @@ TEST_F(ConsoleKitTest, EmptyLinePressesTheDefaultAndEndOfInputCloses) {
   EXPECT_TRUE(k.WDialogGetCheckBox(1003));
 }
 
+// "?" alone on a line shows the dialog again with what it holds now; as a
+// value ("1013=?") it is an ordinary value, and a button labelled "?" is
+// still pressed by its id.
+TEST_F(ConsoleKitTest, QuestionMarkShowsTheDialogAgainWithTheTypedValues) {
+  kit::Dialog ask;
+  ask.id = 107;
+  ask.caption = "Ask";
+  ask.controls = {control(1, ControlKind::PushButton, "OK"),
+                  control(5, ControlKind::PushButton, "?")};
+  resources_.dialogs.push_back(ask);
+  kit::ConsoleKit& k = kitWith("1003=1\nbfdh=1\nProbe Radius=2.5\n1013=?\n  ?  \nexit\n"
+                               "?\n5\n");
+  k.WDialogLoad(106);
+  k.WDialogShow(kit::ShowMode::Modal);
+  EXPECT_EQ(k.WDialogInfo(kit::DialogInfo::ExitButton), 2);
+  EXPECT_EQ(k.WDialogGetString(1013), "?");
+  k.WDialogUnload();
+
+  const std::string out = out_.str();
+  const std::size_t again = out.find("Dialog 106", 1);
+  ASSERT_NE(again, std::string::npos) << out;
+  EXPECT_EQ(out.substr(again),
+            "Dialog 106: 6  Settings\n"
+            "  1001  radio  ( ) ASEM\n"
+            "  1002  radio  (*) BFDH\n"
+            "  1003  check  [x] Use Dummy\n"
+            "  1017  check  [ ] YM  (disabled)\n"
+            "  1010  label  Probe Radius\n"
+            "  1078  real    Probe Radius = \"2.5\"  (0.20 to 10.00)\n"
+            "  1011  label  Type No.\n"
+            "  1075  integer Type No. = \"1\"\n"
+            "  1013  text    = \"?\"\n"
+            "  1  button <OK> default\n"
+            "  2  button <Exit>\n");
+
+  k.WDialogLoad(107);
+  k.WDialogShow(kit::ShowMode::Modal);
+  EXPECT_EQ(k.WDialogInfo(kit::DialogInfo::ExitButton), 5);
+  const std::string second = out_.str().substr(out.size());
+  EXPECT_EQ(second, "Dialog 107: Ask\n  1  button <OK> default\n  5  button <?>\n"
+                    "Dialog 107: Ask\n  1  button <OK> default\n  5  button <?>\n");
+}
+
 TEST_F(ConsoleKitTest, ModelessDialogIsShownAndReadsNothing) {
   kit::ConsoleKit& k = kitWith("40002\n");
   k.WDialogLoad(106);

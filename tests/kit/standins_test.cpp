@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,134 @@ TEST(StandIns, HelpShowsItsTextOnTheControllingTerminal) {
     EXPECT_EQ(shown, c.shown) << (c.pager ? c.pager : "(unset)");
   }
   ::unsetenv("PAGER");
+}
+
+// Sets an environment variable for one test and puts back what it held.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) ::setenv(name_, old_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// A fake program `name` in `folder` that notes its name and arguments in
+// calls.txt of the current folder.
+void writeFakeProgram(const TempFolder& t, const std::string& folder, const std::string& name) {
+  t.write(folder + "/" + name, "#!/bin/sh\necho \"" + name + " $*\" >> calls.txt\n");
+  std::filesystem::permissions(t.path() / folder / name, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs `command` (a shell command line) with standard input on /dev/null, so
+// that no terminal is attached; returns what it wrote on standard error.
+std::string errorsWithoutTerminal(const TempFolder& t, const std::string& command, int& status) {
+  const std::string out = (t.path() / "out.txt").string(), err = (t.path() / "err.txt").string();
+  status = std::system((command + " < /dev/null > '" + out + "' 2> '" + err + "'").c_str());
+  return readFile(t.path() / "err.txt");
+}
+
+// On a terminal the editor stand-in runs $VISUAL or $EDITOR, else the first
+// of sensible-editor and editor on PATH; with none of them it names the
+// file and says how to set an editor. Without a terminal it starts nothing.
+TEST(StandIns, EditorRunsTheUsersEditorOrSaysWhichFileItWouldOpen) {
+  TempFolder t;
+  t.write("habit.inp");
+  writeFakeProgram(t, "both", "sensible-editor");
+  writeFakeProgram(t, "both", "editor");
+  writeFakeProgram(t, "plain", "editor");
+  writeFakeProgram(t, "mine", "ed-x");
+  t.write("none/.keep");
+  const std::string file = (t.path() / "habit.inp").string();
+  const std::string folder = t.path().string() + "/";
+  struct Case {
+    const char* what;
+    std::string editor;  // $EDITOR; empty: unset
+    std::string path;    // $PATH
+    std::string calls;   // calls.txt afterwards
+    std::string shown;   // a part of what the terminal shows
+  } cases[] = {
+      {"sensible-editor first", "", folder + "none:" + folder + "both", "sensible-editor habit.inp\n",
+       ""},
+      {"then editor", "", folder + "plain", "editor habit.inp\n", ""},
+      {"$EDITOR before both", folder + "mine/ed-x -n", folder + "both", "ed-x -n habit.inp\n", ""},
+      {"no editor at all", "", folder + "none", "",
+       "pfe32: no editor found to open " + file + "\n  set one, for example: export EDITOR=nano"},
+      {"$EDITOR not found", "no-such-editor", folder + "both", "",
+       "pfe32: cannot start no-such-editor: No such file or directory; " + file +
+           " is not opened\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(t.path() / "calls.txt");
+    ScopedEnv visual("VISUAL", nullptr);
+    ScopedEnv editor("EDITOR", c.editor.empty() ? nullptr : c.editor.c_str());
+    ScopedEnv path("PATH", c.path.c_str());
+    int status = -1;
+    const std::string shown =
+        runInSession({shipped("pfe32"), "habit.inp"}, kit::CommandWait, true, status);
+    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_EQ(readFile(t.path() / "calls.txt"), c.calls) << c.what;
+    if (c.shown.empty()) EXPECT_EQ(shown, "") << c.what;
+    else EXPECT_NE(shown.find(c.shown), std::string::npos) << c.what << ":\n" << shown;
+  }
+
+  // A script's run stays silent and starts nothing.
+  std::filesystem::remove(t.path() / "calls.txt");
+  ScopedEnv path("PATH", (folder + "both:/usr/bin:/bin").c_str());
+  int status = -1;
+  EXPECT_EQ(errorsWithoutTerminal(t, "'" + shipped("pfe32") + "' habit.inp", status), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(t.has("calls.txt"));
+}
+
+// Without a terminal (as vorfax starts it) the console says how to work in
+// the job folder: its cd and PATH lines work as printed, even for folders
+// whose names hold blanks and quotes.
+TEST(StandIns, ConsoleWithoutTerminalPrintsLinesThatWorkAsTyped) {
+  TempFolder t;
+  t.write("exe o'dd/.keep");
+  t.write("job 'one'/.keep");
+  const std::string install = (t.path() / "exe o'dd").string();
+  const std::string job = (t.path() / "job 'one'").string();
+  ScopedEnv home("VORFAX_HOME", install.c_str());
+  ScopedEnv shell("SHELL", "/bin/false");
+  int status = -1;
+  const std::string errors = errorsWithoutTerminal(
+      t, "cd \"" + job + "\" && '" + shipped("console") + "'", status);
+  EXPECT_EQ(status, 0);
+  std::istringstream lines(errors);
+  std::string head, cd, exportPath, pliron, slabcomposer;
+  std::getline(lines, head), std::getline(lines, cd), std::getline(lines, exportPath);
+  std::getline(lines, pliron), std::getline(lines, slabcomposer);
+  EXPECT_EQ(head, "console: the terminal stays with vorfax. To run pliron and slabcomposer on"
+                  " this job, type in another terminal:") << errors;
+  EXPECT_EQ(pliron.substr(0, 9), "  pliron ") << errors;
+  EXPECT_EQ(slabcomposer.substr(0, 15), "  slabcomposer ") << errors;
+
+  t.write("typed.sh", cd + "\n" + exportPath + "\npwd > \"" + (t.path() / "pwd.txt").string() +
+                          "\"\necho \"${PATH%%:*}\" >> \"" + (t.path() / "pwd.txt").string() +
+                          "\"\n");
+  ASSERT_EQ(std::system(("cd / && /bin/sh '" + (t.path() / "typed.sh").string() + "'").c_str()), 0);
+  EXPECT_EQ(readFile(t.path() / "pwd.txt"), job + "\n" + install + "\n");
 }
 
 }  // namespace
