@@ -77,8 +77,8 @@ std::optional<Direction> openDirection(std::span<const Miller> planes) {
   if (const std::optional<Direction> n = directionNormalToAll(planes)) return reduced(*n);
   // The planes span space, so the directions that leave every plane behind
   // form a cone without a line in it. It holds more than [0 0 0] only when
-  // it has an edge, and an edge lies in two of the planes' bounding planes
-  // through the origin: along h_a x h_b or its opposite.
+  // it has an edge, and an edge is where two of its bounding planes
+  // h_a . y = 0 and h_b . y = 0 meet: along h_a x h_b or its opposite.
   for (std::size_t i = 0; i < planes.size(); ++i) {
     for (std::size_t j = i + 1; j < planes.size(); ++j) {
       const Direction d = cross(widen(planes[i]), widen(planes[j]));
