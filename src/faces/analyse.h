@@ -12,13 +12,16 @@ inline constexpr int kSliceAnalysis = -10; // one (h k l) slice of a chosen stru
 // Result codes passed out.
 inline constexpr int kCellDiffers = 1;     // block_a.ins cell differs from the structure cell
 inline constexpr int kMissingBlock = 2;    // a block or slab file cannot be opened
+inline constexpr int kStoppedWithMessage = 3;  // stopped at a problem that its own box
+                                               // named with its cure
 
 // SUB_ANALYSE_F(cell, code): `cell` is the structure cell, only read. `code`
 // is the mode on entry; on return 0 after a face analysis (also one that
-// stopped at its own "more than 9999 molecules" message), 1 or 2 as above,
-// and unchanged (0 or -10) after a slice analysis and when <job>_hb.lst
-// cannot be opened. The analysis shows its own dialogs and messages except
-// for codes 1 and 2; the job folder is current again when it returns.
+// stopped at its own "more than 9999 molecules" message), 1, 2 or 3 as
+// above, and unchanged (0 or -10) after a slice analysis and when
+// <job>_hb.lst cannot be opened. The analysis shows its own dialogs and
+// messages except for codes 1 and 2; the job folder is current again when
+// it returns.
 void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code);
 
 }  // namespace faces

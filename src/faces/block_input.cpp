@@ -151,7 +151,10 @@ Step copyBlockS(FaceRun& run, Block block) {
   const std::string from = textio::files::resolve("block_s.ins").string();
   const std::string_view to = blockFileName(block);
   if (run.vx.kit.IOsCopyFile(from, to)) return Step::Next;
-  return run.stop(kMissingBlock, "Cannot copy block_s.ins to " + std::string(to));
+  return run.stop(kStoppedWithMessage,
+                  shell::joinLines({"Cannot copy block_s.ins to " + std::string(to),
+                                    "Put a readable block_s.ins into the job folder, or untick "
+                                    "Use block_s in Setup"}));
 }
 
 Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell* structureCell) {
@@ -186,8 +189,12 @@ Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n) {
   std::ifstream in = textio::files::openRead(kList, unit::ChargeList);
   const ChargeRead r = assignCharges(in, table, n);
   if (r.ok) return Step::Next;
-  return run.stop(kMissingBlock,
-                  "Cannot read line " + std::to_string(r.line) + " of " + std::string(kList));
+  return run.stop(kStoppedWithMessage,
+                  shell::joinLines({"Cannot read line " + std::to_string(r.line) + " of " +
+                                        std::string(kList),
+                                    "Each line holds an atom name in columns 1-4, a type and "
+                                    "a charge: mend the line, or click RID2adozu to write the "
+                                    "list again"}));
 }
 
 Step readBlock(FaceRun& run, Block block) {

@@ -1,6 +1,7 @@
 #include "faces/face_state.h"
 
 #include "context/services.h"
+#include "faces/analyse.h"
 #include "resources.h"
 
 namespace faces {
@@ -16,9 +17,22 @@ void FaceRun::unloadProgress() {
 
 Step FaceRun::stop(int result, std::string_view message) {
   unloadProgress();
-  if (!message.empty()) shell::messageBox(vx, message);
   code = result;
+  if (message.empty()) return Step::Stop;
+  if (result == kMissingBlock) {
+    shell::messageBox(vx, shell::joinLines({message, blockCure()}));
+    code = kStoppedWithMessage;
+  } else {
+    shell::messageBox(vx, message);
+  }
   return Step::Stop;
+}
+
+std::string_view FaceRun::blockCure() const {
+  return useBlockS() ? "Mend block_s.ins (Use block_s copies it over the three blocks), or "
+                       "untick Use block_s in Setup"
+                     : "Make the blocks again: slabcomposer VORFAX, run in the job folder, "
+                       "builds them from p1p.ins";
 }
 
 std::string_view ALABEL(int r) {

@@ -1,9 +1,17 @@
-// pliron: the console program. Arguments are ignored.
+// pliron: the console program. It takes no arguments: -h or --help shows
+// its usage, any other argument is refused with it.
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "pliron.h"
 
-int main() {
+int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto status = textio::answerArguments(pliron::kUsage, args, std::cout, std::cerr)) {
+    return *status;
+  }
   return pliron::runPliron(std::cin, std::cout, std::cerr);
 }

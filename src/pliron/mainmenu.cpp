@@ -58,6 +58,14 @@ std::string fileFault(const textio::FileError& e) {
 
 }  // namespace
 
+const textio::Usage kUsage{
+    "pliron",
+    "usage: pliron\n"
+    "  run in the folder of PLIRON.INP, whose first CELL line holds the wavelength,\n"
+    "  then a b c alpha beta gamma; answers are read one a line, an empty answer\n"
+    "  takes the default; results go to the screen and, when asked, to PLIRON.LST\n",
+    kEol};
+
 int runPliron(std::istream& in, std::ostream& out, std::ostream& err,
               const std::filesystem::path& folder) {
   std::vector<std::string> faults;

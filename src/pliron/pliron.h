@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "command_line.h"
+
 namespace pliron {
 
 // Runs the program: banner, cell input, main menu until the exit choice.
@@ -14,5 +16,10 @@ namespace pliron {
 // that could not be written.
 int runPliron(std::istream& in, std::ostream& out, std::ostream& err,
               const std::filesystem::path& folder = ".");
+
+// The usage that -h and --help show and that an argument, which pliron does
+// not take, is refused with. Its lines end with CR LF, as every console line
+// of pliron does.
+extern const textio::Usage kUsage;
 
 }  // namespace pliron

@@ -22,7 +22,10 @@ constexpr const char* kBfdhWeightText = "       10.";
 std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
   std::ifstream in(textio::files::resolve(kBfdhList));
   if (!in.is_open()) {
-    shell::messageBox(vx, "pli_face.lst not found - run Calc.&BFDH Xtal again");
+    shell::messageBox(vx, shell::joinLines({"pli_face.lst not found: no BFDH crystal built",
+                                            "kest writes it when vorfax starts on a job whose "
+                                            "space group SPG_A.LST lists: start the job again, or "
+                                            "write h k l per line and an empty line at the end"}));
     return std::nullopt;
   }
   textio::LineReader lines(in);
@@ -32,8 +35,11 @@ std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
     if (textio::fmt::trimmed(line).size() < 3) break;
     Miller hkl{};
     if (textio::readFree(line, {&hkl[0], &hkl[1], &hkl[2]}) != textio::ReadStatus::Ok) {
-      shell::messageBox(vx, textio::fmt::free(kBfdhList, "line", lines.lineNumber(),
-                                              "does not begin with h k l"));
+      shell::messageBox(vx, shell::joinLines({textio::fmt::free(kBfdhList, "line",
+                                                                  lines.lineNumber(),
+                                                                  "does not begin with h k l"),
+                                              "Mend it with Edit BFDH face list and run Quavel "
+                                              "again"}));
       return std::nullopt;
     }
     planes.push_back(hkl);

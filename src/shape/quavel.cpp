@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "context/services.h"
+#include "shape/enclosure.h"
 #include "shape/face_list.h"
 #include "shape/polyhedron.h"
 #include "shape/shape_state.h"
@@ -115,6 +116,7 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
       state.files.close();
       return;
     }
+    reportOpenShape(vx, state.planes);
   }
   commonTail(vx, state, jobStem);
 }

@@ -169,8 +169,15 @@ void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   const char* name = vx.set.IRSET(shell::irs::UseHabsym2) != 0 ? kSymmetryFile2 : kSymmetryFile;
   std::ifstream in(textio::files::resolve(name));
   if (!in.is_open()) {
-    // The crystal is built from the planes as read; the log says why.
+    // The crystal is built from the planes as read; the log and a box say
+    // why, since the crystal may then be lopsided or open.
     vx.log.free("Symmetry file", name, "not found: planes not expanded");
+    const std::string file(name);
+    shell::messageBox(vx, shell::joinLines({file + " not found: the planes were not expanded by "
+                                                   "symmetry",
+                                            "Put " + file + " with the symmetry operations of the "
+                                                            "space group into the job folder and "
+                                                            "run Quavel again"}));
     IERR = 1;
     return;
   }

@@ -29,7 +29,7 @@ struct NewPlanes {
 
 // Expands state.planes, fills state.symmetry and sets the centric flag
 // IRSET(12). IERR becomes 1 when the symmetry file does not open (the list
-// is then left as it was, and a run-log line names the file), else 0.
+// is then left as it was; a run-log line and an OK box name the file), else 0.
 // More than 100 planes: the first 100 are kept, and an OK box and a log
 // line say how many were dropped.
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state);

@@ -14,15 +14,22 @@ void editIfPresent(Vorfax& vx, std::string_view file) {
   if (isPresent(vx, file)) runEditor(vx, file);
 }
 
+void buildAndShowCrystal(Vorfax& vx, const Cell& cell, char CIOSCR) {
+  int IERR = shape::kShapeMade;
+  shape::QUAVEL(vx, cell, vx.job.NJ, IERR, vx.job.JNAME, vx.job.DRIVE);
+  // Under BFDH the viewer shows whatever crystal the shape made; without a
+  // face list it made none, and the viewer would show an earlier crystal
+  // as the new one.
+  if (vx.set.IRSET(irs::Method) == 2 && IERR != shape::kNoFaceFile) IERR = shape::kShapeMade;
+  if (IERR != shape::kShapeMade) return;
+  runViewer(vx, CIOSCR);
+  statusText(vx, part::Progress, "Quavel finished");
+}
+
 void quavelCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   const bool bfdh = vx.set.IRSET(irs::Method) == 2;
   statusText(vx, part::Progress, bfdh ? "Quavel running 1 / d" : "Quavel running ASEM");
-  int IERR = 0;
-  shape::QUAVEL(vx, cell, vx.job.NJ, IERR, vx.job.JNAME, vx.job.DRIVE);
-  if (bfdh) IERR = 0;
-  if (IERR != 0) return;
-  runViewer(vx, CIOSCR);
-  statusText(vx, part::Progress, "Quavel finished");
+  buildAndShowCrystal(vx, cell, CIOSCR);
 }
 
 void editRunLogCommand(Vorfax& vx) {

@@ -29,8 +29,14 @@ namespace shell {
 void editIfPresent(Vorfax& vx, std::string_view file);
 
 // "&Quavel": the crystal shape, then the viewer when it succeeded (always
-// under BFDH).
+// under BFDH, but for a BFDH list that could not be read).
 void quavelCommand(Vorfax& vx, const Cell& cell, char CIOSCR);
+
+// The crystal shape QUAVEL on the job's face list; on success the viewer
+// and "Quavel finished" in status part 4. Under BFDH every result counts as
+// success but a face list that could not be had (code 4): no crystal was
+// made, and the viewer would show an earlier one.
+void buildAndShowCrystal(Vorfax& vx, const Cell& cell, char CIOSCR);
 
 // "Edit_Vorfax.log": closes the log, shows it in the editor when present,
 // and reopens it for appending (created again when it has gone).

@@ -1,10 +1,22 @@
 // vorfax: the menu-driven main program of the crystal-morphology suite, run
-// with the console kit.
+// with the console kit. -h or --help shows the usage and does nothing else;
+// a start without arguments shows it on standard error before it asks for
+// the job file.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
 #include "console_kit.h"
+#include "kit/kit.h"
 #include "resources.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string usage = shell::usageText(kit::installFolder());
+  if (textio::asksForHelp(args)) return textio::showUsage({"vorfax", usage}, std::cout);
+  if (args.empty()) textio::showUsage({"vorfax", usage}, std::cerr);
   static kit::ConsoleKit kit(resources::all(), argc, argv);
   static shell::Vorfax vx(kit);
   try {

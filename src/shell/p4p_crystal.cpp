@@ -125,12 +125,7 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   if (NFACE > 0) vx.set.IRSET(irs::UseDummy) = 1;
   if (NFACE < 6) return;
 
-  int IERR = shape::kShapeMade;
-  shape::QUAVEL(vx, cell, vx.job.NJ, IERR, vx.job.JNAME, vx.job.DRIVE);
-  if (vx.set.IRSET(irs::Method) == 2) IERR = shape::kShapeMade;
-  if (IERR != shape::kShapeMade) return;
-  runViewer(vx, CIOSCR);
-  statusText(vx, part::Progress, "Quavel finished");
+  buildAndShowCrystal(vx, cell, CIOSCR);
 }
 
 }  // namespace shell

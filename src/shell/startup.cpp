@@ -258,6 +258,20 @@ int exitSteps(Vorfax& vx, const Run& run) {
 
 }  // namespace
 
+std::string usageText(const std::filesystem::path& installFolder) {
+  return "usage: vorfax JOB DIGIT\n"
+         "  JOB    the job name: JOB.INS (or JOB.p4p) in the job folder; a name ending\n"
+         "         in _QEV is a molecule job\n"
+         "  DIGIT  the launcher instance 0-9: the job folder is the one line of the\n"
+         "         instance file pelvan/dir<DIGIT>.def in the installation folder\n"
+         "  The installation folder is $VORFAX_HOME when set, else the folder of the\n"
+         "  vorfax program; here: " +
+         installFolder.string() +
+         "\n"
+         "  Without arguments vorfax asks for the job file, in the folder named by\n"
+         "  pelvan/dir1.def.\n";
+}
+
 int CKHABINP() { return textio::files::exists("habit.inp") ? 1 : 0; }
 
 int VORFAX(Vorfax& vx) {

@@ -3,6 +3,7 @@
 // kest), the event loop, and the exit steps that hand back to the launcher.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "resources.h"
@@ -20,6 +21,11 @@ inline constexpr int kSplashDialog = resources::splash::Dialog;
 // The launcher digit used when vorfax is started without a job argument:
 // its instance file is pelvan/dir1.def, and the viewer receives it.
 inline constexpr char kDefaultInstanceDigit = '1';
+
+// The usage of vorfax, naming the installation folder `installFolder`: what
+// -h and --help show (status 0, nothing else done) and what a start
+// without arguments shows before it asks for the job file.
+std::string usageText(const std::filesystem::path& installFolder);
 
 // habit.inp opens for reading in the current folder (CKHABINP).
 int CKHABINP();

@@ -1,5 +1,5 @@
 // slabcomposer: run it in the job folder, without arguments for the full mode
-// or with the word VORFAX for the reduced mode.
+// or with the word VORFAX for the reduced mode; -h or --help shows the usage.
 #include <iostream>
 #include <string>
 #include <vector>

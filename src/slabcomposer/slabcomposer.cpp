@@ -3,14 +3,28 @@
 #include "block_builder.h"
 #include "layer_extraction.h"
 #include "refusal.h"
+#include "command_line.h"
 #include "textio.h"
 
 namespace slabcomposer {
 
+const textio::Usage kUsage{
+    "slabcomposer",
+    "usage: slabcomposer [VORFAX]\n"
+    "  run in the job folder, on the packed unit cell p1p.ins:\n"
+    "  slabcomposer         writes ncube_block.ins, block_a.ins, block_b.ins, block_c.ins\n"
+    "                       (block_*2.ins) and the layer files bl_110.ins, bl_101.ins,\n"
+    "                       bl_011.ins, bl_111.ins\n"
+    "  slabcomposer VORFAX  writes the blocks with fixed face blocks, no layer files\n"};
+
 int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
         std::ostream& out, std::ostream& err) {
+  // A help option shows the usage, whatever else the line holds; an
+  // argument that selects no mode is refused before any file is written.
+  if (textio::asksForHelp(args)) return textio::showUsage(kUsage, out);
+  const bool reduced = isReducedMode(args);
+  if (!reduced && !args.empty()) return textio::refuseArgument(kUsage, args.front(), err);
   try {
-    const bool reduced = isReducedMode(args);
     const PackedCell cell = readPackedCell(dir, out);
     buildBlocks(cell, reduced, dir, out);
     if (!reduced && !cell.INFRAG) extractLayers(cell.A, dir, out);

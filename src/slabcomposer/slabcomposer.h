@@ -8,12 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace slabcomposer {
 
 // Exit statuses.
 constexpr int kExitOk = 0;
-constexpr int kExitRefused = 1;    // an input that cannot be sized or held
+constexpr int kExitRefused = 1;    // an input that cannot be sized or held, an unknown argument
 constexpr int kExitFileError = 2;  // a missing or unreadable file
+
+// The command line: no arguments for the full mode, the word VORFAX for the
+// reduced mode (isReducedMode), "-h" or "--help" for this usage (status 0);
+// any other argument is refused with it (status 1), and nothing is written.
+extern const textio::Usage kUsage;
 
 // One run in folder `dir` with the program's arguments (without the program
 // name). Console lines go to `out`, error messages to `err`; returns the exit

@@ -204,21 +204,35 @@ TEST_F(BlockStep, Failures) {
     std::string message;
     bool useBlockS = false;
   };
+  // Only a missing block file leaves code 2, for which the shell shows its
+  // own box; every other stop names the problem and its cure in one box.
+  const std::string remake =
+      "\rMake the blocks again: slabcomposer VORFAX, run in the job folder, builds them from "
+      "p1p.ins";
+  const std::string mendBlockS =
+      "\rMend block_s.ins (Use block_s copies it over the three blocks), or untick Use block_s "
+      "in Setup";
+  const int own = kStoppedWithMessage;
   const std::vector<Case> cases = {
       {"missing block", "", "", kMissingBlock, ""},
       {"cell differs", "block_a.ins",
        blockText({"C1   1 0.1 0.2 0.3"}, "CELL 0.7 10 12 8 90 95.2 90"), kCellDiffers, ""},
-      {"no CELL", "block_a.ins", "FVAR\nC1   1 0.1 0.2 0.3\nHKLF\n", kMissingBlock,
-       "No CELL line before FVAR in block_a.ins"},
-      {"too many atoms", "block_a.ins", many, kMissingBlock,
-       "block_a.ins holds 20001 atoms, more than 20000"},
-      {"no atoms", "block_a.ins", blockText({}), kMissingBlock, "No atoms in block_a.ins"},
+      {"no CELL", "block_a.ins", "FVAR\nC1   1 0.1 0.2 0.3\nHKLF\n", own,
+       "No CELL line before FVAR in block_a.ins" + remake},
+      {"too many atoms", "block_a.ins", many, own,
+       "block_a.ins holds 20001 atoms, more than 20000" + remake},
+      {"no atoms", "block_a.ins", blockText({}), own, "No atoms in block_a.ins" + remake},
       {"unreadable atom line", "block_a.ins", blockText({"C1   1 0.1 0.2 0.3", "C2   1 0.1"}),
-       kMissingBlock, "Cannot read line 6 of block_a.ins"},
-      {"unreadable charge line", "ru_aty.lst", "C1   1 0.1\nO1\n", kMissingBlock,
-       "Cannot read line 2 of ru_aty.lst"},
-      {"block_s.ins missing", "", "", kMissingBlock, "Cannot copy block_s.ins to block_b.ins",
+       own, "Cannot read line 6 of block_a.ins" + remake},
+      {"unreadable charge line", "ru_aty.lst", "C1   1 0.1\nO1\n", own,
+       "Cannot read line 2 of ru_aty.lst\rEach line holds an atom name in columns 1-4, a type "
+       "and a charge: mend the line, or click RID2adozu to write the list again"},
+      {"block_s.ins missing", "", "", own,
+       "Cannot copy block_s.ins to block_b.ins\rPut a readable block_s.ins into the job folder, "
+       "or untick Use block_s in Setup",
        true},
+      {"block_s.ins without atoms", "block_s.ins", blockText({}), own,
+       "No atoms in block_b.ins" + mendBlockS, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

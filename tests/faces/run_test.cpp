@@ -110,8 +110,10 @@ TEST_F(RunTest, UseBlockSCopiesItOverEveryBlockAndLeavesTheSlabsOut) {
 
 TEST_F(RunTest, UseBlockSWithoutTheFileStopsBeforeThePass) {
   vx.set.RSET(shell::rss::UseBlockS) = 1.0f;
-  EXPECT_EQ(analyse(), kMissingBlock);
-  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Cannot copy block_s.ins to block_a.ins"});
+  EXPECT_EQ(analyse(), kStoppedWithMessage);
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{
+                                "Cannot copy block_s.ins to block_a.ins\rPut a readable "
+                                "block_s.ins into the job folder, or untick Use block_s in Setup"});
   EXPECT_EQ(count("WDialogLoad"), 0);
   EXPECT_EQ(t.read("block_a.ins"), blockText(kAtoms));
 }

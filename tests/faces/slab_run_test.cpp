@@ -114,12 +114,14 @@ TEST_F(SlabRunTest, BlockAStageWritesThreeSlabsOfTheDoubledBlock) {
                 "HKLF 4\n");
 }
 
-TEST_F(SlabRunTest, ABlockThatCannotBeDoubledStopsWithCodeTwo) {
+TEST_F(SlabRunTest, ABlockThatCannotBeDoubledStopsWithItsOwnBox) {
   run->atoms.LATM = BlockAtoms::kCapacity / 2 + 1;
   EXPECT_EQ(writeSlabsOfBlockA(*run), Step::Stop);
-  EXPECT_EQ(run->code, kMissingBlock);
+  EXPECT_EQ(run->code, kStoppedWithMessage);
   ASSERT_EQ(kit.messages().size(), 1u);
-  EXPECT_EQ(kit.messages()[0].text, " block_a.ins holds 10001 atoms, more than 10000 cannot be doubled");
+  EXPECT_EQ(kit.messages()[0].text,
+            " block_a.ins holds 10001 atoms, more than 10000 cannot be doubled\r" +
+                std::string(run->blockCure()));
   EXPECT_FALSE(t.exists("bl_110.ins"));
 }
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "temp_dir.h"
 #include "vorfax_process.h"
@@ -14,22 +16,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(VorfaxFaceRun, AnalyseFacesOnTheAspirinJob) {
+// The example job in a scratch job folder, an installation folder with the
+// build's data files, and doubles of kest and the launcher.
+struct ExampleJob {
   TempDir t;
   const fs::path exe = t.path() / "exe", job = t.path() / "job", rec = t.path() / "rec";
-  fs::create_directories(rec);
-  fs::create_directories(exe / "pelvan");
-  for (const char* data : {"htypcon.dat", "SPG_A.LST"}) {
-    fs::copy_file(fs::path(SUITE_EXE_DIR) / data, exe / data);
-  }
-  for (const char* program : {"kest", "Zelkor"}) {
-    writeRecordingDouble(exe, program, rec / "calls.txt", "");
-  }
-  fs::copy(EXAMPLE_DIR, job, fs::copy_options::recursive);
-  t.write("exe/pelvan/dir1.def", job.string() + "\n");
 
-  const VorfaxProcess r =
-      runVorfax(VORFAX_EXE, job, exe, {"aspirin_QEV", "1"}, "Analyse Faces\nclose\n", rec);
+  ExampleJob() {
+    fs::create_directories(rec);
+    fs::create_directories(exe / "pelvan");
+    for (const char* data : {"htypcon.dat", "SPG_A.LST"}) {
+      fs::copy_file(fs::path(SUITE_EXE_DIR) / data, exe / data);
+    }
+    for (const char* program : {"kest", "Zelkor"}) {
+      writeRecordingDouble(exe, program, rec / "calls.txt", "");
+    }
+    fs::copy(EXAMPLE_DIR, job, fs::copy_options::recursive);
+    t.write("exe/pelvan/dir1.def", job.string() + "\n");
+  }
+
+  VorfaxProcess analyseFaces() {
+    return runVorfax(VORFAX_EXE, job, exe, {"aspirin_QEV", "1"}, "Analyse Faces\nclose\n", rec);
+  }
+};
+
+TEST(VorfaxFaceRun, AnalyseFacesOnTheAspirinJob) {
+  ExampleJob e;
+  const fs::path& job = e.job;
+
+  const VorfaxProcess r = e.analyseFaces();
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "Dialog 101: Face Analysis Progress")) << r.out;
   EXPECT_TRUE(has(r.out, "Progress 101: 94")) << r.out;
@@ -68,6 +83,40 @@ TEST(VorfaxFaceRun, AnalyseFacesOnTheAspirinJob) {
   EXPECT_TRUE(has(log, " 001n_hits ")) << log;
   EXPECT_FALSE(has(log, "NaN")) << log;
   EXPECT_FALSE(has(log, "Inf")) << log;
+}
+
+// The analysis's own stops show one box, with the problem and its cure; the
+// shell's box about packing the unit cell is kept for a missing block file.
+TEST(VorfaxFaceRun, EachStopShowsOneBox) {
+  struct Case {
+    const char* what;
+    std::string file;     // written over the example's file, or removed when empty
+    std::string text;
+    std::string box;      // the first line of the only box
+  };
+  const std::vector<Case> cases = {
+      {"a charge line without its charge", "ru_aty.lst", "C1   1 0.1\nO1\n",
+       "Message: Cannot read line 2 of ru_aty.lst"},
+      {"a block without atoms", "block_a.ins",
+       "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\nFVAR\nHKLF 4\n",
+       "Message: No atoms in block_a.ins"},
+      {"a missing block", "block_b.ins", "", "Message: Run Mirtu, Pack one unit cell using"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExampleJob e;
+    if (c.text.empty()) {
+      fs::remove(e.job / c.file);
+    } else {
+      e.t.write("job/" + c.file, c.text);
+    }
+    const VorfaxProcess r = e.analyseFaces();
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t box = r.out.find("Message:");
+    ASSERT_NE(box, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Message:", box + 1), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.compare(box, c.box.size(), c.box), 0) << r.out;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kest_input.h"
+#include "pliron.h"
 #include "form_table.h"
 #include "support.h"
 
@@ -165,6 +166,44 @@ TEST(KestRunTest, FindsTheInputWhateverItsCaseAndReplacesTheList) {
   EXPECT_EQ(dir.read("PLI_FACE.LST"),
             "   1   0   0\n   1   0  -1\n   1   1  -1\n   2   0   0\n\n");
   EXPECT_FALSE(dir.exists("pli_face.lst"));
+}
+
+// pliron and kest take no arguments: -h and --help show the usage, anything
+// else is refused with it, before PLIRON.INP is read or a file written.
+// pliron's lines end with CR LF like every console line of pliron.
+TEST(CommandLines, HelpAndUnknownArgumentsWriteNothing) {
+  const std::string pliron = pliron::test::crlf(std::string(pliron::kUsage.text));
+  const std::string kest(kUsage.text);
+  ASSERT_TRUE(pliron.starts_with("usage: pliron\r\n"));
+  ASSERT_TRUE(kest.starts_with("usage: kest\n"));
+  struct Case {
+    const char* exe;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {PLIRON_EXE, {"-h"}, 0, pliron, ""},
+      {PLIRON_EXE, {"--help"}, 0, pliron, ""},
+      {PLIRON_EXE, {"PLIRON.INP", "--help"}, 0, pliron, ""},
+      {PLIRON_EXE, {"PLIRON.INP"}, 1, "", "pliron: unknown argument: PLIRON.INP\r\n" + pliron},
+      {PLIRON_EXE, {"-v"}, 1, "", "pliron: unknown argument: -v\r\n" + pliron},
+      {KEST_EXE, {"-h"}, 0, kest, ""},
+      {KEST_EXE, {"--help"}, 0, kest, ""},
+      {KEST_EXE, {"PLIRON.INP"}, 1, "", "kest: unknown argument: PLIRON.INP\n" + kest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.exe) + " " + c.args.front());
+    pliron::test::TempDir dir;
+    dir.write("PLIRON.INP", kP21c);
+    const pliron::test::RunResult r = pliron::test::runProgram(c.exe, dir.path(), "2\r\n4\r\n",
+                                                               c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(dir.exists("PLIRON.LST"));
+    EXPECT_FALSE(dir.exists("pli_face.lst"));
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ RunResult runInProcess(const std::filesystem::path& folder, std::string_view ans
 }
 
 RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::path& folder,
-                     std::string_view answers) {
+                     std::string_view answers, const std::vector<std::string>& args) {
   const std::filesystem::path inFile = folder / ".answers";
   const std::filesystem::path outFile = folder / ".stdout";
   const std::filesystem::path errFile = folder / ".stderr";
@@ -72,6 +72,10 @@ RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::pa
     std::ofstream f(inFile, std::ios::binary);
     f << answers;
   }
+  const std::string name = exe.filename().string();
+  std::vector<char*> argv{const_cast<char*>(name.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -83,7 +87,7 @@ RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::pa
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(exe.c_str(), exe.filename().c_str(), static_cast<char*>(nullptr));
+    execv(exe.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pliron::test {
 
@@ -37,9 +38,9 @@ struct RunResult {
 RunResult runInProcess(const std::filesystem::path& folder, std::string_view answers);
 
 // The program `exe` run in `folder` with `answers` as its standard input
-// (an empty input when there are none).
+// (an empty input when there are none) and the arguments `args`.
 RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::path& folder,
-                     std::string_view answers = {});
+                     std::string_view answers = {}, const std::vector<std::string>& args = {});
 
 // The real pliron binary with `answers` piped to standard input, in `folder`.
 RunResult runBinary(const std::filesystem::path& folder, std::string_view answers);

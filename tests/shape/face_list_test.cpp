@@ -156,16 +156,22 @@ TEST_F(FaceListTest, BfdhListEndsAtAShortLineOrTheEndOfTheFile) {
   }
 }
 
+// Each box names the problem and its cure; no menu label in it keeps the
+// console's accelerator mark.
 TEST_F(FaceListTest, BadOrMissingBfdhListLeavesTheFaceFileAsItWas) {
   t.write("haten.dat", "earlier faces\n");
+  const std::string mend = "\rMend it with Edit BFDH face list and run Quavel again";
   struct Case {
     std::optional<std::string> list;
     std::string message;
   } cases[] = {
-      {std::nullopt, "pli_face.lst not found - run Calc.&BFDH Xtal again"},
-      {"1 0 0\n1 x 0\n\n", " pli_face.lst line 2 does not begin with h k l"},
-      {"1 0 0\n1 0\n\n", " pli_face.lst line 2 does not begin with h k l"},
-      {"1.5 0 0\n\n", " pli_face.lst line 1 does not begin with h k l"},
+      {std::nullopt,
+       "pli_face.lst not found: no BFDH crystal built\r"
+       "kest writes it when vorfax starts on a job whose space group SPG_A.LST lists: start the "
+       "job again, or write h k l per line and an empty line at the end"},
+      {"1 0 0\n1 x 0\n\n", " pli_face.lst line 2 does not begin with h k l" + mend},
+      {"1 0 0\n1 0\n\n", " pli_face.lst line 2 does not begin with h k l" + mend},
+      {"1.5 0 0\n\n", " pli_face.lst line 1 does not begin with h k l" + mend},
   };
   for (const Case& c : cases) {
     textio::files::removeAll("pli_face.lst");
@@ -174,6 +180,7 @@ TEST_F(FaceListTest, BadOrMissingBfdhListLeavesTheFaceFileAsItWas) {
     EXPECT_FALSE(rebuildFaceFileFromBfdhList(vx));
     ASSERT_EQ(kit.messages().size(), boxes + 1);
     EXPECT_EQ(kit.messages().back().text, c.message);
+    EXPECT_EQ(c.message.find('&'), std::string::npos);
     EXPECT_EQ(kit.messages().back().type, kit::BoxType::Ok);
     EXPECT_EQ(t.read("haten.dat"), "earlier faces\n");
   }

@@ -111,4 +111,75 @@ TEST(QuavelRun, BfdhCrystalOfTheExampleFromKestsList) {
   in.expectViewerFiles("aspirin");
 }
 
+// The boxes of a message as the console shows them: "Message: " and the
+// first line, then each further line indented.
+std::vector<std::string> boxes(const std::string& out) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("Message: ")) {
+      found.push_back(line.substr(9));
+    } else if (!found.empty() && line.starts_with("         ")) {
+      found.back() += "\n" + line.substr(9);
+    }
+  }
+  return found;
+}
+
+// Failures of "&Quavel" that used to show nothing, or an earlier crystal:
+// each says what went wrong, and the viewer starts only on a crystal made
+// now.
+TEST(QuavelRun, FailuresSayWhatWentWrong) {
+  const std::string fiveFaces = "printf 'faces\\n1 0 0 10\\n-1 0 0 10\\n0 1 0 10\\n0 -1 0 10\\n"
+                                "0 0 1 10\\n' > haten.dat\n";
+  struct Case {
+    const char* what;
+    std::string script, editor;  // menu commands; what the editor does to the file
+    std::string calls;           // the outside programs run
+    std::vector<std::string> boxes;
+    bool finished;               // "Quavel finished"
+  };
+  const std::vector<Case> cases = {
+      {"no symmetry file", "Quavel\nclose\n", "", "kest\nZelkor [asp] [1]\n",
+       {"HABSYM.LST not found: the planes were not expanded by symmetry\n"
+        "Put HABSYM.LST with the symmetry operations of the space group into the job folder and "
+        "run Quavel again",
+        "The faces do not enclose a crystal: the shape is open in the direction [0 0 1]\n"
+        "Add faces on that side to the face list, or give the symmetry file that adds them"},
+       false},
+      {"five of the six dummy faces", "Setup\nUse Dummy=1\nOK\nEdit_haten.dat\nQuavel\nclose\n",
+       fiveFaces, "kest\npfe32 [haten.dat]\nvupl [asp] [1]\nZelkor [asp] [1]\n",
+       {"The faces do not enclose a crystal: the shape is open in the direction [0 0 -1]\n"
+        "Add faces on that side to the face list, or give the symmetry file that adds them"},
+       true},
+      {"BFDH without its list", "Calc.BFDH Xtal\nQuavel\nclose\n", "",
+       "kest\npfe32 [pli_face.lst]\nZelkor [asp] [1]\n",
+       {"pli_face.lst not found: no BFDH crystal built\n"
+        "kest writes it when vorfax starts on a job whose space group SPG_A.LST lists: start the "
+        "job again, or write h k l per line and an empty line at the end"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    writeRecordingDouble(in.exe, "pfe32", in.rec / "calls.txt", c.editor);
+    in.t.write("job/asp.INS",
+               "TITL asp\nCELL 0.71069 5.0 8.0 10.0 90.0 90.0 90.0\nREM SG 47\nFVAR\n"
+               "C1     1   0.1   0.2   0.3    11.000   0.05000\nHKLF 4\n");
+    in.t.write("job/haten.dat", "HABIT\n 1 0 0 30\n 0 1 0 40\n 1 1 0 50\n 99 0 0 0\n");
+    in.t.write("job/asp.AGL", "an earlier crystal\n");
+
+    const VorfaxProcess r = in.run("asp", c.script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(in.t.read("rec/calls.txt"), c.calls);
+    // Faces without corners have their boxes as ever; the others are
+    // compared.
+    std::vector<std::string> shown = boxes(r.out);
+    std::erase_if(shown, [](const std::string& b) { return b.starts_with(" Plane no."); });
+    EXPECT_EQ(shown, c.boxes) << r.out;
+    EXPECT_EQ(has(r.out, "Quavel finished"), c.finished) << r.out;
+  }
+}
+
 }  // namespace

@@ -110,8 +110,8 @@ TEST_F(QuavelTest, MissingBfdhListEndsAsAMissingFaceFile) {
   t.write("haten.dat", "an earlier face file\n1 0 0 10\n");
   t.write("asp.NGL", " 1 0 0\n");
   EXPECT_EQ(runOn(*this, kCubic), kNoFaceFile);
-  EXPECT_EQ(messageTexts(),
-            std::vector<std::string>{"pli_face.lst not found - run Calc.&BFDH Xtal again"});
+  ASSERT_EQ(messageTexts().size(), 1u);
+  EXPECT_TRUE(messageTexts()[0].starts_with("pli_face.lst not found: no BFDH crystal built\r"));
   EXPECT_EQ(kit.statusText(4), " ");
   EXPECT_EQ(log(), " \n");
   EXPECT_EQ(t.read("haten.dat"), "an earlier face file\n1 0 0 10\n");
@@ -277,10 +277,19 @@ TEST_F(QuavelTest, MissingSymmetryFileBuildsFromThePlanesAsRead) {
   EXPECT_EQ(state->planes.NPLANE, 2);
   EXPECT_NE(log().find(" Symmetry file HABSYM.LST not found: planes not expanded\n"),
             std::string::npos);
-  // Two planes make no corner: each is reported, the atom file is empty.
+  // Two planes make no corner: each is reported, the atom file is empty,
+  // and the shape they leave is open along the line both planes contain.
   EXPECT_EQ(t.read("asp_qev.agl"), kHeading + "HKLF 4\n");
-  EXPECT_EQ(messageTexts(), (std::vector<std::string>{" Plane no. 1  No corners on 1 0 0",
-                                                      " Plane no. 2  No corners on 0 1 0"}));
+  const std::vector<std::string> m = messageTexts();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0],
+            "HABSYM.LST not found: the planes were not expanded by symmetry\r"
+            "Put HABSYM.LST with the symmetry operations of the space group into the job folder "
+            "and run Quavel again");
+  EXPECT_EQ(m[1], " Plane no. 1  No corners on 1 0 0");
+  EXPECT_EQ(m[2], " Plane no. 2  No corners on 0 1 0");
+  EXPECT_TRUE(m[3].starts_with("The faces do not enclose a crystal: the shape is open in the "
+                               "direction [0 0 1]\r"));
 }
 
 TEST_F(QuavelTest, CornersThatAreNoFinitePointsAreNotKept) {

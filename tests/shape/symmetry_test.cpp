@@ -115,7 +115,9 @@ TEST_F(SymmetryTest, SecondFileWhenAskedForWithoutFallingBack) {
   EXPECT_EQ(state->planes.NPLANE, 1);
   EXPECT_EQ(vx.set.IRSET(shell::irs::Centric), 1);  // left as it was
   EXPECT_TRUE(log().ends_with(" Symmetry file HABSYM2.LST not found: planes not expanded\n"));
-  EXPECT_TRUE(kit.messages().empty());
+  ASSERT_EQ(kit.messages().size(), 1u);
+  EXPECT_TRUE(kit.messages()[0].text.starts_with(
+      "HABSYM2.LST not found: the planes were not expanded by symmetry\rPut HABSYM2.LST "));
 }
 
 TEST_F(SymmetryTest, ShortOrBadSymmetryFileIsAFileError) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_kit.h"
+#include "faces/analyse.h"
 #include "shell/commands.h"
 #include "shell/event_loop.h"
 #include "context/file_select.h"
@@ -118,7 +119,7 @@ TEST_F(KitFixture, HelpRunsHiddenAndAwaited) {
   }
 }
 
-TEST_F(KitFixture, QuavelStartsTheViewerOnlyWhenTheShapeWasMadeOrUnderBfdh) {
+TEST_F(KitFixture, QuavelStartsTheViewerOnlyWhenTheShapeWasMadeOrUnderBfdhOnAList) {
   // No face file: under ASEM the crystal shape ends with code 4, no viewer.
   runCommand(vx, option::Quavel, cell, '7');
   EXPECT_TRUE(kit.commands().empty());
@@ -130,24 +131,37 @@ TEST_F(KitFixture, QuavelStartsTheViewerOnlyWhenTheShapeWasMadeOrUnderBfdh) {
   runCommand(vx, option::BfdhXtal, cell, '7');
   EXPECT_EQ(vx.set.IRSET(irs::Method), 2);
   EXPECT_EQ(kit.messages().size(), 1u);
-  // Under BFDH every code counts as success: the editor shows the (missing)
-  // BFDH list, then the viewer starts.
+  // Under BFDH without a BFDH list: the editor shows the (missing) list, its
+  // box follows, and no crystal is shown: the viewer would show the files
+  // of an earlier crystal.
+  t.write("asp.AGL", "an earlier crystal\n");
   runCommand(vx, option::Quavel, cell, '7');
-  ASSERT_EQ(kit.commands().size(), 2u);
+  ASSERT_EQ(kit.commands().size(), 1u);
   EXPECT_EQ(kit.commands()[0].argv,
             (kit::Argv{(t.path() / "exe" / "pfe32").string(), "pli_face.lst"}));
-  EXPECT_EQ(kit.commands()[1].argv,
+  ASSERT_EQ(kit.messages().size(), 2u);
+  EXPECT_TRUE(kit.messages()[1].text.starts_with("pli_face.lst not found"));
+  EXPECT_EQ(kit.statusText(4), " ");
+
+  // With the list every other code counts as success: no symmetry file
+  // (code 1), and still the viewer starts.
+  t.write("pli_face.lst", "1 0 0\n0 1 0\n0 0 1\n\n");
+  runCommand(vx, option::Quavel, cell, '7');
+  ASSERT_EQ(kit.commands().size(), 3u);
+  EXPECT_EQ(kit.commands()[2].argv,
             (kit::Argv{(t.path() / "exe" / "vupl").string(), "asp", "7"}));
-  EXPECT_EQ(kit.commands()[1].flags, kit::CommandWait);
+  EXPECT_EQ(kit.commands()[2].flags, kit::CommandWait);
   EXPECT_EQ(kit.statusText(4), "Quavel finished");
   texts = kit.callsOf("WStatusBarText");
-  EXPECT_EQ(texts[texts.size() - 3].args[1], "Quavel running 1 / d");
+  EXPECT_EQ(texts[texts.size() - 2].args[1], "Quavel running 1 / d");
 }
 
 TEST_F(KitFixture, FaceAnalysisResults) {
   reportFaceAnalysis(vx, 2);
   reportFaceAnalysis(vx, 1);
   reportFaceAnalysis(vx, 0);
+  // A stop of the analysis's own showed its box with its cure.
+  reportFaceAnalysis(vx, faces::kStoppedWithMessage);
   ASSERT_EQ(kit.messages().size(), 2u);
   const std::string pack = kit.messages()[0].text;
   EXPECT_EQ(pack.size(), 168u);

@@ -83,6 +83,7 @@ TEST_F(P4pTest, MatchingCellWritesTheFaceFileInTheJobFolder) {
 
 TEST_F(P4pTest, UnderBfdhTheViewerShowsTheCrystalWithJobAndDigit) {
   vx.set.IRSET(irs::Method) = 2;  // every result of the crystal shape counts as made
+  t.write("pli_face.lst", "1 0 0\n0 1 0\n0 0 1\n\n");
   t.write("data/crystal.p4p", p4pFile(kCellLine, kEightFaces));
   kit.queueFile("data/crystal.p4p");
   run('3');

@@ -102,6 +102,7 @@ TEST(VorfaxRun, NormalStartAndExit) {
   EXPECT_EQ(in.jobFile("VORFAX.LOG"), " Vorfax run for asp" + std::string(47, ' ') + "\n");
   EXPECT_TRUE(has(r.out, "Vorfax  "));
   EXPECT_FALSE(has(r.out, "Add SG"));
+  EXPECT_FALSE(has(r.out, "usage:"));
   // The copied programs and the scratch files are gone; the rest stays.
   for (const char* f : {"kest", "PLIRON.INP", "pli_face.lst", "htypcon.dat", "dummy.dat",
                         "L_J_17.DAT", "l_j_103.dat", "youngs.dat"}) {
@@ -312,6 +313,8 @@ TEST(VorfaxRun, StartWithoutJobArgumentChoosesTheJob) {
   in.job("asp.mmf", "");
   const RunResult r = in.run({}, "job/asp.mmf\nclose\n");
   EXPECT_EQ(r.status, 0) << r.out;
+  // The usage comes first: how to name a job, then the job file is asked for.
+  EXPECT_TRUE(r.out.starts_with("usage: vorfax JOB DIGIT\n")) << r.out;
   EXPECT_EQ(in.calls(), "kest\n");  // no launcher without a job argument
   const std::string folder = (in.t.path() / "job").string();
   EXPECT_EQ(in.t.read("exe/pelvan/dir1.def"), folder + std::string(256 - folder.size(), ' ') + "\n");
@@ -326,6 +329,26 @@ TEST(VorfaxRun, StartWithoutJobArgumentCancelled) {
   EXPECT_EQ(in.calls(), "");
   EXPECT_EQ(in.t.read("exe/pelvan/dir1.def"), in.t.path().string() + "\n");
   EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
+}
+
+// -h and --help show the usage, naming the installation folder, and do
+// nothing else: no window, no job folder entered, no program run.
+TEST(VorfaxRun, HelpShowsTheUsageAndTouchesNothing) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"asp", "--help"}}) {
+    SCOPED_TRACE(args.front());
+    Installation in;
+    in.job("asp.INS", kIns);
+    const RunResult r = in.run(args, "close\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.out.starts_with("usage: vorfax JOB DIGIT\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "pelvan/dir<DIGIT>.def")) << r.out;
+    EXPECT_TRUE(has(r.out, "$VORFAX_HOME")) << r.out;
+    EXPECT_TRUE(has(r.out, "here: " + in.exe() + "\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "Window:")) << r.out;
+    EXPECT_EQ(in.calls(), "");
+    EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
+  }
 }
 
 // -------------------------------------------------------- menu commands

@@ -20,6 +20,7 @@ using test::generatedAtoms;
 using test::packedCell;
 using test::readLines;
 using test::readText;
+using test::RunResult;
 using test::runIn;
 using test::TempDir;
 using test::writeText;
@@ -507,6 +508,44 @@ TEST(Program, RunsInTheCurrentFolder) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(readText(dir / "err.txt").find("p1p.ins"), std::string::npos);
+}
+
+// The command line: a help option shows the usage, an argument that selects
+// no mode is refused with it; neither writes a file. The word VORFAX still
+// selects the reduced mode wherever it stands within columns 1-70.
+TEST(Program, HelpAndUnknownArgumentsWriteNothing) {
+  const std::string usage = std::string(kUsage.text);
+  ASSERT_TRUE(usage.starts_with("usage: slabcomposer [VORFAX]\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"VORFAX", "--help"}, 0, usage, ""},
+      {{"--bogus"}, 1, "", "slabcomposer: unknown argument: --bogus\n" + usage},
+      {{"layers", "please"}, 1, "", "slabcomposer: unknown argument: layers\n" + usage},
+      {{"-H"}, 1, "", "slabcomposer: unknown argument: -H\n" + usage},
+      {{""}, 1, "", "slabcomposer: unknown argument: \n" + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string() : c.args.front());
+    TempDir dir;
+    fs::copy_file(test::fixture("p1p.ins"), dir / "p1p.ins");
+    const RunResult r = runIn(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+  TempDir dir;
+  fs::copy_file(test::fixture("p1p.ins"), dir / "p1p.ins");
+  const RunResult reduced = runIn(dir.path(), {"blocks", "for", "vorfax"});
+  EXPECT_EQ(reduced.status, 0) << reduced.err;
+  EXPECT_TRUE(fs::exists(dir / "block_a.ins"));
+  EXPECT_FALSE(fs::exists(dir / "bl_111.ins"));
 }
 
 }  // namespace

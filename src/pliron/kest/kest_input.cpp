@@ -84,6 +84,13 @@ void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms) {
   out << '\n';
 }
 
+const textio::Usage kUsage{
+    "kest",
+    "usage: kest\n"
+    "  run by vorfax at its start, in the job folder: reads the PLIRON.INP that\n"
+    "  vorfax writes (the cell and the absence codes) and writes the BFDH face\n"
+    "  list pli_face.lst\n"};
+
 int runKest(const std::filesystem::path& folder, std::ostream& err) {
   try {
     MorphologyInput input;

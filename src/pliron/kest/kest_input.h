@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bfdh.h"
+#include "command_line.h"
 #include "session.h"
 
 namespace kest {
@@ -40,6 +41,10 @@ std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable);
 
 // pli_face.lst: "(3I4)" h k l of each form, then an empty line; LF ends.
 void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms);
+
+// The usage that -h and --help show and that an argument, which kest does not
+// take, is refused with.
+extern const textio::Usage kUsage;
 
 // The whole run in `folder`: 0 when the list was written or the group is
 // not handled, 1 when PLIRON.INP cannot be read or its cell has no volume

@@ -1,6 +1,17 @@
-// kest: BFDH face list for vorfax from PLIRON.INP in the current folder.
+// kest: BFDH face list for vorfax from PLIRON.INP in the current folder. It
+// takes no arguments: -h or --help shows its usage, any other argument is
+// refused with it.
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "kest_input.h"
 
-int main() { return kest::runKest(".", std::cerr); }
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto status = textio::answerArguments(kest::kUsage, args, std::cout, std::cerr)) {
+    return *status;
+  }
+  return kest::runKest(".", std::cerr);
+}
