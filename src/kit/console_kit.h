@@ -29,6 +29,7 @@
 #include "dialog_state.h"
 #include "kit.h"
 #include "resource.h"
+#include "textio.h"
 
 namespace kit {
 
@@ -106,6 +107,7 @@ class ConsoleKit : public Kit {
 
   const ResourceSet& resources_;
   std::istream& in_;
+  textio::LineReader lines_{in_};  // standard input, one bounded line at a time
   std::ostream& out_;
   std::vector<std::string> args_;
   bool interactive_;
