@@ -182,8 +182,8 @@ TEST(VorfaxRun, ASecondVorfaxOnAHeldJobFolderIsRefused) {
   };
   {
     LiveVorfax first(VORFAX_EXE, job, in.exe(), {"asp", "1"});
-    ASSERT_TRUE(waitFor([&] { return in.calls() == "kest\n" && in.jobHas("VORFAX.LOG"); }))
-        << first.output();
+    // The log's first line is written out when the menu waits for a command.
+    ASSERT_TRUE(waitFor([&] { return !in.jobFile("VORFAX.LOG").empty(); })) << first.output();
     const std::vector<std::string> before = folderState();
     const RunResult second = in.run({"asp", "1"}, "Edit_Habit.inp\nclose\n");
     EXPECT_EQ(second.status, 1) << second.out;
