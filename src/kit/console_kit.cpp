@@ -93,9 +93,7 @@ ConsoleKit::ConsoleKit(const ResourceSet& resources, int argc, char** argv)
 
 bool ConsoleKit::readLine(std::string& line) {
   out_.flush();
-  if (!std::getline(in_, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return lines_.next(line);
 }
 
 void ConsoleKit::prompt(std::string_view text) {

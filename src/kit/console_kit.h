@@ -31,6 +31,7 @@
 #include "dialog_state.h"
 #include "kit.h"
 #include "resource.h"
+#include "textio.h"
 
 namespace kit {
 
@@ -108,6 +109,7 @@ class ConsoleKit : public Kit {
 
   const ResourceSet& resources_;
   std::istream& in_;
+  textio::LineReader lines_{in_};  // standard input, one bounded line at a time
   std::ostream& out_;
   std::vector<std::string> args_;
   bool interactive_;

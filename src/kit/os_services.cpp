@@ -1,5 +1,7 @@
 #include "os_services.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,11 +80,32 @@ int deleteFiles(std::string_view pattern, std::string& error) {
   }
   int deleted = 0;
   for (const std::string& name : textio::files::list(pattern, ".")) {
+    if (textio::files::matches(kFolderLockName, name)) continue;
     std::error_code ec;
     if (fs::remove(fs::path(name), ec)) ++deleted;
     else if (ec) error = name + ": " + ec.message();
   }
   return deleted;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FolderLock::Result FolderLock::acquire() {
+  if (fd_ >= 0) return Result::Held;
+  const std::string path = textio::files::resolve(kFolderLockName).string();
+  // Read-only and without truncation: the file's contents never matter. No
+  // symbolic link is followed, and a FIFO of that name does not block.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) return Result::Unavailable;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? Result::InUse : Result::Unavailable;
+  }
+  fd_ = fd;
+  return Result::Held;
 }
 
 }  // namespace kit::os

@@ -27,8 +27,39 @@ std::vector<std::string> listFiles(std::string_view pattern, std::size_t room);
 bool copyFile(std::string_view from, std::string_view to, std::string& error);
 
 // Deletes the regular files of the current folder matching `pattern`
-// without regard to case (`*` the only wildcard). A pattern with a folder
-// part is refused. Returns the number deleted; `error` tells a failure.
+// without regard to case (`*` the only wildcard), never the folder's lock
+// file. A pattern with a folder part is refused. Returns the number deleted;
+// `error` tells a failure.
 int deleteFiles(std::string_view pattern, std::string& error);
+
+// The lock file of a job folder. A running vorfax holds an advisory lock
+// (flock) on it; the file itself is left in the folder, as deleting a file
+// that others may be about to lock would let two runs lock two files.
+inline constexpr const char* kFolderLockName = "vorfax.lock";
+
+// An exclusive advisory lock on the lock file of the current folder, held
+// while the object lives; the kernel drops it when the process ends, so a
+// crash never leaves a folder locked. Programs this process starts do not
+// inherit it.
+class FolderLock {
+ public:
+  enum class Result {
+    Held,         // this process holds the folder
+    InUse,        // another process holds it
+    Unavailable,  // no lock can be had here (the file cannot be opened or locked)
+  };
+
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+  // Opens the lock file (created when missing, never truncated) and locks
+  // it without waiting.
+  Result acquire();
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace kit::os

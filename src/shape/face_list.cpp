@@ -17,8 +17,18 @@ namespace {
 // The weight that the BFDH step gives every plane, as written.
 constexpr const char* kBfdhWeightText = "       10.";
 
+// Whether a plane and its opposite can be written in the face file's "(3I4)"
+// columns; a wider index would be written as asterisks.
+bool fitsFaceRecord(const Miller& hkl) {
+  for (const int index : hkl) {
+    if (index < -999 || index > 999) return false;
+  }
+  return true;
+}
+
 // The planes of pli_face.lst, in list order; nothing when the list is
-// missing or a line does not begin with three integers (the box is shown).
+// missing, a line does not begin with three integers or has an index that
+// does not fit the face file (the box is shown).
 std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
   std::ifstream in(textio::files::resolve(kBfdhList));
   if (!in.is_open()) {
@@ -34,10 +44,15 @@ std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
   while (lines.next(line)) {
     if (textio::fmt::trimmed(line).size() < 3) break;
     Miller hkl{};
+    const char* fault = nullptr;
     if (textio::readFree(line, {&hkl[0], &hkl[1], &hkl[2]}) != textio::ReadStatus::Ok) {
+      fault = "does not begin with h k l";
+    } else if (!fitsFaceRecord(hkl)) {
+      fault = "has an index beyond -999 .. 999";
+    }
+    if (fault != nullptr) {
       shell::messageBox(vx, shell::joinLines({textio::fmt::free(kBfdhList, "line",
-                                                                  lines.lineNumber(),
-                                                                  "does not begin with h k l"),
+                                                                  lines.lineNumber(), fault),
                                               "Mend it with Edit BFDH face list and run Quavel "
                                               "again"}));
       return std::nullopt;

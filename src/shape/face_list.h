@@ -29,8 +29,10 @@ FaceLabel planeLabel(const Miller& hkl);
 // Shows pli_face.lst in the text editor, then rewrites haten.dat from it:
 // the title " 1 / d input file (leave this line)" and, for every plane, the
 // records "(3I4,A10)" of h k l and of -h -k -l with the weight "       10.".
-// A missing list, or a line that does not begin with three integers, shows
-// an OK box, leaves haten.dat as it was and returns false.
+// A missing list, a line that does not begin with three integers, or one
+// with an index beyond -999 .. 999 (which "(3I4)" cannot hold for the plane
+// and its opposite) shows an OK box, leaves haten.dat as it was and returns
+// false.
 bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx);
 
 // The records of an open face file (title line first) into state.planes,

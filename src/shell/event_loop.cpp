@@ -59,6 +59,10 @@ void runCommand(Vorfax& vx, int IVAL, const Cell& cell, char CIOSCR) {
 
 void SPARE(Vorfax& vx, const Cell& cell, char CIOSCR) {
   for (;;) {
+    // What the start-up or the command just finished logged is written out
+    // before the next event is awaited: the user can read it now, a kill
+    // does not lose it, and a write error is reported at its command.
+    vx.log.flush();
     statusText(vx, part::Turn, " ");
     int IVAL = MREAD(vx);
     if (IVAL == option::CloseRequest) IVAL = option::EndLoop;

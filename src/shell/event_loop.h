@@ -57,8 +57,9 @@ void SMREAD(Vorfax& vx, int& key, int& redraw);
 // do nothing).
 void runCommand(Vorfax& vx, int IVAL, const Cell& cell, char CIOSCR);
 
-// The event loop: one event per turn, each command run to its end; returns
-// when the main window is closed.
+// The event loop: one event per turn, each command run to its end and the
+// run log written out after it (a write error is the fatal file error of
+// VORFAX.LOG); returns when the main window is closed.
 void SPARE(Vorfax& vx, const Cell& cell, char CIOSCR);
 
 }  // namespace shell

@@ -6,11 +6,7 @@
 namespace shell {
 
 std::string jobNameFromArgument(std::string_view argument) {
-  std::string name = textio::fmt::trimmed(argument);
-  if (name.size() > static_cast<std::size_t>(JobIdentity::kMaxName)) {
-    name.resize(JobIdentity::kMaxName);
-  }
-  return name;
+  return textio::fmt::trimmed(argument);
 }
 
 bool isValidJobName(std::string_view name) {

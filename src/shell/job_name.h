@@ -6,8 +6,8 @@
 
 namespace shell {
 
-// The job argument as the start-up takes it: trailing blanks dropped, cut to
-// its first 50 characters.
+// The job argument as the start-up takes it: trailing blanks dropped. A name
+// longer than a job name may be is kept whole, so that the check refuses it.
 std::string jobNameFromArgument(std::string_view argument);
 
 // Whether `name` may be used as a job name, i.e. as a file stem in the job

@@ -7,6 +7,7 @@
 #include "crystal/cell.h"
 #include "crystal/elements.h"
 #include "kit/kit.h"
+#include "kit/os_services.h"
 #include "shell/atom_types.h"
 #include "shell/event_loop.h"
 #include "context/file_select.h"
@@ -31,6 +32,7 @@ struct Run {
   int ISPGR = 0;                        // space-group number, 0 until read
   Cell cell{};                          // the structure cell
   std::string jobFolder;                // the job folder as named (status-bar part 4)
+  kit::os::FolderLock folderLock;       // held from the start-up to the end of the run
 };
 
 // Files of the job folder deleted by the exit steps: the copies of the
@@ -125,8 +127,9 @@ bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
   return true;
 }
 
-// Step 11: no job argument; the user chooses the job file. false: cancelled
-// or refused; the instance file is then left as it was.
+// Step 11: no job argument; the user chooses the job file and its folder
+// becomes current. false: cancelled or refused. The instance file records
+// the folder once the run holds it (recordChosenFolder).
 bool chooseJob(Vorfax& vx, Run& run) {
   const std::filesystem::path instance = instanceFilePath(vx.job.DRIVE, run.CIOSCR);
   vx.kit.IOsDirChange(readInstanceFile(instance));  // the dialog opens in the last folder
@@ -140,9 +143,22 @@ bool chooseJob(Vorfax& vx, Run& run) {
     return false;
   }
   setJobName(vx, stem);
-  if (!enterJobFolder(vx, run, DLINE)) return false;
-  writeInstanceFile(instance, DLINE);
-  return true;
+  return enterJobFolder(vx, run, DLINE);
+}
+
+void recordChosenFolder(const Vorfax& vx, const Run& run) {
+  writeInstanceFile(instanceFilePath(vx.job.DRIVE, run.CIOSCR), run.jobFolder);
+}
+
+// The job folder (the current folder) for this run alone: another vorfax
+// that holds it refuses this start before anything is written. A folder
+// where no lock can be had (read-only, or a file system without locks) is
+// used unlocked, as before; its first write reports what is wrong.
+bool holdJobFolder(Vorfax& vx, Run& run) {
+  if (run.folderLock.acquire() != kit::os::FolderLock::Result::InUse) return true;
+  messageBox(vx, joinLines({"Job folder in use by another Vorfax: " + run.jobFolder,
+                            "Close that Vorfax first, or choose another folder"}));
+  return false;
 }
 
 // Steps 12-14: job kind, P4P search and the identity symmetry file.
@@ -285,6 +301,8 @@ int VORFAX(Vorfax& vx) {
   } else if (!chooseJob(vx, run)) {
     return 0;
   }
+  if (!holdJobFolder(vx, run)) return 1;
+  if (!run.withJobArgument) recordChosenFolder(vx, run);
   classifyJob(vx);
   statusText(vx, part::Job, vx.job.JNAME);
   statusText(vx, part::Progress, run.jobFolder);

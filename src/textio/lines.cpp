@@ -9,9 +9,32 @@ namespace textio {
 LineReader::LineReader(std::istream& in, std::size_t width) : in_(in), width_(width) {}
 
 bool LineReader::next(std::string& line) {
-  if (!std::getline(in_, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (width_ != 0 && line.size() > width_) line.resize(width_);
+  line.clear();
+  if (ended_) return false;
+  const std::istream::sentry ready(in_, true);
+  if (!ready) return false;
+  std::streambuf& buffer = *in_.rdbuf();
+  const std::size_t keep = width_ != 0 ? width_ : kFreeLineCap;
+  // One character past `keep` is stored, so that a CR right after the kept
+  // part is told from a longer line; the line end itself is not counted.
+  std::size_t length = 0;
+  int c = buffer.sbumpc();
+  for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer.sbumpc()) {
+    if (length <= keep) line.push_back(static_cast<char>(c));
+    if (++length > kLineScanLimit) {
+      ended_ = true;
+      break;
+    }
+  }
+  if (c == std::char_traits<char>::eof()) {
+    in_.setstate(length == 0 ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+    if (length == 0) return false;
+  }
+  if (length > keep) {
+    line.resize(keep);
+  } else if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
   ++count_;
   return true;
 }

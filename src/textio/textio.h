@@ -90,10 +90,21 @@ std::string trimmed(std::string_view text);
 
 // ---------------------------------------------------------------- reading
 
-// Reads lines from a stream. One trailing CR is dropped from every line; when
-// `width` is not 0 a longer line is cut to its first `width` characters.
+// Reads lines from a stream. One trailing CR is dropped from every line; a
+// longer line is cut to its first `width` characters, or to kFreeLineCap
+// characters when `width` is 0. Only the characters a line keeps are stored:
+// the rest of a long line is read past, so that a file with no line end
+// costs no memory. A line of more than kLineScanLimit characters (an endless
+// device such as /dev/zero, a file of gigabytes without a line end) ends the
+// input: it is given, cut, and the next call reports the end of input.
 class LineReader {
  public:
+  // The most characters a line keeps when the reader has no width of its
+  // own. Lines of the system's files hold a few hundred characters at most.
+  static constexpr std::size_t kFreeLineCap = 65536;
+  // The most characters of one line that are read at all (64 MiB).
+  static constexpr std::size_t kLineScanLimit = std::size_t{1} << 26;
+
   explicit LineReader(std::istream& in, std::size_t width = 0);
   // false at the end of input (nothing read).
   bool next(std::string& line);
@@ -104,6 +115,7 @@ class LineReader {
   std::istream& in_;
   std::size_t width_;
   long count_ = 0;
+  bool ended_ = false;  // a line ran past kLineScanLimit: nothing more is read
 };
 
 enum class ReadStatus {

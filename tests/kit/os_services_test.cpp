@@ -1,11 +1,13 @@
 // Folder and file services of the kit: the case-insensitive lookup, the
 // wildcard delete confined to the job folder, copies that keep the run bit,
 // and errors that are recorded without a word on the console.
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "console_kit.h"
+#include "os_services.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +59,28 @@ TEST_F(FileServices, WildcardDeleteTakesMatchingRegularFilesOfTheJobFolderOnly) 
   }
   EXPECT_TRUE(folder_.has("sub/d_hit.ins"));
   EXPECT_EQ(out_.str(), "");
+}
+
+// The job folder's lock: one holder at a time (a second open of the file
+// is refused even in the same process), free again when the holder goes;
+// the file is never truncated and no wildcard delete takes it.
+TEST_F(FileServices, FolderLockHasOneHolderAndOutlivesWildcardDeletes) {
+  folder_.write("VORFAX.LOCK", "kept\n");  // an earlier lock file, in another case
+  {
+    kit::os::FolderLock first, second;
+    EXPECT_EQ(first.acquire(), kit::os::FolderLock::Result::Held);
+    EXPECT_EQ(second.acquire(), kit::os::FolderLock::Result::InUse);
+    folder_.write("a_hit.ins");
+    EXPECT_EQ(kit_.IOsDeleteFile("*"), 1);
+    EXPECT_EQ(kit_.IOsDeleteFile("vorfax.lock"), 0);
+  }
+  kit::os::FolderLock again;
+  EXPECT_EQ(again.acquire(), kit::os::FolderLock::Result::Held);
+  std::ifstream lockFile(folder_.path() / "VORFAX.LOCK");
+  std::string text;
+  std::getline(lockFile, text);
+  EXPECT_EQ(text, "kept");
+  EXPECT_FALSE(folder_.has("vorfax.lock"));  // the existing case variant was used
 }
 
 TEST_F(FileServices, DeleteRemovesEveryCaseVariantAndMissingIsNoError) {

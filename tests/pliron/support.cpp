@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,8 +64,21 @@ RunResult runInProcess(const std::filesystem::path& folder, std::string_view ans
   return r;
 }
 
+namespace {
+void limitChild(std::size_t memoryLimit) {
+  if (memoryLimit == 0) return;
+#ifndef __SANITIZE_ADDRESS__
+  const rlimit space{memoryLimit, memoryLimit};
+  if (setrlimit(RLIMIT_AS, &space) != 0) _exit(126);
+#endif
+  const rlimit time{30, 30};
+  if (setrlimit(RLIMIT_CPU, &time) != 0) _exit(126);
+}
+}  // namespace
+
 RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::path& folder,
-                     std::string_view answers, const std::vector<std::string>& args) {
+                     std::string_view answers, const std::vector<std::string>& args,
+                     std::size_t memoryLimit) {
   const std::filesystem::path inFile = folder / ".answers";
   const std::filesystem::path outFile = folder / ".stdout";
   const std::filesystem::path errFile = folder / ".stderr";
@@ -87,13 +101,16 @@ RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::pa
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    limitChild(memoryLimit);
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
   RunResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.peakKiB = usage.ru_maxrss;
   r.out = slurp(outFile);
   r.err = slurp(errFile);
   std::filesystem::remove(inFile);

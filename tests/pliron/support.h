@@ -32,15 +32,21 @@ struct RunResult {
   int status = -1;
   std::string out;
   std::string err;
+  long peakKiB = 0;  // the program's largest resident size (programs run as processes)
 };
 
 // The program core on `answers`, in `folder`.
 RunResult runInProcess(const std::filesystem::path& folder, std::string_view answers);
 
 // The program `exe` run in `folder` with `answers` as its standard input
-// (an empty input when there are none) and the arguments `args`.
+// (an empty input when there are none) and the arguments `args`. A
+// `memoryLimit` other than 0 bounds its address space to that many bytes and
+// its processor time to 30 seconds (AddressSanitizer builds reserve vast
+// shadow memory: they run without the memory bound); a program killed by a
+// limit has status -1.
 RunResult runProgram(const std::filesystem::path& exe, const std::filesystem::path& folder,
-                     std::string_view answers = {}, const std::vector<std::string>& args = {});
+                     std::string_view answers = {}, const std::vector<std::string>& args = {},
+                     std::size_t memoryLimit = 0);
 
 // The real pliron binary with `answers` piped to standard input, in `folder`.
 RunResult runBinary(const std::filesystem::path& folder, std::string_view answers);

@@ -172,6 +172,10 @@ TEST_F(FaceListTest, BadOrMissingBfdhListLeavesTheFaceFileAsItWas) {
       {"1 0 0\n1 x 0\n\n", " pli_face.lst line 2 does not begin with h k l" + mend},
       {"1 0 0\n1 0\n\n", " pli_face.lst line 2 does not begin with h k l" + mend},
       {"1.5 0 0\n\n", " pli_face.lst line 1 does not begin with h k l" + mend},
+      // Indices that "(3I4)" cannot hold for the plane and its opposite.
+      {"999 -999 1\n0 1000 0\n\n", " pli_face.lst line 2 has an index beyond -999 .. 999" + mend},
+      {"1 0 0\n0 0 -1000\n\n", " pli_face.lst line 2 has an index beyond -999 .. 999" + mend},
+      {"2147483647 0 0\n\n", " pli_face.lst line 1 has an index beyond -999 .. 999" + mend},
   };
   for (const Case& c : cases) {
     textio::files::removeAll("pli_face.lst");

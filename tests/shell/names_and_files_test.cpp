@@ -11,10 +11,14 @@
 namespace shell {
 namespace {
 
-TEST(JobName, ArgumentIsTrimmedAndCutTo50) {
+// A name too long is kept whole for the check to refuse, never cut to
+// another job's name.
+TEST(JobName, ArgumentIsTrimmedNotCut) {
   EXPECT_EQ(jobNameFromArgument("asp  "), "asp");
   EXPECT_EQ(jobNameFromArgument("   "), "");
-  EXPECT_EQ(jobNameFromArgument(std::string(60, 'x')), std::string(50, 'x'));
+  EXPECT_EQ(jobNameFromArgument(std::string(60, 'x') + " "), std::string(60, 'x'));
+  EXPECT_FALSE(isValidJobName(jobNameFromArgument(std::string(51, 'x'))));
+  EXPECT_TRUE(isValidJobName(jobNameFromArgument(std::string(50, 'x'))));
 }
 
 TEST(JobName, OnlyPlainFileStemsAreAccepted) {

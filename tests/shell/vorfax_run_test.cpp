@@ -4,6 +4,7 @@
 // pelvan/dir<digit>.def, and menu commands on standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -128,6 +129,87 @@ TEST(VorfaxRun, ARunLogOnAFullDeviceIsAFatalFileError) {
   EXPECT_FALSE(has(in.calls(), "Zelkor"));
 }
 
+// The run log is written out at the end of every command: a user can read
+// a command's lines while vorfax waits for the next one.
+TEST(VorfaxRun, TheRunLogIsWrittenOutAfterEachCommand) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  LiveVorfax v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"});
+  const std::string header = " Vorfax run for asp" + std::string(47, ' ') + "\n";
+  EXPECT_TRUE(waitFor([&] { return in.jobFile("VORFAX.LOG") == header; }))
+      << in.jobFile("VORFAX.LOG");
+  v.send("Calc. Face Angles\nPlane 1=1 0 0\nPlane 2=0 0 1\nExit\n");
+  const std::string angle = "  1  0  0    0  0  1    85.73\n";
+  EXPECT_TRUE(waitFor([&] { return in.jobFile("VORFAX.LOG") == header + angle; }))
+      << in.jobFile("VORFAX.LOG");
+  EXPECT_EQ(v.finish(), 0) << v.output();
+  EXPECT_EQ(in.jobFile("VORFAX.LOG"), header + angle);
+}
+
+// A log that cannot take a command's lines (the file size limit reached) is
+// the fatal file error of VORFAX.LOG at that command: the next command never
+// runs, and neither do the exit steps.
+TEST(VorfaxRun, ARunLogWriteErrorIsReportedAtItsCommand) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  std::string angles = "Calc. Face Angles\nPlane 1=1 0 0\nPlane 2=0 0 1\n";
+  for (int i = 0; i < 60; ++i) angles += "Calculate\n";  // 60 log lines, 1860 bytes
+  LiveVorfax v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"}, 1024);
+  v.send(angles + "Exit\nHelp\nclose\n");
+  EXPECT_EQ(v.finish(), 1) << v.output();
+  const std::string out = v.output();
+  EXPECT_TRUE(has(out, "File error: write error")) << out;
+  EXPECT_TRUE(has(out, "File: VORFAX.LOG")) << out;
+  EXPECT_TRUE(has(out, "Unit: 12")) << out;
+  EXPECT_EQ(in.calls(), "kest\n");  // no help, no launcher
+}
+
+// One job folder, one vorfax: a second start on a folder that a running
+// vorfax holds is refused and touches nothing; the folder is free again
+// once the holder has ended, however it ended, and programs it started do
+// not keep it.
+TEST(VorfaxRun, ASecondVorfaxOnAHeldJobFolderIsRefused) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  const std::filesystem::path job = in.t.path() / "job";
+  const auto folderState = [&] {
+    std::vector<std::string> state;
+    for (const auto& e : std::filesystem::directory_iterator(job)) {
+      const std::string name = e.path().filename().string();
+      state.push_back(name + ": " + in.jobFile(name));
+    }
+    std::sort(state.begin(), state.end());
+    return state;
+  };
+  {
+    LiveVorfax first(VORFAX_EXE, job, in.exe(), {"asp", "1"});
+    // The log's first line is written out when the menu waits for a command.
+    ASSERT_TRUE(waitFor([&] { return !in.jobFile("VORFAX.LOG").empty(); })) << first.output();
+    const std::vector<std::string> before = folderState();
+    const RunResult second = in.run({"asp", "1"}, "Edit_Habit.inp\nclose\n");
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_TRUE(has(second.out, "Job folder in use by another Vorfax: " + job.string()))
+        << second.out;
+    EXPECT_EQ(folderState(), before);
+    EXPECT_EQ(in.calls(), "kest\n");
+    EXPECT_EQ(first.finish(), 0) << first.output();
+  }
+  EXPECT_TRUE(in.jobHas("vorfax.lock"));  // left in place, unlocked
+  {  // Killed: the kernel drops the lock.
+    LiveVorfax killed(VORFAX_EXE, job, in.exe(), {"asp", "1"});
+    ASSERT_TRUE(waitFor([&] { return has(in.calls(), "Zelkor [asp] [1]\nkest\n"); }));
+    killed.kill();
+    killed.finish();
+  }
+  EXPECT_EQ(in.run({"asp", "1"}, "close\n").status, 0);
+  // A console window still open after its vorfax ended does not hold the folder.
+  in.double_("console", "sleep 2\n");
+  EXPECT_EQ(in.run({"asp", "1"}, "DOSwindow\nclose\n").status, 0);
+  ASSERT_TRUE(in.waitForCall("console"));
+  const RunResult after = in.run({"asp", "1"}, "close\n");
+  EXPECT_EQ(after.status, 0) << after.out;
+}
+
 TEST(VorfaxRun, KestIsAwaitedAndLeavesTheFaceList) {
   Installation in;
   in.setInstance('3', (in.t.path() / "job").string());
@@ -186,6 +268,10 @@ TEST(VorfaxRun, FailedStarts) {
        false, {"CELL of asp.INS is not a valid unit cell"}, true, 0},
       {"job name refused", {"-asp", "1"}, {}, false, {"Job name not usable: -asp"}, false, 1},
       {"job name with a blank", {"a sp", "1"}, {}, false, {"Job name not usable: a sp"}, false, 1},
+      // Cut to 50 characters it would name another job (whose INS is there).
+      {"job name of 51 characters", {std::string(51, 'a'), "1"},
+       {{std::string(50, 'a') + ".INS", kIns}}, false,
+       {"Job name not usable: " + std::string(51, 'a')}, false, 1},
       {"digit out of range", {"asp", "12"}, {{"asp.INS", kIns}}, false,
        {"Launcher instance must be one digit 0-9, not 12"}, false, 1},
       {"digit not a number", {"asp", "x"}, {{"asp.INS", kIns}}, false,

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "textio.h"
@@ -28,6 +35,85 @@ TEST(LineReader, DropsOneTrailingCarriageReturn) {
 TEST(LineReader, CutsLinesAtTheWidth) {
   EXPECT_EQ(allLines("abcdef\nab\r\nabcd\r\n", 4), (Lines{"abcd", "ab", "abcd"}));
   EXPECT_EQ(allLines(std::string(300, 'x'), 0), Lines{std::string(300, 'x')});
+}
+
+// Around the kept width the CR rule stays: a CR is dropped only at the very
+// end of a line that fits; a longer line keeps its first `width` characters.
+TEST(LineReader, CarriageReturnAndCutAroundTheWidth) {
+  EXPECT_EQ(allLines("abcd\r\nabc\r\nab\rcd\nabcde\r\nabcd\r\r\n", 4),
+            (Lines{"abcd", "abc", "ab\rc", "abcd", "abcd"}));
+  EXPECT_EQ(allLines("abc\r", 4), Lines{"abc"});
+  EXPECT_EQ(allLines("abcdefgh", 4), Lines{"abcd"});
+  // A reader without a width keeps kFreeLineCap characters of a line.
+  const std::size_t cap = textio::LineReader::kFreeLineCap;
+  EXPECT_EQ(allLines(std::string(cap, 'x') + "\r\nnext"), (Lines{std::string(cap, 'x'), "next"}));
+  EXPECT_EQ(allLines(std::string(cap + 5, 'y') + "\nnext\n"),
+            (Lines{std::string(cap, 'y'), "next"}));
+}
+
+// Runs `body` in a child process whose address space may grow by no more
+// than `headroom` bytes (AddressSanitizer builds reserve vast shadow memory
+// and run without the limit), for at most 60 seconds. The child's exit
+// status, or -1 when it did not end by itself (out of memory, time out).
+int runWithLittleMemory(std::size_t headroom, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -2;
+  if (pid == 0) {
+#ifndef __SANITIZE_ADDRESS__
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit space{limit, limit};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(125);
+#endif
+    ::alarm(60);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A line far longer than any reader keeps, with no line end for tens of
+// megabytes (a sparse file), or none at all (/dev/zero): the reader keeps
+// only what the line can use, so it ends within a few megabytes of memory.
+TEST(LineReader, EndlessLinesCostNoMemory) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("textio_long_line_" + std::to_string(::getpid()));
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.seekp(60 << 20);  // 60 MiB of NULs, written as a hole
+    out << "\r\nnext\r\n";
+  }
+  const auto readAll = [](const std::string& path, std::size_t width, const Lines& expected) {
+    std::ifstream in(path, std::ios::binary);
+    textio::LineReader reader(in, width);
+    Lines lines;
+    for (std::string line; reader.next(line);) lines.push_back(line);
+    return lines == expected ? 0 : 1;
+  };
+  const std::size_t headroom = 16 << 20;
+  // The rest of the long line is read past; the next line reads as usual.
+  EXPECT_EQ(runWithLittleMemory(headroom,
+                                [&] {
+                                  return readAll(file.string(), 80,
+                                                 Lines{std::string(80, '\0'), "next"});
+                                }),
+            0);
+  EXPECT_EQ(runWithLittleMemory(headroom,
+                                [&] {
+                                  return readAll(file.string(), 0,
+                                                 Lines{std::string(textio::LineReader::kFreeLineCap, '\0'),
+                                                       "next"});
+                                }),
+            0);
+  std::filesystem::remove(file);
+  // A line with no end: after kLineScanLimit characters the input ends.
+  EXPECT_EQ(runWithLittleMemory(headroom,
+                                [&] {
+                                  return readAll("/dev/zero", 256, Lines{std::string(256, '\0')});
+                                }),
+            0);
 }
 
 TEST(FixedField, ShortLinesReadAsBlankPadded) {

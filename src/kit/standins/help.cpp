@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "command_words.h"
@@ -24,6 +24,22 @@ void writeAll(int fd, const std::string& text) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
+  }
+}
+
+// The most of the help file shown (1 MiB): the help text is a few pages,
+// and a file that never ends, such as a device, must not run on for ever.
+constexpr std::size_t kMostShown = std::size_t{1} << 20;
+
+// Copies the help text from `in` to `fd`, in pieces, at most kMostShown bytes.
+void copyToTerminal(std::istream& in, int fd) {
+  std::string piece(65536, '\0');
+  for (std::size_t shown = 0; shown < kMostShown;) {
+    in.read(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), kMostShown - shown)));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) return;
+    writeAll(fd, piece.substr(0, got));
+    shown += got;
   }
 }
 
@@ -57,10 +73,8 @@ int main(int argc, char** argv) {
     runPager(pager, tty);
   } else {
     std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    else text << "Vorfax help: " << file << " not found\n";
-    writeAll(tty, text.str());
+    if (in) copyToTerminal(in, tty);
+    else writeAll(tty, "Vorfax help: " + file + " not found\n");
   }
   ::close(tty);
   return 0;
