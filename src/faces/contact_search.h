@@ -89,8 +89,8 @@ class ContactGrid {
 enum class ContactMethod { Grid, InOrder };
 
 // Threads a scan starts when it is not told: the CPUs this process may run
-// on (its affinity mask, which taskset, cgroups and batch systems narrow),
-// at most 4, at least 1.
+// on (its affinity mask, which taskset, cpuset cgroups and batch systems
+// narrow), at most 4, at least 1.
 int scanThreads();
 
 // How a probe scan runs: its contact search, and the number of threads over
