@@ -4,16 +4,17 @@
 // part chooses the settings: its first byte "Use block_s" (1), "Calculate
 // Field" (2), "Probe Radius Auto" (4), the log's detail lines (8) and the
 // structure cell (16: aspirin's shrunk to a third, else 3 x 3.6 x 2.4 A,
-// beta 95); its second byte the probe radius, 0.5 to 3.5 A. The run goes through the blocks, the
-// molecules, the probe-grid and plane-probe scans, the slab files and their
-// scans and the report, and ends with one of its result codes or the fatal
-// file error of a file that does not read; it never crashes or hangs.
+// beta 95); its second byte the probe radius, 0.5 to 3.5 A. The run goes
+// through the blocks, the molecules, the probe-grid and plane-probe scans,
+// the slab files and their scans and the report, and ends with one of its
+// result codes or the fatal file error of a file that does not read; it
+// never crashes or hangs.
 //
 // Blocks that read but are large (a cell edge over 5 A, an atom over 15 A
 // from the origin along an edge, more than 300 atoms) are passed over: the
 // scans' work grows with the square of the cell and with the block's depth,
-// legitimately, and one input must take milliseconds. Blocks that the
-// reader refuses still run the command.
+// legitimately, and one input must take a few tens of milliseconds under
+// the sanitizers. Blocks that the reader refuses still run the command.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
