@@ -86,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vx.log.create(".");
   vx.elements = fuzz::elements();
   vx.set.RSET(shell::rss::UseBlockS) = (flags & 1u) ? 1.0f : 0.0f;
-  vx.set.IRSET(shell::irs::CalcField) = (flags & 2u) ? 1 : 0;
+  // As the settings dialog leaves them: the series turns the field maps off.
   vx.set.IRSET(shell::irs::ProbeAuto) = (flags & 4u) ? 1 : 0;
+  vx.set.IRSET(shell::irs::CalcField) = (flags & 2u) && !(flags & 4u) ? 1 : 0;
   // The log's detail lines; the verbose status bar, which shows every probe
   // position, is left out: it costs the kit, not the analysis.
   vx.set.RSET(shell::rss::VerboseRan) = (flags & 8u) ? 1.0f : 0.0f;
