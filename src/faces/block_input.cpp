@@ -9,6 +9,7 @@
 #include "crystal/cellcompare.h"
 #include "crystal/lines.h"
 #include "faces/analyse.h"
+#include "faces/atom_bounds.h"
 #include "textio.h"
 
 namespace faces {
@@ -61,7 +62,7 @@ std::string_view blockFileName(Block block) { return traits(block).file; }
 
 BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
                          const crystal::ElementTable& elements,
-                         const crystal::Cell* structureCell) {
+                         const crystal::Cell* structureCell, const crystal::Cell* reachCell) {
   textio::LineReader lines(in, kColumns);
   std::string line;
   BlockRead result;
@@ -110,6 +111,9 @@ BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
     if (textio::readFree(afterName(line), {&sfac, &at[0], &at[1], &at[2]}) !=
         textio::ReadStatus::Ok) {
       return fail(BlockRead::Status::BadLine);
+    }
+    if (!withinBounds({at[0], at[1], at[2]}, atoms.BCELL, reachCell)) {
+      return fail(BlockRead::Status::FarAtom);
     }
     t.ATNM[k] = crystal::toAtomName(line);
     crystal::AtomName copy = t.ATNM[k];
@@ -161,7 +165,7 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
   std::ifstream in(textio::files::resolve(fileName));
   if (!in) return run.stop(kMissingBlock);
   const std::string name(fileName);
-  const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements, structureCell);
+  const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements, structureCell, &run.CELL);
   switch (r.status) {
     case BlockRead::Status::Ok:
       break;
@@ -179,6 +183,10 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
     case BlockRead::Status::BadLine:
       return run.stop(kMissingBlock,
                       "Cannot read line " + std::to_string(r.line) + " of " + name);
+    case BlockRead::Status::FarAtom:
+      return run.stop(kMissingBlock,
+                      farAtomText(run.useBlockS() ? name + " (copied from block_s.ins)" : name,
+                                  r.line));
   }
   if (run.atoms.LATM == 0) return run.stop(kMissingBlock, "No atoms in " + name);
   return Step::Next;

@@ -34,7 +34,9 @@ Step copyBlockS(FaceRun& run, Block block);
 // INDAT cleared, XMIN/XMAX). Charges follow with loadCharges. Stops the
 // command with code 2 when the file is missing (no box; the shell tells the
 // user), and with code 2 and an OK box when it has no CELL line before FVAR,
-// no atoms, more atoms than the table holds, or a line that cannot be read.
+// no atoms, more atoms than the table holds, a line that cannot be read, or
+// an atom too far out (atom_bounds.h, in the block cell and the structure
+// cell).
 // With `structureCell` the block cell is compared with it before the atoms
 // are read: code 1, no box, when they differ by more than 0.1. A file that
 // ends before FVAR or HKLF is a fatal file error (textio::FileError).
@@ -52,17 +54,20 @@ Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n);
 
 // Result of reading the atoms of a block file from a stream.
 struct BlockRead {
-  enum class Status { Ok, NoCell, CellDiffers, TooManyAtoms, BadLine, EndBeforeFvar,
+  enum class Status { Ok, NoCell, CellDiffers, TooManyAtoms, BadLine, FarAtom, EndBeforeFvar,
                       EndBeforeHklf };
   Status status = Status::Ok;
-  long line = 0;       // the offending line (BadLine)
+  long line = 0;       // the offending line (BadLine, FarAtom)
   long atomLines = 0;  // atom lines up to HKLF (all of them also when too many)
 };
 
 // Reads cell and atoms of a block file into `atoms` (see loadBlockFile).
+// An atom outside the bounds of atom_bounds.h, in the block cell and in
+// `reachCell` when given, stops the read at its line (FarAtom).
 BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
                          const crystal::ElementTable& elements,
-                         const crystal::Cell* structureCell = nullptr);
+                         const crystal::Cell* structureCell = nullptr,
+                         const crystal::Cell* reachCell = nullptr);
 
 // Result of reading the charge list.
 struct ChargeRead {

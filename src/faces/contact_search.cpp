@@ -1,5 +1,7 @@
 #include "faces/contact_search.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <atomic>
@@ -132,10 +134,24 @@ int ProbeContacts::first(const crystal::Vec3& probe) const {
   return grid_ ? grid_->firstContact(probe) : firstContactInOrder(atoms_, probe, probeRadius_);
 }
 
+int scanThreads() {
+  constexpr int kMostThreads = 4;
+  int cpus = 0;
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof(mask), &mask) == 0) {
+    cpus = CPU_COUNT(&mask);
+  } else {
+    // A mask wider than cpu_set_t (over 1024 CPUs): plenty for four threads.
+    cpus = static_cast<int>(std::thread::hardware_concurrency());
+  }
+  return std::clamp(cpus, 1, kMostThreads);
+}
+
 void forEachChunk(int count, const ScanOptions& options,
                   const std::function<void(int begin, int end)>& work) {
   int threads = options.threads;
-  if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  if (threads <= 0) threads = scanThreads();
   // Small chunks share the uneven cost of columns (a column that ends on the
   // first atoms is cheap, one through a channel is not) among the threads.
   threads = std::min(threads, std::max(count, 1));

@@ -88,9 +88,14 @@ class ContactGrid {
 // order is kept as the measure of what the grid must return.
 enum class ContactMethod { Grid, InOrder };
 
+// Threads a scan starts when it is not told: the CPUs this process may run
+// on (its affinity mask, which taskset, cpuset cgroups and batch systems
+// narrow), at most 4, at least 1.
+int scanThreads();
+
 // How a probe scan runs: its contact search, and the number of threads over
-// which it spreads the searches of its probe columns (0: as many as the
-// machine has cores, at most 4). The output is the same in every case.
+// which it spreads the searches of its probe columns (0: scanThreads()).
+// The output is the same in every case.
 struct ScanOptions {
   ContactMethod method = ContactMethod::Grid;
   int threads = 0;

@@ -9,6 +9,7 @@
 #include "context/file_select.h"
 #include "context/services.h"
 #include "crystal/cell.h"
+#include "faces/atom_bounds.h"
 #include "faces/block_input.h"
 #include "faces/molecules.h"
 #include "faces/slice_analysis.h"
@@ -51,7 +52,8 @@ Indices askIndices(shell::Vorfax& vx, const std::string& SNAME) {
 
 // The chosen file read into the atom table; the start folder is current
 // again afterwards. Stops with an OK box when the file does not open, has
-// no CELL line before FVAR or more atoms than the table holds.
+// no CELL line before FVAR, more atoms than the table holds or an atom too
+// far out.
 Step readChosenFile(FaceRun& run, const std::string& path) {
   shell::Vorfax& vx = run.vx;
   std::error_code ec;
@@ -74,6 +76,8 @@ Step readChosenFile(FaceRun& run, const std::string& path) {
     case SliceRead::Status::TooManyAtoms:
       return run.stop(run.code, textio::fmt::free(path, "holds", read.atomLines,
                                                   "atoms, more than", BlockAtoms::kCapacity));
+    case SliceRead::Status::FarAtom:
+      return run.stop(run.code, farAtomText(path, read.line));
   }
   return Step::Next;
 }

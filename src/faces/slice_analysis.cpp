@@ -5,6 +5,7 @@
 
 #include "crystal/cell.h"
 #include "crystal/lines.h"
+#include "faces/atom_bounds.h"
 #include "faces/probe_output.h"
 #include "textio.h"
 
@@ -90,6 +91,11 @@ SliceRead readSliceFile(std::istream& in, std::string_view fileName, crystal::At
     if (textio::readFree(afterName(line), {&sfac, &at[0], &at[1], &at[2]}) !=
         textio::ReadStatus::Ok) {
       throw badLine();
+    }
+    if (!withinBounds({at[0], at[1], at[2]}, result.BCELL)) {
+      result.status = SliceRead::Status::FarAtom;
+      result.line = lines.lineNumber();
+      return result;
     }
     table.ATNM[result.LATM] = crystal::toAtomName(line);
     crystal::AtomName copy = table.ATNM[result.LATM];

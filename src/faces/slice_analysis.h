@@ -38,8 +38,10 @@ struct SliceRead {
     Ok,
     NoCell,        // no CELL line before FVAR
     TooManyAtoms,  // more atom lines than the atom table holds
+    FarAtom,       // an atom outside the bounds of atom_bounds.h
   };
   Status status = Status::Ok;
+  long line = 0;          // the line of the atom too far out (FarAtom)
   crystal::Cell BCELL{};  // the last CELL line before FVAR
   int LATM = 0;           // atoms read, rows 0..LATM-1 of the table
   long atomLines = 0;     // atom lines up to HKLF (all of them also when too many)
@@ -53,7 +55,8 @@ struct SliceRead {
 // number, x, y, z (the rest of the line is ignored). AT(4) is the van der
 // Waals radius of a copy of the name (ARAD), AT(5) and AT(6) are 0.
 // Keywords are compared as written. Beyond the table's 20000 rows atom
-// lines are only counted (TooManyAtoms). A file that ends before "FVAR",
+// lines are only counted (TooManyAtoms). An atom outside the bounds of
+// atom_bounds.h in the file's cell ends the read at its line (FarAtom). A file that ends before "FVAR",
 // and a CELL or atom line whose numbers cannot be read, are fatal file
 // errors naming `fileName` (unit 24).
 SliceRead readSliceFile(std::istream& in, std::string_view fileName, crystal::AtomTable& table,

@@ -86,6 +86,19 @@ TEST_F(ReaderTest, Failures) {
        0},
       {"cell 0.2 off the structure", blockText({"C1   1 0.1 0.2 0.3"}, "CELL 0.7 10 12 8 90 95.2 90"),
        &structure, Status::CellDiffers, 4},
+      // Far atoms: 40 cells and 1000 A along each edge of the block cell.
+      {"z = -40 cells (320 A)", blockText({"C1   1 0.1 0.2 -40"}), nullptr, Status::Ok, 0},
+      {"x = 40 cells of 25 A", blockText({"C1   1 40 0.2 0.3"}, "CELL 0.7 25 12 8 90 95 90"),
+       nullptr, Status::Ok, 0},
+      {"z = 40.01 cells", blockText({"C1   1 0.1 0.2 0.3", "C2   1 0.1 0.2 40.01"}), nullptr,
+       Status::FarAtom, 6},
+      {"y = -34 cells of 30 A", blockText({"C1   1 0.1 -34 0.3"}, "CELL 0.7 10 30 8 90 95 90"),
+       nullptr, Status::FarAtom, 5},
+      {"x = 1e30", blockText({"C1   1 1e30 0.2 0.3"}), nullptr, Status::FarAtom, 5},
+      {"3.4e38", blockText({"C1   1 0.1 3.4e38 0.3"}), nullptr, Status::FarAtom, 5},
+      {"1e39", blockText({"C1   1 0.1 1e39 0.3"}), nullptr, Status::BadLine, 5},
+      {"not a number", blockText({"C1   1 0.1 NaN 0.3"}), nullptr, Status::BadLine, 5},
+      {"infinite", blockText({"C1   1 -Inf 0.2 0.3"}), nullptr, Status::BadLine, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +139,17 @@ TEST(ChargeList, ALineWithoutTypeAndChargeIsNamed) {
     EXPECT_FALSE(r.ok) << text;
     EXPECT_EQ(r.line, 2) << text;
   }
+}
+// Blocks b and c are converted with the structure cell's matrix: an atom
+// near in a small block cell can lie far out in the structure cell.
+TEST_F(ReaderTest, FarAtomsAreMeasuredInTheStructureCellToo) {
+  const crystal::Cell structure{10, 30, 8, 90, 95, 90};
+  const std::string text = blockText({"C1   1 0.5 34 0.5"}, "CELL 0.7 10 1 8 90 95 90");
+  std::istringstream alone(text), both(text);
+  EXPECT_EQ(readBlockAtoms(alone, run->atoms, vx.elements).status, Status::Ok);
+  const BlockRead r = readBlockAtoms(both, run->atoms, vx.elements, nullptr, &structure);
+  EXPECT_EQ(r.status, Status::FarAtom);
+  EXPECT_EQ(r.line, 5);
 }
 
 // ------------------------------------------------- the step of the run

@@ -1,7 +1,11 @@
 #include "faces/contact_search.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -120,6 +124,39 @@ TEST(ContactSearch, GridAgreesWithTableOrderOnRandomTables) {
   // Both outcomes must have been exercised plentifully.
   EXPECT_GT(hits, 2000);
   EXPECT_GT(misses, 2000);
+}
+
+// The threads of a scan follow the CPUs the process may use: a child pinned
+// to n of them (n = 1, 2, and all) chooses min(n, 4) threads.
+TEST(ScanThreads, FollowTheAffinityOfTheProcess) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+  const int available = CPU_COUNT(&all);
+  EXPECT_EQ(scanThreads(), std::min(available, 4));
+  for (int want : {1, 2, available}) {
+    if (want > available) continue;
+    SCOPED_TRACE(want);
+    // The first `want` CPUs of the mask.
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; taken < want && cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &some);
+        ++taken;
+      }
+    }
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      if (sched_setaffinity(0, sizeof(some), &some) != 0) _exit(100);
+      _exit(scanThreads());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), std::min(want, 4));
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "face_fixture.h"
 #include "faces/analyse.h"
+#include "resources.h"
 
 namespace faces {
 namespace {
@@ -160,6 +162,70 @@ TEST_F(RunTest, StopsUnloadTheDialogAndWriteNoReport) {
     EXPECT_EQ(count("WDialogUnload"), unloads + 1);
     EXPECT_EQ(logCount(" Probe Radius  1.50"), 0);
     EXPECT_TRUE(kit.messages().empty());
+  }
+}
+
+// One atom far out in a block file (the fourth atom, line 8) ends the
+// command at once with code 2 and one box naming the file and the line,
+// whichever block holds it. Atoms at the limits (40 cells; 1000 A along an
+// edge) are analysed, also where the slab files move them farthest.
+// Coordinates that are not finite numbers do not read as numbers.
+TEST_F(RunTest, FarAtomsAreRefusedAtOnceNamingFileAndLine) {
+  struct Case {
+    const char* what;
+    const char* file;  // empty: all three blocks
+    std::vector<std::string> atoms;
+    std::string message;  // empty: the analysis runs
+    bool useBlockS = false;
+    std::string cellLine = "CELL 0.7 10 12 8 90 95 90";
+  };
+  const auto far = [](const std::string& file) {
+    return "Atom too far out in line 8 of " + file +
+           ": x, y and z must lie within 40 cells and 1000 A of the origin";
+  };
+  const Case cases[] = {
+      {"x = 1e4 in block a", "block_a.ins", {"N1   1 1e4 1.5 1.5"}, far("block_a.ins")},
+      {"x = 1e30 in block a", "block_a.ins", {"N1   1 1e30 1.5 1.5"}, far("block_a.ins")},
+      {"y = -1e4 in block b", "block_b.ins", {"N1   1 1.5 -1e4 1.5"}, far("block_b.ins")},
+      {"z = 1e5 in block c", "block_c.ins", {"N1   1 1.5 1.5 1e5"}, far("block_c.ins")},
+      {"1e20 in block_s", "block_s.ins", {"N1   1 1.5 1e20 1.5"},
+       far("block_a.ins (copied from block_s.ins)"), true},
+      {"34 cells of 30 A", "block_b.ins", {"N1   1 1.5 34 1.5"}, far("block_b.ins"), false,
+       "CELL 0.7 10 30 8 90 95 90"},
+      {"not a number", "block_a.ins", {"N1   1 1.5 nan 1.5"}, "Cannot read line 8 of block_a.ins"},
+      {"beyond a float", "block_b.ins", {"N1   1 1e39 1.5 1.5"}, "Cannot read line 8 of block_b.ins"},
+      {"40 cells", "", {"N1   1 -40 40 40", "N2   1 40 -40 -40"}, ""},
+      {"40 cells of 25 A", "block_b.ins", {"N1   1 1.5 40 1.5"}, "", false,
+       "CELL 0.7 10 25 8 90 95 90"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunTest::SetUp();
+    for (const char* b : {"block_a.ins", "block_b.ins", "block_c.ins"}) t.write(b, blockText(kAtoms));
+    std::vector<std::string> atoms = kAtoms;
+    atoms.insert(atoms.end(), c.atoms.begin(), c.atoms.end());
+    const std::string text = blockText(atoms, c.cellLine);
+    for (const char* b : {"block_a.ins", "block_b.ins", "block_c.ins"}) {
+      if (*c.file == '\0') t.write(b, text);
+    }
+    if (*c.file != '\0') t.write(c.file, text);
+    vx.set.RSET(shell::rss::UseBlockS) = c.useBlockS ? 1.0f : 0.0f;
+    const std::size_t boxes = kit.messages().size();
+    const int reports = logCount(" Probe Radius  1.50");
+    const auto start = std::chrono::steady_clock::now();
+    const int code = analyse();
+    if (c.message.empty()) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(kit.messages().size(), boxes);
+      EXPECT_EQ(logCount(" Probe Radius  1.50"), reports + 1);
+      continue;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(code, kMissingBlock);
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, c.message);
+    EXPECT_EQ(kit.dialog(resources::progress::Dialog), nullptr);
+    EXPECT_EQ(logCount(" Probe Radius  1.50"), reports);
   }
 }
 

@@ -2,12 +2,14 @@
 // real dialogs: the file dialog, dialog 103, the files and the run log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "command_fixture.h"
 #include "crystal/elements.h"
 #include "faces/analyse.h"
 #include "resources.h"
+#include "textio.h"
 
 namespace faces {
 namespace {
@@ -183,6 +185,58 @@ TEST_F(SliceCommand, FilesThatCannotBeUsedAreRefusedWithABox) {
   }
   EXPECT_EQ(log(), "");
   for (const std::string& name : jobFiles()) EXPECT_EQ(name.rfind("hits_", 0), std::string::npos);
+}
+
+// An atom far out is refused at once, naming the file and its line, before
+// any probe runs; one exactly at the limit (40 cells) is probed.
+// Coordinates that are not finite numbers never read as numbers.
+TEST_F(SliceCommand, FarAtomsAreRefusedAtOnceNamingTheirLine) {
+  enum class Outcome { Refused, Unreadable, Probed };
+  struct Case {
+    const char* what;
+    const char* atom;  // a fourth atom line, line 7 of the file
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"1e5 A along the normal", "O4    4   0.5 0.5 1.0e4", Outcome::Refused},
+      {"1e30 cells", "O4    4   1e30 0.5 0.5", Outcome::Refused},
+      {"just past 40 cells", "O4    4   0.5 -40.01 0.5", Outcome::Refused},
+      {"largest float", "O4    4   0.5 0.5 3.4e38", Outcome::Refused},
+      {"beyond a float", "O4    4   0.5 0.5 1e39", Outcome::Unreadable},
+      {"not a number", "O4    4   nan 0.5 0.5", Outcome::Unreadable},
+      {"infinite", "O4    4   0.5 inf 0.5", Outcome::Unreadable},
+      {"at the limit", "O4    4   0.5 0.5 -40.0", Outcome::Probed},
+  };
+  const std::string far = slices() + "/far.ins";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = kSlab;
+    text.insert(text.find("HKLF"), std::string(c.atom) + "\n");
+    t.write("slices/far.ins", text);
+    std::filesystem::remove(t.path() / "hits_far.ins");
+    const std::size_t boxes = kit.messages().size();
+    const std::string logBefore = log();
+    if (c.outcome == Outcome::Unreadable) {
+      EXPECT_THROW(run(far), textio::FileError);  // the program ends on it
+      std::filesystem::current_path(t.path());
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(far), kSliceAnalysis);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(current(), t.path());
+    if (c.outcome == Outcome::Probed) {
+      EXPECT_EQ(kit.messages().size(), boxes);
+      EXPECT_TRUE(std::filesystem::exists(t.path() / "hits_far.ins"));
+      continue;
+    }
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text,
+              "Atom too far out in line 7 of " + far +
+                  ": x, y and z must lie within 40 cells and 1000 A of the origin");
+    EXPECT_FALSE(std::filesystem::exists(t.path() / "hits_far.ins"));
+    EXPECT_EQ(log(), logBefore);
+  }
 }
 
 TEST_F(SliceCommand, NoAtomsGiveZeros) {
