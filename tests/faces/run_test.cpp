@@ -221,9 +221,15 @@ TEST_F(RunTest, FarAtomsAreRefusedAtOnceNamingFileAndLine) {
       continue;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(code, kMissingBlock);
+    // One box: the atom's line, then how to make the blocks again.
+    const std::string cure = c.useBlockS
+                                 ? "Mend block_s.ins (Use block_s copies it over the three "
+                                   "blocks), or untick Use block_s in Setup"
+                                 : "Make the blocks again: slabcomposer VORFAX, run in the job "
+                                   "folder, builds them from p1p.ins";
+    EXPECT_EQ(code, kStoppedWithMessage);
     ASSERT_EQ(kit.messages().size(), boxes + 1);
-    EXPECT_EQ(kit.messages().back().text, c.message);
+    EXPECT_EQ(kit.messages().back().text, c.message + "\r" + cure);
     EXPECT_EQ(kit.dialog(resources::progress::Dialog), nullptr);
     EXPECT_EQ(logCount(" Probe Radius  1.50"), reports);
   }
