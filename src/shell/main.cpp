@@ -1,10 +1,12 @@
 // vorfax: the menu-driven main program of the crystal-morphology suite, run
 // with the console kit.
 #include "console_kit.h"
+#include "end_signals.h"
 #include "resources.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
+  kit::endsignals::install();
   static kit::ConsoleKit kit(resources::all(), argc, argv);
   static shell::Vorfax vx(kit);
   try {
