@@ -23,9 +23,11 @@ constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 // Everything the handler reads, prepared before it can run.
 struct HandlerState {
   struct sigaction original[kSignalCount];  // the dispositions found at install()
+  pid_t process = 0;                        // the process that installed the handler
   pid_t mainThread = 0;                     // thread id of the main thread
   pthread_t mainHandle{};
   std::atomic<pid_t> awaited{0};            // the child waited for, 0 when none
+  std::atomic<bool> childReadsTerminal{false};
   std::atomic<int> deferred{0};             // a signal that came while it ran
   // The scratch list: the job folder (an open descriptor, so that a change
   // of the current folder does not matter) and the names, lower case. The
@@ -36,6 +38,7 @@ struct HandlerState {
   alignas(8) char entries[8192] = {};  // directory entries read by the handler
 };
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free &&
                   std::atomic<std::size_t>::is_always_lock_free,
               "the handler reads these atomics");
 
@@ -79,19 +82,38 @@ void removeScratchFiles() noexcept {
   }
 }
 
+void resetHandlers() noexcept;
+
 void onSignal(int signal) {
   const int savedErrno = errno;
-  // The lists belong to the main thread: a signal that another thread took
-  // is handed to it.
-  if (::gettid() != state.mainThread) {
+  if (::getpid() != state.process) {
+    // A forked child before its exec: the lists are not its own. The signal
+    // takes the action the program found, once this handler returns.
+    resetHandlers();
+    ::kill(::getpid(), signal);
+  } else if (::gettid() != state.mainThread) {
+    // The lists belong to the main thread: a signal that another thread
+    // took is handed to it.
     ::pthread_kill(state.mainHandle, signal);
   } else if (const pid_t child = state.awaited.load(); child > 0) {
-    state.deferred.store(signal);
-    ::kill(child, signal);
+    // Ctrl-C at the terminal has reached the program that reads it.
+    if (signal != SIGINT || !state.childReadsTerminal.load()) {
+      state.deferred.store(signal);
+      ::kill(child, signal);
+    }
   } else {
     endNow(signal);
   }
   errno = savedErrno;
+}
+
+// The three signals as the program found them, where the handler stands.
+void resetHandlers() noexcept {
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    struct sigaction current{};
+    ::sigaction(kSignals[i], nullptr, &current);
+    if (current.sa_handler == onSignal) ::sigaction(kSignals[i], &state.original[i], nullptr);
+  }
 }
 
 sigset_t endSignalSet() {
@@ -104,6 +126,7 @@ sigset_t endSignalSet() {
 }  // namespace
 
 void install() {
+  state.process = ::getpid();
   state.mainThread = ::gettid();
   state.mainHandle = ::pthread_self();
   struct sigaction action{};
@@ -156,16 +179,11 @@ void SignalsHeld::release() noexcept {
   ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void resetInChild() noexcept {
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    struct sigaction current{};
-    ::sigaction(kSignals[i], nullptr, &current);
-    if (current.sa_handler == onSignal) ::sigaction(kSignals[i], &state.original[i], nullptr);
-  }
-}
+void resetInChild() noexcept { resetHandlers(); }
 
-void awaitChild(pid_t child) noexcept {
+void awaitChild(pid_t child, bool readsTerminal) noexcept {
   state.deferred.store(0);
+  state.childReadsTerminal.store(readsTerminal);
   state.awaited.store(child);
 }
 

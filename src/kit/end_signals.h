@@ -6,7 +6,8 @@
 //
 // While an awaited program runs (the editor, kest) a signal is passed on to
 // it, and the program ends as soon as that one has ended, so that the child
-// never outlives it on the terminal.
+// never outlives it on the terminal. A program that reads the terminal gets
+// Ctrl-C itself, as it does under system(3): SIGINT then does nothing here.
 #pragma once
 
 #include <sys/types.h>
@@ -63,8 +64,9 @@ class SignalsHeld {
 // them. Async-signal-safe.
 void resetInChild() noexcept;
 
-// The child that the program now waits for; signals are passed on to it.
-void awaitChild(pid_t child) noexcept;
+// The child that the program now waits for; signals are passed on to it
+// but for SIGINT when the child reads the terminal (`readsTerminal`).
+void awaitChild(pid_t child, bool readsTerminal) noexcept;
 
 // The awaited child has ended (not yet reaped): a signal that came while it
 // ran ends the program now.

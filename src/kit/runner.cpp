@@ -189,7 +189,7 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
     childExec(path.c_str(), args.data(), folderArg, devNull, hidden, keepStdin, errPipe[1]);
   }
 
-  if (wait) endsignals::awaitChild(pid);
+  if (wait) endsignals::awaitChild(pid, keepStdin);
   held.release();
   ::close(errPipe[1]);
   ::close(devNull);

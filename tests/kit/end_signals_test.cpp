@@ -84,6 +84,43 @@ TEST(EndSignals, TheHandlerDeletesTemporariesAndScratchFilesAndEndsWith128PlusTh
   }
 }
 
+// While a child is awaited a signal is passed on to it and ends the program
+// once the child has ended; Ctrl-C belongs to a child that reads the
+// terminal and does nothing here.
+TEST(EndSignals, WhileAChildIsAwaitedTheSignalIsPassedOnAndEndsThisProgramAfterIt) {
+  const struct {
+    const char* what;
+    int signal;
+    bool readsTerminal;
+    int status;       // of this program
+    bool childKilled;  // by the signal passed on
+  } cases[] = {
+      {"SIGTERM", SIGTERM, false, 128 + SIGTERM, true},
+      {"SIGINT, hidden child", SIGINT, false, 128 + SIGINT, true},
+      {"SIGHUP, child on the terminal", SIGHUP, true, 128 + SIGHUP, true},
+      {"SIGINT, child on the terminal", SIGINT, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    const int status = inChild([&] {
+      kit::endsignals::install();
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::sleep(1);
+        ::_exit(0);
+      }
+      kit::endsignals::awaitChild(child, c.readsTerminal);
+      ::raise(c.signal);
+      int childStatus = 0;
+      ::waitpid(child, &childStatus, 0);
+      const bool killed = WIFSIGNALED(childStatus) && WTERMSIG(childStatus) == c.signal;
+      if (killed != c.childKilled) ::_exit(4);
+      kit::endsignals::childEnded();  // ends here when a signal is due
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.what;
+  }
+}
+
 TEST(EndSignals, ASignalIgnoredAtTheStartStaysIgnored) {
   const int status = inChild([] {
     std::signal(SIGHUP, SIG_IGN);
