@@ -13,7 +13,6 @@
 #include <sys/types.h>
 
 #include <csignal>
-
 #include <cstddef>
 #include <filesystem>
 #include <string>
