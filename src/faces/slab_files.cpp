@@ -1,6 +1,5 @@
 #include "faces/slab_files.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "faces/molecules.h"
 #include "faces/slab_layout.h"
 #include "faces/slab_numbering.h"
+#include "pending_file.h"
 #include "textio.h"
 
 namespace faces {
@@ -49,9 +49,9 @@ void writeSlabs(FaceRun& run, std::initializer_list<SlabPlane> planes) {
   const SlabSource source{atoms.tab(), atoms.LATM, atoms.LATM / 2, INMOL, centroids, run.vx.ort};
   for (SlabPlane plane : planes) {
     const std::string_view name = slabFileSpec(plane).file;
-    std::ofstream out = textio::files::openWrite(name, unit::Slab);
-    writeSlabFile(out, plane, run.CELL, source);
-    textio::files::closeWritten(out, name, unit::Slab);
+    textio::PendingFile out(name, unit::Slab);
+    writeSlabFile(out.out(), plane, run.CELL, source);
+    out.commit();
   }
 }
 

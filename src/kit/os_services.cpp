@@ -4,17 +4,31 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "pending_file.h"
 #include "textio.h"
 
 namespace fs = std::filesystem;
 
 namespace kit::os {
+
+namespace {
+
+void copyBytes(std::istream& in, std::ostream& out) {
+  std::array<char, 65536> buffer;
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    out.write(buffer.data(), in.gcount());
+  }
+}
+
+}  // namespace
 
 bool changeFolder(std::string_view folder, std::string& error) {
   std::string f(folder);
@@ -47,27 +61,20 @@ bool copyFile(std::string_view from, std::string_view to, std::string& error) {
   fs::path target = textio::files::resolve(to);
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
 
-  // Copy beside the target and rename over it: a reader never sees half a
+  // Copied beside the target and renamed over it: a reader never sees half a
   // file, and a running program of that name is not written into.
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string tmpl = (dir / ("." + target.filename().string() + ".copy-XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    error = std::string(to) + ": " + std::strerror(errno);
-    return false;
-  }
-  ::close(fd);
-  fs::path tmp(tmpl);
-  fs::copy_file(source, tmp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) {
+  try {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw textio::FileError("Cannot open file", source.string(), 0);
+    textio::PendingFile copy(to, 0);
+    copyBytes(in, copy.out());
+    if (in.bad()) throw textio::FileError("read error", source.string(), 0);
     const fs::perms mode = fs::status(source, ec).permissions();
-    if (!ec) fs::permissions(tmp, mode, fs::perm_options::replace, ec);
-  }
-  if (!ec) fs::rename(tmp, target, ec);
-  if (ec) {
-    error = std::string(to) + ": " + ec.message();
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
+    if (ec) throw textio::FileError(ec.message(), source.string(), 0);
+    copy.setPermissions(mode);
+    copy.commit();
+  } catch (const textio::FileError& e) {
+    error = std::string(to) + ": " + e.what();
     return false;
   }
   return true;

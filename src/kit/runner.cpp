@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "end_signals.h"
 #include "runner.h"
 
 #ifdef __linux__
@@ -97,6 +98,15 @@ void flushOurOutput() {
   _exit(127);
 }
 
+// Waits until the child has ended, leaving it to be reaped: while it is not
+// reaped its process id cannot be given to another process.
+void waitUntilEnded(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) return;
+  }
+}
+
 int waitFor(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -150,6 +160,8 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
   }
 
   flushOurOutput();
+  // A signal now waits until the child, if any, is known to the handler.
+  endsignals::SignalsHeld held;
   pid_t pid = ::fork();
   if (pid < 0) {
     result.error = describeErrno("fork", errno);
@@ -159,6 +171,7 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
     return result;
   }
   if (pid == 0) {
+    endsignals::resetInChild();
     ::close(errPipe[0]);
     closeExtraDescriptorsOnExec();
     if (!wait) {
@@ -176,6 +189,8 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
     childExec(path.c_str(), args.data(), folderArg, devNull, hidden, keepStdin, errPipe[1]);
   }
 
+  if (wait) endsignals::awaitChild(pid, keepStdin);
+  held.release();
   ::close(errPipe[1]);
   ::close(devNull);
   // The pipe closes on a successful exec; a failure sends its errno first.
@@ -186,6 +201,10 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
   } while (n < 0 && errno == EINTR);
   ::close(errPipe[0]);
 
+  if (wait) {
+    waitUntilEnded(pid);
+    endsignals::childEnded();
+  }
   int status = waitFor(pid);
   if (n == static_cast<ssize_t>(sizeof childErr)) {
     result.error = describeErrno(argv[0], childErr);

@@ -8,6 +8,7 @@
 
 #include "context/file_units.h"
 #include "context/services.h"
+#include "pending_file.h"
 #include "textio.h"
 
 namespace shape {
@@ -76,14 +77,15 @@ bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx) {
   shell::runEditor(vx, kBfdhList);
   const std::optional<std::vector<Miller>> planes = readBfdhList(vx);
   if (!planes) return false;
-  std::ofstream out = textio::files::openWrite(kFaceFile, shell::unit::FaceFile);
+  textio::PendingFile faces(kFaceFile, shell::unit::FaceFile);
+  std::ofstream& out = faces.out();
   out << textio::fmt::free("1 / d input file (leave this line)") << '\n';
   for (const Miller& p : *planes) {
     textio::fmt::put(out, "\n", "(3I4,A10)", p[0], p[1], p[2], kBfdhWeightText);
     const Miller q = opposite(p);
     textio::fmt::put(out, "\n", "(3I4,A10)", q[0], q[1], q[2], kBfdhWeightText);
   }
-  textio::files::closeWritten(out, kFaceFile, shell::unit::FaceFile);
+  faces.commit();
   return true;
 }
 

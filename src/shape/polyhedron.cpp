@@ -518,9 +518,10 @@ bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
     IERR = kTooManyCorners;
     return false;
   }
-  keepCorners(vx, state.planes, state.corners, state.kept, state.files.AGL);
+  keepCorners(vx, state.planes, state.corners, state.kept, state.files.AGL.out());
   buildFacePolygons(vx.log, verbose, state.corners, state.kept, state.edges,
-                    state.planes.NPLANE, state.files.AGL, state.files.BGL, state.files.TGL);
+                    state.planes.NPLANE, state.files.AGL.out(), state.files.BGL.out(),
+                    state.files.TGL.out());
   listInterFaceAngles(vx.log, state.planes, state.corners, state.kept);
   return true;
 }

@@ -57,7 +57,7 @@ void listFaces(shell::Vorfax& vx, ShapeState& state) {
     for (int i = 0; i < p.NPLANE; ++i) {
       const int count = state.corners.IPOLCT[static_cast<std::size_t>(i)];
       if (count < 1) continue;
-      if (state.files.NGL.is_open()) writeLabelRecord(state.files.NGL, p.FNAME[i]);
+      if (state.files.NGL.isOpen()) writeLabelRecord(state.files.NGL.out(), p.FNAME[i]);
       const Miller& hkl = p.IPLANE[static_cast<std::size_t>(i)];
       vx.log.put("(3I4,F12.4,I5)", hkl[0], hkl[1], hkl[2],
                  state.corners.PLANED[static_cast<std::size_t>(i)], count);
@@ -111,14 +111,21 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
                ShapeState& state) {
   IERR = kShapeMade;
   formShapeMatrix(CELL, state);
-  if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem)) {
-    if (!buildPolyhedron(vx, state, IERR)) {
-      state.files.close();
-      return;
+  // A fatal file error on the way leaves the earlier viewer files and their
+  // copies as they were.
+  try {
+    if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem)) {
+      if (!buildPolyhedron(vx, state, IERR)) {
+        state.files.close();
+        return;
+      }
+      reportOpenShape(vx, state.planes);
     }
-    reportOpenShape(vx, state.planes);
+    commonTail(vx, state, jobStem);
+  } catch (...) {
+    state.files.discard();
+    throw;
   }
-  commonTail(vx, state, jobStem);
 }
 
 void QUAVEL(shell::Vorfax& vx, const shell::Cell& CELL, const int& NJ, int& IERR,

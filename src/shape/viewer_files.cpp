@@ -16,10 +16,6 @@ std::string fileName(std::string_view stem, std::string_view ext) {
   return std::string(stem) + std::string(ext);
 }
 
-void closeIfOpen(std::ofstream& out, const std::string& name, int fileUnit) {
-  if (out.is_open()) textio::files::closeWritten(out, name, fileUnit);
-}
-
 }  // namespace
 
 void writeHeading(std::ostream& agl) {
@@ -60,18 +56,20 @@ void writeLabelRecord(std::ostream& ngl, std::string_view label) {
 
 void ViewerFiles::open(std::string_view jobStem) {
   stem = std::string(jobStem);
-  AGL = textio::files::openWrite(fileName(stem, ".AGL"), unit::AtomFile);
-  BGL = textio::files::openWrite(fileName(stem, ".BGL"), unit::EdgeFile);
-  TGL = textio::files::openWrite(fileName(stem, ".TGL"), unit::TriangleFile);
-  NGL = textio::files::openWrite(fileName(stem, ".NGL"), unit::LabelFile);
-  writeHeading(AGL);
+  AGL.open(fileName(stem, ".AGL"), unit::AtomFile);
+  BGL.open(fileName(stem, ".BGL"), unit::EdgeFile);
+  TGL.open(fileName(stem, ".TGL"), unit::TriangleFile);
+  NGL.open(fileName(stem, ".NGL"), unit::LabelFile);
+  writeHeading(AGL.out());
 }
 
 void ViewerFiles::close() {
-  closeIfOpen(AGL, fileName(stem, ".AGL"), unit::AtomFile);
-  closeIfOpen(BGL, fileName(stem, ".BGL"), unit::EdgeFile);
-  closeIfOpen(TGL, fileName(stem, ".TGL"), unit::TriangleFile);
-  closeIfOpen(NGL, fileName(stem, ".NGL"), unit::LabelFile);
+  for (textio::PendingFile* file : {&AGL, &BGL, &TGL, &NGL}) file->finishWriting();
+  for (textio::PendingFile* file : {&AGL, &BGL, &TGL, &NGL}) file->commit();
+}
+
+void ViewerFiles::discard() noexcept {
+  for (textio::PendingFile* file : {&AGL, &BGL, &TGL, &NGL}) file->discard();
 }
 
 void copyViewerFiles(kit::Kit& kit, std::string_view stem) {

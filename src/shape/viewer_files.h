@@ -12,12 +12,12 @@
 // counted. At the end of a command each file is copied to <job>_qev.<ext>.
 #pragma once
 
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "crystal/types.h"
+#include "pending_file.h"
 
 namespace kit {
 class Kit;
@@ -60,15 +60,18 @@ void writeTriangleRecord(std::ostream& tgl, int first, int second, int centre);
 // "(A6)": a face label.
 void writeLabelRecord(std::ostream& ngl, std::string_view label);
 
-// The four files of one command. open() replaces earlier files and writes
-// the heading; close() closes those that are open, in the order atom, edge,
-// triangle, label (a write error is fatal: textio::FileError).
+// The four files of one command, written under temporary names. open()
+// starts them and writes the heading; close() finishes those that are open,
+// in the order atom, edge, triangle, label (a write error is fatal:
+// textio::FileError, and no file is replaced), then puts all four in place
+// of the earlier files; discard() drops them, leaving the earlier files.
 struct ViewerFiles {
   std::string stem;  // the job name cut to its length
-  std::ofstream AGL, BGL, TGL, NGL;
+  textio::PendingFile AGL, BGL, TGL, NGL;
 
   void open(std::string_view jobStem);
   void close();
+  void discard() noexcept;
 };
 
 // Copies <stem>.agl, .bgl, .ngl and .tgl, in this order, to <stem>_qev.agl,

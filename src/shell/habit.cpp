@@ -13,7 +13,7 @@
 #include "resources.h"
 #include "context/file_units.h"
 #include "shell/commands.h"
-#include "shell/pending_file.h"
+#include "pending_file.h"
 #include "context/services.h"
 #include "textio.h"
 
@@ -170,12 +170,12 @@ class HabitInputGenerator {
   explicit HabitInputGenerator(Vorfax& vx) : vx_(vx), tpl_(kTemplate, unit::HabitTemplate) {}
 
   void run() {
-    PendingFile habit(kHabitInput, unit::HabitInput);
+    textio::PendingFile habit(kHabitInput, unit::HabitInput);
     copyFromInstallation(vx_, "l_j_17.dat");
     copyFromInstallation(vx_, "l_j_103.dat");
     const int NMOL = copyHeader(habit.out());
     const std::vector<int> INMOL1 = copyMoleculeList(habit.out(), NMOL);
-    PendingFile ruAty(kChargeList, unit::ChargeList);
+    textio::PendingFile ruAty(kChargeList, unit::ChargeList);
     for (int J = 1; J <= NMOL; ++J) writeMolecule(J, INMOL1[J - 1], habit.out(), ruAty.out());
     copyTail(habit.out());
     habit.commit();

@@ -2,13 +2,17 @@
 // with the console kit. -h or --help shows the usage and does nothing else;
 // a start without arguments shows it on standard error before it asks for
 // the job file.
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "console_kit.h"
+#include "end_signals.h"
 #include "kit/kit.h"
+#include "pending_file.h"
 #include "resources.h"
 #include "shell/startup.h"
 
@@ -17,6 +21,12 @@ int main(int argc, char** argv) {
   const std::string usage = shell::usageText(kit::installFolder());
   if (textio::asksForHelp(args)) return textio::showUsage({"vorfax", usage}, std::cout);
   if (args.empty()) textio::showUsage({"vorfax", usage}, std::cerr);
+  kit::endsignals::install();
+  // An end on an unexpected exception leaves no temporary behind either.
+  std::set_terminate([] {
+    textio::pending::removeTemporaries();
+    std::abort();
+  });
   static kit::ConsoleKit kit(resources::all(), argc, argv);
   static shell::Vorfax vx(kit);
   try {

@@ -3,6 +3,7 @@
 #include "context/file_units.h"
 #include "shell/spacegroups/absence_codes.h"
 #include "context/services.h"
+#include "pending_file.h"
 #include "textio.h"
 
 namespace shell {
@@ -82,9 +83,10 @@ void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR) {
   bool handled = false;
   {
     std::ifstream table = textio::files::openRead("SPG_A.LST", unit::SpgTable, vx.job.DRIVE);
-    std::ofstream out = textio::files::openWrite("PLIRON.INP", unit::PlironInp);
+    textio::PendingFile out("PLIRON.INP", unit::PlironInp);
     handled = writeMorphologyInput(table, (vx.job.DRIVE / "SPG_A.LST").string(), cell, ISPGR,
-                                   out, vx.log);
+                                   out.out(), vx.log);
+    out.commit();
   }
   if (!handled) return;
   // The copy in the job folder is what the exit steps delete; the

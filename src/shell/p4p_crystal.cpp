@@ -10,7 +10,7 @@
 #include "shape/quavel.h"
 #include "context/file_units.h"
 #include "shell/commands.h"
-#include "shell/pending_file.h"
+#include "pending_file.h"
 #include "context/services.h"
 #include "textio.h"
 
@@ -117,7 +117,7 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   // face line ends the program and leaves the earlier face file in place.
   int NFACE = 0;
   {
-    PendingFile haten(kFaceFile, unit::FaceFile);
+    textio::PendingFile haten(kFaceFile, unit::FaceFile);
     NFACE = writeFaceFile(p4p, LINE, haten.out());
     haten.commit();
   }

@@ -2,10 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "crystal/cell.h"
 #include "crystal/elements.h"
+#include "kit/end_signals.h"
 #include "kit/kit.h"
 #include "kit/os_services.h"
 #include "shell/atom_types.h"
@@ -17,6 +21,7 @@
 #include "shell/morphology_input.h"
 #include "context/services.h"
 #include "shell/structure_file.h"
+#include "pending_file.h"
 
 namespace shell {
 
@@ -172,8 +177,9 @@ void classifyJob(Vorfax& vx) {
   s.IRSET(irs::HasP4pToo) = p4p ? 1 : 0;
   if (!p4p) s.IRSET(irs::NoP4p) = 1;
   if (p4p) {
-    std::ofstream out = textio::files::openWrite("HABSYM.LST", unit::Habsym);
-    writeIdentitySymmetry(out);
+    textio::PendingFile out("HABSYM.LST", unit::Habsym);
+    writeIdentitySymmetry(out.out());
+    out.commit();
   }
 }
 
@@ -255,17 +261,31 @@ bool isInstallationFolder(const Vorfax& vx) {
   return same && !ec;
 }
 
+// The files of the job folder (the current folder) that the exit deletes,
+// in the order it deletes them. A job kept in the installation folder itself
+// keeps the installation's programs and data: those "copies" are the
+// originals.
+std::vector<std::string> exitDeletes(const Vorfax& vx) {
+  std::vector<std::string> names;
+  if (!isInstallationFolder(vx))
+    names.assign(std::begin(kInstallationCopies), std::end(kInstallationCopies));
+  names.insert(names.end(), std::begin(kScratchFiles), std::end(kScratchFiles));
+  return names;
+}
+
+// From the moment the job folder is current, a signal ends the run by
+// deleting what the exit deletes (in a folder that cannot be listed the
+// exit deletes nothing either).
+void prepareSignalExit(const Vorfax& vx) {
+  kit::endsignals::setScratchFiles(".", exitDeletes(vx));
+}
+
 // Exit steps: the last message, the log closed, the copied programs and
 // scratch files deleted, and the launcher started in place of vorfax.
 int exitSteps(Vorfax& vx, const Run& run) {
   if (run.ISPGR == 0) messageBox(vx, "Add SG to .INS using DARLEV");
   vx.log.close();
-  // A job kept in the installation folder itself keeps the installation's
-  // programs and data: those "copies" are the originals.
-  if (!isInstallationFolder(vx)) {
-    for (const char* name : kInstallationCopies) vx.kit.IOsDeleteFile(name);
-  }
-  for (const char* name : kScratchFiles) vx.kit.IOsDeleteFile(name);
+  for (const std::string& name : exitDeletes(vx)) vx.kit.IOsDeleteFile(name);
   if (run.withJobArgument) {
     vx.kit.IOsExecute({installPath(vx, "Zelkor"), vx.job.JNAME, std::string(1, run.CIOSCR)});
   }
@@ -302,6 +322,7 @@ int VORFAX(Vorfax& vx) {
     return 0;
   }
   if (!holdJobFolder(vx, run)) return 1;
+  prepareSignalExit(vx);
   if (!run.withJobArgument) recordChosenFolder(vx, run);
   classifyJob(vx);
   statusText(vx, part::Job, vx.job.JNAME);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "pending_file.h"
 #include "refusal.h"
 #include "sizing.h"
 #include "textio.h"
@@ -20,11 +21,12 @@ constexpr std::size_t kKeywordLastStart = 70;
 template <typename Header>
 void writeBlockFile(const std::filesystem::path& dir, std::string_view name,
                     const PackedCell& cell, const BlockCounts& n, Header header) {
-  std::ofstream os = textio::files::openWrite(name, 0, dir);
+  textio::PendingFile file(name, 0, dir);
+  std::ofstream& os = file.out();
   header(os);
   writeCells(os, cell.atoms, n, cell.NFRAG);
   os << "HKLF 4" << kEol;
-  textio::files::closeWritten(os, name, 0);
+  file.commit();
 }
 
 void writeFaceBlock(const std::filesystem::path& dir, std::string_view name,

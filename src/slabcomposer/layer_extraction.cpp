@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "pending_file.h"
 #include "textio.h"
 
 namespace slabcomposer {
@@ -45,7 +46,8 @@ ReadBlock readBlock(Face face, const std::filesystem::path& dir) {
 // without a centroid stay where they are.
 void writeShiftedLayer(const ReadBlock& b, const LayerPlane& layer,
                        const std::filesystem::path& dir) {
-  std::ofstream os = textio::files::openWrite(layer.file, 0, dir);
+  textio::PendingFile file(layer.file, 0, dir);
+  std::ofstream& os = file.out();
   writeLayerHeader(os, layer.plane, b.file.A);
   const AtomTable& atoms = b.file.atoms;
   for (std::size_t i = 0; i < atoms.LATM(); ++i) {
@@ -58,7 +60,7 @@ void writeShiftedLayer(const ReadBlock& b, const LayerPlane& layer,
     writeLayerAtom(os, atoms.NCHEM[i], x);
   }
   os << "HKLF 4" << kEol;
-  textio::files::closeWritten(os, layer.file, 0);
+  file.commit();
 }
 
 // Grid cell of a coordinate for the duplicate search: cells of 0.01, so two
@@ -183,17 +185,19 @@ std::vector<bool> markDuplicates(const std::vector<std::array<float, 3>>& ATS) {
 void removeDuplicateAtoms(const std::filesystem::path& dir) {
   const StructureFile file = readStructure("bl_111.ins", dir, kRereadRules);
   const std::vector<bool> marked = markDuplicates(file.atoms.ATS);
-  std::ofstream os = textio::files::openWrite("bl_111.ins", 0, dir);
+  textio::PendingFile bl111("bl_111.ins", 0, dir);
+  std::ofstream& os = bl111.out();
   writeLayerHeader(os, "111", file.A);
   for (std::size_t i = 0; i < file.atoms.LATM(); ++i)
     if (!marked[i]) writeLayerAtom(os, file.atoms.NCHEM[i], file.atoms.ATS[i]);
   os << "HKLF 4" << kEol;
-  textio::files::closeWritten(os, "bl_111.ins", 0);
+  bl111.commit();
 }
 
 void extractLayers(const Cell& A, const std::filesystem::path& dir, std::ostream& console) {
   console << " Please Wait\n";
-  std::ofstream bl111 = textio::files::openWrite("bl_111.ins", 0, dir);
+  textio::PendingFile bl111File("bl_111.ins", 0, dir);
+  std::ofstream& bl111 = bl111File.out();
   writeLayerHeader(bl111, "111", A);
 
   const ReadBlock a = readBlock(Face::A, dir);
@@ -208,7 +212,7 @@ void extractLayers(const Cell& A, const std::filesystem::path& dir, std::ostream
   const ReadBlock c = readBlock(Face::C, dir);
   write111Share(bl111, c.file.atoms, c.cents, c.IMAX);
   bl111 << "HKLF 4" << kEol;
-  textio::files::closeWritten(bl111, "bl_111.ins", 0);
+  bl111File.commit();
 
   removeDuplicateAtoms(dir);
 }

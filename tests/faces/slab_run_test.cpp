@@ -18,6 +18,7 @@
 #include "faces/slab_files.h"
 #include "faces/slab_scan.h"
 #include "face_fixture.h"
+#include "file_size_limit.h"
 #include "resources.h"
 #include "textio.h"
 
@@ -112,6 +113,26 @@ TEST_F(SlabRunTest, BlockAStageWritesThreeSlabsOfTheDoubledBlock) {
                 "C1      1  -0.700   1.500   1.200 11.00  .05\n"
                 "Cl1     1  -0.700   1.700   1.200 11.00  .05\n"
                 "HKLF 4\n");
+}
+
+// A slab file that does not fit on the disk is a fatal file error naming
+// it; the earlier slab files stay whole and no temporary is left.
+TEST_F(SlabRunTest, ASlabFileOnAFullDiskLeavesTheEarlierSlabFiles) {
+  setTwoMolecules();
+  const char* slabs[] = {"bl_110.ins", "bl_101.ins", "bl_b101.ins"};
+  for (const char* name : slabs) t.write(name, "earlier\n");
+  const int code = testing_support::runWithFileSizeLimit(200, [this] {
+    try {
+      writeSlabsOfBlockA(*run);
+    } catch (const textio::FileError& e) {
+      return e.error() == "write error" && e.file() == "bl_110.ins" && e.unit() == unit::Slab ? 0
+                                                                                             : 2;
+    }
+    return 1;
+  });
+  EXPECT_EQ(code, 0);
+  for (const char* name : slabs) EXPECT_EQ(t.read(name), "earlier\n") << name;
+  EXPECT_TRUE(temporaries(t.path()).empty());
 }
 
 TEST_F(SlabRunTest, ABlockThatCannotBeDoubledStopsWithItsOwnBox) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "crystal/cell.h"
+#include "file_size_limit.h"
 #include "shape_fixture.h"
+#include "textio.h"
 
 namespace shape {
 namespace {
@@ -116,6 +118,61 @@ TEST_F(QuavelTest, MissingBfdhListEndsAsAMissingFaceFile) {
   EXPECT_EQ(log(), " \n");
   EXPECT_EQ(t.read("haten.dat"), "an earlier face file\n1 0 0 10\n");
   EXPECT_EQ(t.read("asp_qev.ngl"), " 1 0 0\n");
+}
+
+// A fatal read error half way leaves the earlier crystal's viewer files and
+// their copies as they were, and no temporary.
+TEST_F(QuavelTest, AFatalReadErrorLeavesTheEarlierViewerFilesAndCopies) {
+  const struct {
+    const char* what;
+    const char* faces;
+    const char* symmetry;
+    const char* file;  // named by the error
+  } cases[] = {
+      {"bad face line", "HABIT\n1 0 0 30\n0 1 0 x\n", nullptr, "HATEN.DAT"},
+      {"bad symmetry matrix", "HABIT\n1 0 0 30\n", " 2\n \n 1 0 0\n 0 1 0\n 0 0 1\n \n-1 0 x\n",
+       "HABSYM.LST"},
+  };
+  const char* files[] = {"asp.AGL",     "asp.BGL",     "asp.TGL",     "asp.NGL",
+                         "asp_qev.agl", "asp_qev.bgl", "asp_qev.tgl", "asp_qev.ngl"};
+  for (const auto& c : cases) {
+    for (const char* name : files) t.write(name, std::string("earlier ") + name + "\n");
+    t.write("haten.dat", c.faces);
+    if (c.symmetry != nullptr) t.write("HABSYM.LST", c.symmetry);
+    try {
+      runOn(*this, kCubic);
+      ADD_FAILURE() << c.what << ": no file error";
+    } catch (const textio::FileError& e) {
+      EXPECT_NE(e.file().find(c.file), std::string::npos) << c.what << ": " << e.what();
+    }
+    for (const char* name : files) EXPECT_EQ(t.read(name), std::string("earlier ") + name + "\n") << c.what;
+    EXPECT_TRUE(temporaries(t.path()).empty()) << c.what;
+  }
+}
+
+// The face file that the BFDH step writes replaces the earlier one only
+// when it is complete: on a full disk the error names it and the earlier
+// file stays, never a cut file that gives a smaller crystal.
+TEST_F(QuavelTest, BfdhFaceFileOnAFullDiskLeavesTheEarlierFile) {
+  vx.set.IRSET(shell::irs::Method) = 2;
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  const std::string earlier = "an earlier face file\n1 0 0 10\n0 1 0 10\n0 0 1 10\n";
+  t.write("haten.dat", earlier);
+  std::string list;
+  for (int h = 1; h <= 5; ++h)
+    for (int k = 0; k <= 5; ++k) list += textio::fmt::line("(3I4)", h, k, 1) + "\n";
+  t.write("pli_face.lst", list + "\n");
+  const int code = testing_support::runWithFileSizeLimit(256, [this] {
+    try {
+      runOn(*this, kCubic);
+    } catch (const textio::FileError& e) {
+      return e.error() == "write error" && e.file() == "haten.dat" && e.unit() == 21 ? 0 : 2;
+    }
+    return 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(t.read("haten.dat"), earlier);
+  EXPECT_TRUE(temporaries(t.path()).empty());
 }
 
 TEST_F(QuavelTest, BfdhListOfThreeFormsOnACubicCell) {

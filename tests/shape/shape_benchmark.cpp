@@ -69,7 +69,8 @@ void polyhedron(benchmark::State& state) {
       s->planes.IPLANE[i] = planes[i].first;
       s->planes.PLANEE[i] = 1.0f / planes[i].second;
     }
-    for (std::ofstream* f : {&s->files.AGL, &s->files.BGL, &s->files.TGL, &s->files.NGL})
+    for (std::ofstream* f : {&s->files.AGL.out(), &s->files.BGL.out(), &s->files.TGL.out(),
+                             &s->files.NGL.out()})
       f->open("/dev/null");
     int IERR = 0;
     if (!shape::buildPolyhedron(vx, *s, IERR)) state.SkipWithError("too many corners");

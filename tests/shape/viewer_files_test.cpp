@@ -48,7 +48,7 @@ TEST_F(ViewerFilesTest, OpenedWithTheHeadingReplacingEarlierFilesThenCopied) {
   t.write("asp_qev.ngl", "old copy\n");
   ViewerFiles files;
   files.open("asp");
-  writeLabelRecord(files.NGL, " 1 0 0");
+  writeLabelRecord(files.NGL.out(), " 1 0 0");
   files.close();
   files.close();  // closing again does nothing
   EXPECT_EQ(t.read("asp.agl"), "TITL     XTAL\nREM XTAL\nCELL .71069 1. 1. 1. 90. 90. 90.\nFVAR\n");

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class TempDir {
  public:
@@ -54,3 +55,13 @@ class CurrentFolder {
  private:
   std::filesystem::path old_;
 };
+
+// The temporaries of unfinished files in `folder` (named ".<name>.part-XXXXXX").
+inline std::vector<std::string> temporaries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".part-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "temp_dir.h"
+#include "vorfax_child.h"
 #include "vorfax_process.h"
 
 namespace {
@@ -564,6 +565,101 @@ TEST(VorfaxRun, GreyedAndUnknownCommandsDoNothing) {
   EXPECT_EQ(r.status, 0) << r.out;
   // Nothing after "close" is taken.
   EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
+}
+
+// ------------------------------------------------ full disk and signals
+
+// The files that the start-up writes for kest and for the crystal shape are
+// checked as every other file: on a full disk the run ends with the error
+// box naming the file and its unit, the earlier file stays, kest never runs.
+TEST(VorfaxRun, StartUpFilesOnAFullDiskAreFatalFileErrors) {
+  const struct {
+    std::string file;
+    std::string unit;
+    std::pair<std::string, std::string> jobFile;
+    rlim_t limit;  // bytes a file may have
+  } cases[] = {
+      {"PLIRON.INP", "Unit: 18", {"asp.INS", kIns}, 80},
+      {"HABSYM.LST", "Unit: 16", {"asp.p4p", "CELL 5.0 6.25 7.125 90 100.5 90 1 1\n"}, 40},
+  };
+  for (const auto& c : cases) {
+    Installation in;
+    in.job(c.jobFile.first, c.jobFile.second);
+    in.job(c.file, "earlier\n");
+    VorfaxChild v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"}, c.limit);
+    v.closeInput();
+    ASSERT_TRUE(v.finish()) << c.file;
+    EXPECT_EQ(v.status, 1) << c.file << "\n" << v.out;
+    EXPECT_TRUE(has(v.out, "File error: write error")) << v.out;
+    EXPECT_TRUE(has(v.out, "File: " + c.file)) << v.out;
+    EXPECT_TRUE(has(v.out, c.unit)) << v.out;
+    EXPECT_EQ(in.jobFile(c.file), "earlier\n");
+    EXPECT_EQ(in.calls(), "") << c.file;
+    EXPECT_EQ(temporaries(in.t.path() / "job"), std::vector<std::string>{}) << c.file;
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP at the prompt end vorfax as "close" would,
+// without the launcher: the exit's scratch files deleted in any case (the
+// installation's own programs kept when the job lies in the installation
+// folder), status 128 + the signal number.
+TEST(VorfaxRun, EndingSignalsAtThePromptDeleteTheScratchFilesWithoutTheLauncher) {
+  const struct {
+    int signal;
+    bool inInstallation;
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
+  const std::vector<std::string> copies = {"kest", "htypcon.dat"};
+  const std::vector<std::string> scratch = {"PLIRON.INP", "pli_face.lst", "DUMMY.DAT"};
+  for (const auto& c : cases) {
+    const std::string name = strsignal(c.signal) + std::string(c.inInstallation ? " in exe" : "");
+    Installation in;
+    const std::string folder = c.inInstallation ? "exe" : "job";
+    const std::filesystem::path job = in.t.path() / folder;
+    if (c.inInstallation) in.setInstance('1', job.string());
+    in.t.write(folder + "/asp.INS", kIns);
+    in.t.write(folder + "/keep.txt", "x\n");
+    in.t.write(folder + "/DUMMY.DAT", "d\n");  // deleted in any case, as the exit deletes it
+    VorfaxChild v(VORFAX_EXE, job, in.exe(), {"asp", "1"});
+    v.send("hello");
+    ASSERT_TRUE(v.waitForOutput("unknown command: hello")) << name << "\n" << v.out;
+    for (const std::string& f : copies) ASSERT_TRUE(in.t.exists(folder + "/" + f)) << f;
+    for (const std::string& f : scratch) ASSERT_TRUE(in.t.exists(folder + "/" + f)) << f;
+
+    v.signal(c.signal);
+    ASSERT_TRUE(v.finish()) << name;
+    EXPECT_EQ(v.status, 128 + c.signal) << name << "\n" << v.out;
+    for (const std::string& f : copies) EXPECT_EQ(in.t.exists(folder + "/" + f), c.inInstallation) << name << ": " << f;
+    for (const std::string& f : scratch) EXPECT_FALSE(in.t.exists(folder + "/" + f)) << name << ": " << f;
+    for (const char* f : {"keep.txt", "asp.INS"}) EXPECT_TRUE(in.t.exists(folder + "/" + f)) << f;
+    EXPECT_EQ(temporaries(job), std::vector<std::string>{}) << name;
+    EXPECT_EQ(in.calls(), "kest\n") << name;  // no launcher
+  }
+}
+
+// A signal while vorfax waits for the editor is passed on to it; vorfax
+// ends, as at the prompt, once the editor has ended, and never leaves it
+// running behind.
+TEST(VorfaxRun, AnEndingSignalWhileTheEditorRunsIsPassedOnToIt) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  in.job("haten.dat", "t\n");
+  const std::string started = in.rec() + "/editor-started", ended = in.rec() + "/editor-ended";
+  in.double_("pfe32", "trap 'touch \"" + ended + "\"; exit 0' TERM\n"
+                      "touch \"" + started + "\"\n"
+                      "while :; do sleep 0.05; done\n");
+  VorfaxChild v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"});
+  v.send("Edit_haten.dat");
+  for (int i = 0; i < 2000 && !std::filesystem::exists(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(started)) << v.out;
+
+  v.signal(SIGTERM);
+  ASSERT_TRUE(v.finish()) << v.out;
+  EXPECT_EQ(v.status, 128 + SIGTERM) << v.out;
+  EXPECT_TRUE(std::filesystem::exists(ended));
+  for (const char* f : {"kest", "PLIRON.INP", "pli_face.lst", "htypcon.dat"}) EXPECT_FALSE(in.jobHas(f)) << f;
+  EXPECT_TRUE(in.jobHas("haten.dat"));
+  EXPECT_EQ(in.calls(), "kest\npfe32 [haten.dat]\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "file_size_limit.h"
 #include "structure_reader.h"
 #include "test_support.h"
 #include "textio.h"
@@ -480,6 +481,24 @@ TEST_F(FixtureRun, AFailedWriteIsAFileErrorNeverASuccess) {
   std::ofstream full("/dev/full");
   EXPECT_EQ(run({}, dir.path(), full, err), 2);
   EXPECT_EQ(err.str(), " write error: standard output\n");
+}
+
+// On a full disk the file error names the file that did not fit; every
+// earlier block and layer file stays as it was and no temporary is left.
+TEST_F(FixtureRun, AFullDiskLeavesTheEarlierFilesAndNoTemporary) {
+  const std::set<std::string> outputs = {"ncube_block.ins", "block_a.ins", "block_b.ins",
+                                         "block_c.ins",     "bl_110.ins",  "bl_101.ins",
+                                         "bl_011.ins",      "bl_111.ins"};
+  for (const std::string& name : outputs) writeText(dir / name, "earlier " + name + "\n");
+  const int code = testing_support::runWithFileSizeLimit(16384, [this] {
+    const auto r = runIn(dir.path());
+    return r.status == 2 && r.err.find("ncube_block.ins") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  for (const std::string& name : outputs) EXPECT_EQ(readText(dir / name), "earlier " + name + "\n");
+  std::set<std::string> expected = outputs;
+  expected.insert("p1p.ins");
+  EXPECT_EQ(filesIn(dir.path()), expected);
 }
 
 // The time of such a run is measured by slabcomposer_bench.

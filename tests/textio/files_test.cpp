@@ -1,42 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
+#include "job_folder.h"
 #include "textio.h"
 
 namespace fs = std::filesystem;
 namespace files = textio::files;
 
 namespace {
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class JobFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("textio_files_" + std::to_string(random()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void touch(const std::string& name, const std::string& text = "x") {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name) << text;
-  }
-  std::string contents(const std::string& name) {
-    std::ifstream in(dir_ / name);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
-};
 
 using Names = std::vector<std::string>;
 

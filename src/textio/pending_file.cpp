@@ -1,0 +1,187 @@
+#include "pending_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#include "textio.h"
+
+namespace fs = std::filesystem;
+
+namespace textio {
+
+namespace pending {
+
+namespace {
+
+// A slot goes Free -> Filling (claimed, path being copied) -> Listed (the
+// handler may unlink the path) -> Free. Only Listed slots are read by
+// removeTemporaries(), so a handler never sees half a path.
+enum SlotState : int { Free = 0, Filling = 1, Listed = 2 };
+
+struct Slot {
+  std::atomic<int> state{Free};
+  char path[kPathRoom];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the registry is read in signal handlers");
+
+std::array<Slot, kCapacity> slots;
+
+// Lists `path`; the slot number, or -1 when the registry is full.
+int list(const std::string& path) {
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    int expected = Free;
+    if (!slots[i].state.compare_exchange_strong(expected, Filling, std::memory_order_acq_rel))
+      continue;
+    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    slots[i].state.store(Listed, std::memory_order_release);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void unlist(int slot) {
+  if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(Free, std::memory_order_release);
+}
+
+}  // namespace
+
+void removeTemporaries() noexcept {
+  for (Slot& slot : slots) {
+    if (slot.state.load(std::memory_order_acquire) == Listed) ::unlink(slot.path);
+  }
+}
+
+}  // namespace pending
+
+namespace {
+
+// Six letters or digits that make the temporary's name hard to guess.
+std::string randomSuffix() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 generator{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                         static_cast<std::uint64_t>(::getpid())};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+  std::string suffix(6, ' ');
+  for (char& c : suffix) c = kAlphabet[pick(generator)];
+  return suffix;
+}
+
+std::string describeErrno(int error) {
+  return error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string();
+}
+
+constexpr const char* kCannotCreate = "Cannot create file";
+constexpr int kNameAttempts = 100;
+
+}  // namespace
+
+PendingFile::PendingFile(std::string_view name, int unit, const fs::path& dir) {
+  open(name, unit, dir);
+}
+
+PendingFile::~PendingFile() { discard(); }
+
+void PendingFile::open(std::string_view name, int unit, const fs::path& dir) {
+  discard();
+  name_ = std::string(name);
+  unit_ = unit;
+  // The same name, case rule and messages as files::openWrite.
+  const fs::path resolved = files::resolve(name, dir);
+  const std::string shown = resolved.string();
+  std::error_code ec;
+  const fs::file_status status = fs::status(resolved, ec);
+  if (fs::is_directory(status))
+    throw FileError(std::string(kCannotCreate) + " (is a folder)", shown, unit);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    openDirect(resolved, shown);
+    return;
+  }
+  // The file itself, not a link to it, is replaced; a link that leads
+  // nowhere is replaced by the file.
+  target_ = fs::exists(status) ? fs::canonical(resolved, ec) : fs::absolute(resolved, ec);
+  if (ec) throw FileError(std::string(kCannotCreate) + " (" + ec.message() + ")", shown, unit);
+
+  const std::string stem = "." + target_.filename().string() + ".part-";
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const fs::path candidate = target_.parent_path() / (stem + randomSuffix());
+    const std::string text = candidate.string();
+    if (text.size() >= pending::kPathRoom)
+      throw FileError(std::string(kCannotCreate) + " (name too long)", shown, unit);
+    // Listed before it exists: a signal at any moment finds it.
+    const int slot = pending::list(text);
+    if (slot < 0)
+      throw FileError(std::string(kCannotCreate) + " (too many files pending)", shown, unit);
+    // Mode 0666 under the umask: the permissions of any other new file.
+    const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int error = errno;
+      pending::unlist(slot);
+      if (error == EEXIST) continue;
+      throw FileError(kCannotCreate + describeErrno(error), shown, unit);
+    }
+    ::close(fd);
+    temp_ = candidate;
+    slot_ = slot;
+    break;
+  }
+  if (temp_.empty()) throw FileError(std::string(kCannotCreate) + " (no free name)", shown, unit);
+  errno = 0;
+  out_.open(temp_, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!out_) {
+    const int error = errno;
+    discard();
+    throw FileError(kCannotCreate + describeErrno(error), shown, unit);
+  }
+}
+
+void PendingFile::openDirect(const fs::path& path, const std::string& shown) {
+  errno = 0;
+  out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!out_) throw FileError(kCannotCreate + describeErrno(errno), shown, unit_);
+  direct_ = true;
+}
+
+void PendingFile::setPermissions(fs::perms mode) {
+  if (temp_.empty()) return;
+  std::error_code ec;
+  fs::permissions(temp_, mode, fs::perm_options::replace, ec);
+  if (ec) throw FileError(ec.message(), name_, unit_);
+}
+
+void PendingFile::finishWriting() {
+  if (out_.is_open()) files::closeWritten(out_, name_, unit_);
+}
+
+void PendingFile::commit() {
+  finishWriting();
+  direct_ = false;
+  if (temp_.empty()) return;
+  std::error_code ec;
+  fs::rename(temp_, target_, ec);
+  if (ec) throw FileError(ec.message(), name_, unit_);
+  pending::unlist(slot_);
+  slot_ = -1;
+  temp_.clear();
+}
+
+void PendingFile::discard() noexcept {
+  if (out_.is_open()) out_.close();
+  out_.clear();
+  direct_ = false;
+  if (temp_.empty()) return;
+  ::unlink(temp_.c_str());
+  pending::unlist(slot_);
+  slot_ = -1;
+  temp_.clear();
+}
+
+}  // namespace textio

@@ -1,0 +1,87 @@
+// Output files written under a temporary name beside their own name and
+// renamed over it only when complete: a run that stops half way (a fatal
+// file error, a full disk, a bad input line, a signal) leaves the earlier
+// file as it was and no cut file.
+//
+// Every temporary in existence is listed in a fixed-size registry that a
+// signal handler may read: removeTemporaries() unlinks them all and is
+// async-signal-safe.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace textio {
+
+class PendingFile {
+ public:
+  // Nothing pending until open().
+  PendingFile() = default;
+  // Same as open().
+  PendingFile(std::string_view name, int unit, const std::filesystem::path& dir = ".");
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  // A file not committed is discarded.
+  ~PendingFile();
+
+  // Creates the temporary ".<leaf>.part-XXXXXX" beside the file `name`
+  // (looked up in `dir` without regard to case, as files::openWrite does;
+  // a link to a file is followed, so the file it names is the one
+  // replaced), with the permissions of any new file, and opens it for
+  // writing. A name that stands for a device or a pipe (/dev/null) cannot
+  // be replaced and is opened for writing as it is. A file still pending
+  // from an earlier open() is discarded first. Throws FileError naming the
+  // file and `unit` when the file cannot be started.
+  void open(std::string_view name, int unit, const std::filesystem::path& dir = ".");
+
+  // Whether a file is open and not yet committed or discarded.
+  bool isOpen() const { return !temp_.empty() || direct_; }
+
+  std::ofstream& out() { return out_; }
+
+  // Gives the temporary the permission bits `mode` (a copied program stays
+  // runnable); throws FileError on failure.
+  void setPermissions(std::filesystem::perms mode);
+
+  // Closes the temporary; a failed write or close is FileError("write
+  // error", name, unit), as files::closeWritten. Lets a set of files be
+  // checked whole before any of them replaces its earlier file.
+  void finishWriting();
+
+  // Finishes writing when that is still to do, then renames the temporary
+  // over the file, replacing an existing case variant under its existing
+  // name. Nothing pending does nothing.
+  void commit();
+
+  // Closes and removes the temporary; the earlier file stays.
+  void discard() noexcept;
+
+ private:
+  void openDirect(const std::filesystem::path& path, const std::string& shown);
+
+  std::string name_;
+  int unit_ = 0;
+  std::filesystem::path target_;  // absolute: a later change of folder does not move it
+  std::filesystem::path temp_;    // absolute; empty when nothing is pending
+  std::ofstream out_;
+  int slot_ = -1;                 // the registry slot that lists temp_
+  bool direct_ = false;           // a device or pipe written as it is
+};
+
+namespace pending {
+
+// How many temporaries may exist at one time, and the longest absolute path
+// (with its terminating zero) a temporary may have.
+inline constexpr std::size_t kCapacity = 32;
+inline constexpr std::size_t kPathRoom = 4096;
+
+// Unlinks every temporary listed in the registry. Async-signal-safe: only
+// lock-free atomics and unlink(2).
+void removeTemporaries() noexcept;
+
+}  // namespace pending
+
+}  // namespace textio

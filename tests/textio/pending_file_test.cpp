@@ -1,0 +1,214 @@
+#include "pending_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+
+#include "file_size_limit.h"
+#include "job_folder.h"
+#include "textio.h"
+
+namespace fs = std::filesystem;
+using textio::PendingFile;
+
+namespace {
+
+// A job folder with the umask of an ordinary session.
+class PendingFiles : public JobFolder {
+ protected:
+  void SetUp() override {
+    JobFolder::SetUp();
+    mask_ = ::umask(022);
+  }
+  void TearDown() override {
+    ::umask(mask_);
+    JobFolder::TearDown();
+  }
+
+  std::vector<std::string> temporaries() {
+    std::vector<std::string> names = entries();
+    std::erase_if(names, [](const std::string& n) { return n.find(".part-") == std::string::npos; });
+    return names;
+  }
+  fs::perms permissions(const std::string& name) {
+    return fs::symlink_status(dir_ / name).permissions();
+  }
+
+  mode_t mask_ = 0;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(PendingFiles, ACommittedFileReplacesTheOldOneUnderItsNameAsANewFile) {
+  touch("Habit.INP", "old\n");
+  fs::permissions(dir_ / "Habit.INP", fs::perms::owner_read | fs::perms::owner_write);
+  PendingFile file("habit.inp", 23, dir_);
+  file.out() << "new\n";
+  // Until the commit the old file is all a reader finds; the temporary lies
+  // beside it.
+  EXPECT_EQ(contents("Habit.INP"), "old\n");
+  const Names temps = temporaries();
+  ASSERT_EQ(temps.size(), 1u);
+  EXPECT_TRUE(temps[0].starts_with(".Habit.INP.part-")) << temps[0];
+  EXPECT_EQ(temps[0].size(), std::string(".Habit.INP.part-").size() + 6);
+
+  file.commit();
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(entries(), Names{"Habit.INP"});
+  EXPECT_EQ(contents("Habit.INP"), "new\n");
+  const fs::perms rw_r__r__ = fs::perms::owner_read | fs::perms::owner_write |
+                              fs::perms::group_read | fs::perms::others_read;
+  EXPECT_EQ(permissions("Habit.INP"), rw_r__r__);
+
+  // A new name is created as spelled; an empty file is a file too.
+  PendingFile empty("Empty.LST", 0, dir_);
+  empty.commit();
+  EXPECT_EQ(entries(), (Names{"Empty.LST", "Habit.INP"}));
+  EXPECT_EQ(contents("Empty.LST"), "");
+  EXPECT_EQ(permissions("Empty.LST"), rw_r__r__);
+}
+
+TEST_F(PendingFiles, EveryWayOutBeforeTheCommitLeavesTheOldFileAndNoTemporary) {
+  const struct {
+    const char* way;
+    std::function<void(const fs::path&)> leave;
+  } ways[] = {
+      {"dropped", [](const fs::path& dir) { PendingFile f("a.ins", 7, dir); f.out() << "cut"; }},
+      {"discarded",
+       [](const fs::path& dir) {
+         PendingFile f("a.ins", 7, dir);
+         f.out() << "cut";
+         f.discard();
+         f.commit();  // nothing pending: nothing happens
+       }},
+      {"an exception",
+       [](const fs::path& dir) {
+         try {
+           PendingFile f("a.ins", 7, dir);
+           f.out() << "cut";
+           throw textio::FileError("bad line", "block.ins", 8);
+         } catch (const textio::FileError&) {
+         }
+       }},
+      {"opened again",
+       [](const fs::path& dir) {
+         PendingFile f("a.ins", 7, dir);
+         f.out() << "cut";
+         f.open("b.ins", 7, dir);
+         f.out() << "b\n";
+         f.commit();
+       }},
+  };
+  for (const auto& w : ways) {
+    touch("a.ins", "old\n");
+    w.leave(dir_);
+    EXPECT_EQ(contents("a.ins"), "old\n") << w.way;
+    EXPECT_EQ(temporaries(), Names{}) << w.way;
+  }
+  EXPECT_EQ(contents("b.ins"), "b\n");
+}
+
+TEST_F(PendingFiles, AFullDiskIsAWriteErrorNamingTheFileAndLeavesTheOldFile) {
+  touch("block_a.ins", "old block\n");
+  const int code = testing_support::runWithFileSizeLimit(16, [this] {
+    PendingFile file("block_a.ins", 7, dir_);
+    file.out() << std::string(100, 'x') << '\n';
+    try {
+      file.commit();
+    } catch (const textio::FileError& e) {
+      return e.error() == "write error" && e.file() == "block_a.ins" && e.unit() == 7 ? 0 : 2;
+    }
+    return 1;  // taken for a success
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(entries(), Names{"block_a.ins"});
+  EXPECT_EQ(contents("block_a.ins"), "old block\n");
+}
+
+TEST_F(PendingFiles, ALinkIsFollowedAndADeviceIsWrittenAsItIs) {
+  touch("real.ins", "old\n");
+  fs::create_symlink(dir_ / "real.ins", dir_ / "link.ins");
+  PendingFile linked("LINK.INS", 0, dir_);
+  linked.out() << "new\n";
+  linked.commit();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.ins"));
+  EXPECT_EQ(contents("real.ins"), "new\n");
+
+  fs::create_symlink("/dev/null", dir_ / "null.lst");
+  PendingFile discarded("null.lst", 0, dir_);
+  EXPECT_TRUE(discarded.isOpen());
+  discarded.out() << "gone\n";
+  discarded.commit();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "null.lst"));
+
+  if (fs::exists("/dev/full")) {
+    fs::create_symlink("/dev/full", dir_ / "full.lst");
+    PendingFile full("full.lst", 5, dir_);
+    full.out() << "lost\n";
+    EXPECT_THROW(full.commit(), textio::FileError);
+  }
+  EXPECT_EQ(temporaries(), Names{});
+}
+
+TEST_F(PendingFiles, AFolderOfThatNameIsRefused) {
+  fs::create_directory(dir_ / "Slab.ins");
+  try {
+    PendingFile file("slab.ins", 9, dir_);
+    ADD_FAILURE() << "a folder was taken for a file";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.error(), "Cannot create file (is a folder)");
+    EXPECT_EQ(e.unit(), 9);
+  }
+  EXPECT_EQ(entries(), Names{"Slab.ins"});
+}
+
+TEST_F(PendingFiles, TheFileLandsInTheFolderItWasStartedIn) {
+  const fs::path start = fs::current_path();
+  fs::create_directory(dir_ / "job");
+  fs::current_path(dir_ / "job");
+  PendingFile file("haten.dat", 21);
+  file.out() << "faces\n";
+  fs::current_path(dir_);
+  file.commit();
+  fs::current_path(start);
+  EXPECT_EQ(contents("job/haten.dat"), "faces\n");
+  EXPECT_EQ(entries(), Names{"job"});
+}
+
+TEST_F(PendingFiles, TheRegistryListsEveryTemporaryUntilItIsCommittedOrDropped) {
+  touch("kept.ins", "kept\n");
+  PendingFile committed("done.ins", 0, dir_);
+  committed.out() << "done\n";
+  PendingFile first("kept.ins", 0, dir_);
+  PendingFile second("new.ins", 0, dir_);
+  committed.commit();
+  ASSERT_EQ(temporaries().size(), 2u);
+  // What a signal handler calls: the temporaries go, finished files stay.
+  textio::pending::removeTemporaries();
+  EXPECT_EQ(entries(), (Names{"done.ins", "kept.ins"}));
+  EXPECT_EQ(contents("kept.ins"), "kept\n");
+  EXPECT_EQ(contents("done.ins"), "done\n");
+}
+
+TEST_F(PendingFiles, AFullRegistryIsAFileErrorAndFreesAsFilesFinish) {
+  std::vector<std::unique_ptr<PendingFile>> files;
+  for (std::size_t i = 0; i < textio::pending::kCapacity; ++i)
+    files.push_back(std::make_unique<PendingFile>("f" + std::to_string(i), 0, dir_));
+  try {
+    PendingFile oneMore("more.ins", 3, dir_);
+    ADD_FAILURE() << "more temporaries than the registry lists";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.error(), "Cannot create file (too many files pending)");
+  }
+  EXPECT_EQ(temporaries().size(), textio::pending::kCapacity);
+  files.front()->commit();
+  files.back().reset();
+  PendingFile oneMore("more.ins", 3, dir_);
+  oneMore.commit();
+  files.clear();
+  EXPECT_EQ(entries(), (Names{"f0", "more.ins"}));
+}
+
+}  // namespace
