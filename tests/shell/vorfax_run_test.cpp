@@ -620,7 +620,8 @@ TEST(VorfaxRun, EndingSignalsAtThePromptDeleteTheScratchFilesWithoutTheLauncher)
     in.t.write(folder + "/keep.txt", "x\n");
     in.t.write(folder + "/DUMMY.DAT", "d\n");  // deleted in any case, as the exit deletes it
     VorfaxChild v(VORFAX_EXE, job, in.exe(), {"asp", "1"});
-    v.send("hello");
+    // A command that finished before the signal keeps its lines in the log.
+    for (const char* line : {"Calc. Face Angles", "Plane 2=1 1 0", "Exit", "hello"}) v.send(line);
     ASSERT_TRUE(v.waitForOutput("unknown command: hello")) << name << "\n" << v.out;
     for (const std::string& f : copies) ASSERT_TRUE(in.t.exists(folder + "/" + f)) << f;
     for (const std::string& f : scratch) ASSERT_TRUE(in.t.exists(folder + "/" + f)) << f;
@@ -633,6 +634,8 @@ TEST(VorfaxRun, EndingSignalsAtThePromptDeleteTheScratchFilesWithoutTheLauncher)
     for (const char* f : {"keep.txt", "asp.INS"}) EXPECT_TRUE(in.t.exists(folder + "/" + f)) << f;
     EXPECT_EQ(temporaries(job), std::vector<std::string>{}) << name;
     EXPECT_EQ(in.calls(), "kest\n") << name;  // no launcher
+    EXPECT_NE(in.t.read(folder + "/VORFAX.LOG").find("  1  0  0    1  1  0 "), std::string::npos)
+        << name;
   }
 }
 
