@@ -135,15 +135,17 @@ TEST(VorfaxRun, ARunLogOnAFullDeviceIsAFatalFileError) {
 TEST(VorfaxRun, TheRunLogIsWrittenOutAfterEachCommand) {
   Installation in;
   in.job("asp.INS", kIns);
-  LiveVorfax v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"});
+  VorfaxChild v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"});
   const std::string header = " Vorfax run for asp" + std::string(47, ' ') + "\n";
   EXPECT_TRUE(waitFor([&] { return in.jobFile("VORFAX.LOG") == header; }))
       << in.jobFile("VORFAX.LOG");
-  v.send("Calc. Face Angles\nPlane 1=1 0 0\nPlane 2=0 0 1\nExit\n");
+  v.send("Calc. Face Angles\nPlane 1=1 0 0\nPlane 2=0 0 1\nExit");
   const std::string angle = "  1  0  0    0  0  1    85.73\n";
   EXPECT_TRUE(waitFor([&] { return in.jobFile("VORFAX.LOG") == header + angle; }))
       << in.jobFile("VORFAX.LOG");
-  EXPECT_EQ(v.finish(), 0) << v.output();
+  v.closeInput();
+  ASSERT_TRUE(v.finish());
+  EXPECT_EQ(v.status, 0) << v.out;
   EXPECT_EQ(in.jobFile("VORFAX.LOG"), header + angle);
 }
 
@@ -155,10 +157,11 @@ TEST(VorfaxRun, ARunLogWriteErrorIsReportedAtItsCommand) {
   in.job("asp.INS", kIns);
   std::string angles = "Calc. Face Angles\nPlane 1=1 0 0\nPlane 2=0 0 1\n";
   for (int i = 0; i < 60; ++i) angles += "Calculate\n";  // 60 log lines, 1860 bytes
-  LiveVorfax v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"}, 1024);
-  v.send(angles + "Exit\nHelp\nclose\n");
-  EXPECT_EQ(v.finish(), 1) << v.output();
-  const std::string out = v.output();
+  VorfaxChild v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"}, 1024);
+  v.send(angles + "Exit\nHelp\nclose");
+  ASSERT_TRUE(v.finish());
+  EXPECT_EQ(v.status, 1) << v.out;
+  const std::string out = v.out;
   EXPECT_TRUE(has(out, "File error: write error")) << out;
   EXPECT_TRUE(has(out, "File: VORFAX.LOG")) << out;
   EXPECT_TRUE(has(out, "Unit: 12")) << out;
@@ -183,9 +186,9 @@ TEST(VorfaxRun, ASecondVorfaxOnAHeldJobFolderIsRefused) {
     return state;
   };
   {
-    LiveVorfax first(VORFAX_EXE, job, in.exe(), {"asp", "1"});
+    VorfaxChild first(VORFAX_EXE, job, in.exe(), {"asp", "1"});
     // The log's first line is written out when the menu waits for a command.
-    ASSERT_TRUE(waitFor([&] { return !in.jobFile("VORFAX.LOG").empty(); })) << first.output();
+    ASSERT_TRUE(waitFor([&] { return !in.jobFile("VORFAX.LOG").empty(); }));
     const std::vector<std::string> before = folderState();
     const RunResult second = in.run({"asp", "1"}, "Edit_Habit.inp\nclose\n");
     EXPECT_EQ(second.status, 1) << second.out;
@@ -193,14 +196,16 @@ TEST(VorfaxRun, ASecondVorfaxOnAHeldJobFolderIsRefused) {
         << second.out;
     EXPECT_EQ(folderState(), before);
     EXPECT_EQ(in.calls(), "kest\n");
-    EXPECT_EQ(first.finish(), 0) << first.output();
+    first.closeInput();
+    ASSERT_TRUE(first.finish());
+    EXPECT_EQ(first.status, 0) << first.out;
   }
   EXPECT_TRUE(in.jobHas("vorfax.lock"));  // left in place, unlocked
   {  // Killed: the kernel drops the lock.
-    LiveVorfax killed(VORFAX_EXE, job, in.exe(), {"asp", "1"});
+    VorfaxChild killed(VORFAX_EXE, job, in.exe(), {"asp", "1"});
     ASSERT_TRUE(waitFor([&] { return has(in.calls(), "Zelkor [asp] [1]\nkest\n"); }));
-    killed.kill();
-    killed.finish();
+    killed.signal(SIGKILL);
+    ASSERT_TRUE(killed.finish());
   }
   EXPECT_EQ(in.run({"asp", "1"}, "close\n").status, 0);
   // A console window still open after its vorfax ended does not hold the folder.
