@@ -52,15 +52,38 @@ inline const std::filesystem::path& scratch() {
   return dir;
 }
 
-// Empties the scratch folder and writes `files` (name, contents) into it.
+// Empties the scratch folder and writes `files` (name, contents) into it;
+// a name may hold folders ("qev/qev01.xyz"), which are made.
 inline void lay(const std::vector<std::pair<std::string, std::string>>& files) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(scratch(), ec)) {
     std::filesystem::remove_all(e.path(), ec);
   }
   for (const auto& [name, contents] : files) {
-    std::ofstream(scratch() / name, std::ios::binary) << contents;
+    const std::filesystem::path file = scratch() / name;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream(file, std::ios::binary) << contents;
   }
 }
+
+// For code that works in the current folder: makes `folder` current and
+// returns to the folder the fuzzer started in when it goes out of scope, so
+// that the fuzzer's own relative paths stay valid.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) {
+    (void)home();  // taken before the first change
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(home()); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  static const std::filesystem::path& home() {
+    static const std::filesystem::path folder = std::filesystem::current_path();
+    return folder;
+  }
+};
 
 }  // namespace fuzz

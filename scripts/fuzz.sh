@@ -24,6 +24,10 @@ cmake --build "$build" --target fuzz_all -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Flags of single targets: the crystal-shape target mutates up to the whole
+# 4 KiB from the start (its inputs are face lists of up to 100 planes with
+# their symmetry files), where libFuzzer would grow the length slowly.
+declare -A flags=([face_file_fuzz]="-len_control=0")
 findings=$build/findings
 mkdir -p "$findings"
 failed=0
@@ -34,7 +38,7 @@ for seeds in "$root"/fuzz/corpus/*/; do
   cp "$seeds"* "$work"/
   log=$build/$target.log
   if "$build/fuzz-bin/$target" -runs="$runs" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
+      -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 ${flags[$target]:-} \
       -artifact_prefix="$findings/$target-" "$work" >"$log" 2>&1; then
     done_runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     echo "fuzz: $target: $done_runs inputs, nothing found"
