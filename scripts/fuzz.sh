@@ -22,6 +22,12 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
 
+# The targets that run whole commands write their files into a scratch
+# folder for every input: in memory where the machine offers it (ten times
+# faster than a busy disk), removed at the end.
+scratch=$(mktemp -d -p /dev/shm vorfax-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Flags of single targets: the crystal-shape target mutates up to the whole
