@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the readers with clang's libFuzzer (AddressSanitizer
-# and UndefinedBehaviorSanitizer on) and runs each for a bounded number of
-# inputs, starting from its seed corpus in fuzz/corpus/<target>/.
+# Builds the fuzz targets (the readers of outside input and the code behind
+# them) with clang's libFuzzer (AddressSanitizer and UndefinedBehaviorSanitizer
+# on) and runs each for a bounded number of inputs, starting from its seed
+# corpus in fuzz/corpus/<target>/.
 #
 #   bash scripts/fuzz.sh [RUNS [SECONDS]]
 #
-# RUNS inputs per target (default 200000), at most SECONDS each (default 25).
+# RUNS inputs per target (default 200000), at most SECONDS each (default 25):
+# about 5-6 minutes of runs for all the targets, plus the build (on two cores
+# 12-13 minutes in all), which keeps .ci/run within 45 minutes there.
 # A crash, a sanitizer report, an input that runs past 10 s or a memory blow-up
 # stops with the input saved under build-fuzz/findings/ and a non-zero status.
 set -euo pipefail
