@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +32,41 @@ inline std::vector<std::string> parts(std::string_view input, std::size_t count)
     }
   }
   return out;
+}
+
+// libFuzzer's own mutation of a byte string, for custom mutators.
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// A mutation of an input of `count` NUL-separated parts that keeps the
+// parts apart: one part is mutated by libFuzzer's own mutator (part
+// `favoured` every other time, else any part), NUL bytes it makes are
+// dropped, and the parts are joined again. For targets whose short parts
+// (console lines, a launcher argument) would otherwise get few of the
+// mutations that the long file parts draw.
+inline std::size_t mutateOnePart(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                 unsigned int seed, std::size_t count, std::size_t favoured) {
+  std::vector<std::string> p =
+      parts(std::string_view(reinterpret_cast<const char*>(data), size), count);
+  const std::size_t k = (seed & 1u) ? favoured : (seed >> 1) % count;
+  std::size_t others = count - 1;  // the NUL bytes between the parts
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != k) others += p[i].size();
+  }
+  if (others >= maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+  const std::size_t room = maxSize - others;
+  std::string part = std::move(p[k]);
+  const std::size_t length = std::min(part.size(), room);
+  part.resize(room);
+  part.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(part.data()), length, room));
+  std::erase(part, '\0');
+  p[k] = std::move(part);
+  std::string joined = p[0];
+  for (std::size_t i = 1; i < count; ++i) {
+    joined += '\0';
+    joined += p[i];
+  }
+  std::memcpy(data, joined.data(), joined.size());  // at most others + room = maxSize
+  return joined.size();
 }
 
 // One scratch folder per fuzzing process, removed when the process ends.

@@ -109,6 +109,13 @@ char instanceDigit(const std::string& arg) {
 
 }  // namespace
 
+// Mutations keep the parts apart, and every other one goes to the console
+// lines, where the commands and their dialog values are.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed) {
+  return fuzz::mutateOnePart(data, size, maxSize, seed, kParts, Console);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto p = fuzz::parts(fuzz::text(data, size), kParts);
   if (p[Console].find('/') != std::string::npos || p[Console].find("..") != std::string::npos ||
