@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +34,41 @@ inline std::vector<std::string> parts(std::string_view input, std::size_t count)
   return out;
 }
 
+// libFuzzer's own mutation of a byte string, for custom mutators.
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// A mutation of an input of `count` NUL-separated parts that keeps the
+// parts apart: one part is mutated by libFuzzer's own mutator (part
+// `favoured` every other time, else any part), NUL bytes it makes are
+// dropped, and the parts are joined again. For targets whose short parts
+// (console lines, a launcher argument) would otherwise get few of the
+// mutations that the long file parts draw.
+inline std::size_t mutateOnePart(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                 unsigned int seed, std::size_t count, std::size_t favoured) {
+  std::vector<std::string> p =
+      parts(std::string_view(reinterpret_cast<const char*>(data), size), count);
+  const std::size_t k = (seed & 1u) ? favoured : (seed >> 1) % count;
+  std::size_t others = count - 1;  // the NUL bytes between the parts
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != k) others += p[i].size();
+  }
+  if (others >= maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+  const std::size_t room = maxSize - others;
+  std::string part = std::move(p[k]);
+  const std::size_t length = std::min(part.size(), room);
+  part.resize(room);
+  part.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(part.data()), length, room));
+  std::erase(part, '\0');
+  p[k] = std::move(part);
+  std::string joined = p[0];
+  for (std::size_t i = 1; i < count; ++i) {
+    joined += '\0';
+    joined += p[i];
+  }
+  std::memcpy(data, joined.data(), joined.size());  // at most others + room = maxSize
+  return joined.size();
+}
+
 // One scratch folder per fuzzing process, removed when the process ends.
 inline const std::filesystem::path& scratch() {
   static const std::filesystem::path dir = [] {
@@ -52,15 +89,38 @@ inline const std::filesystem::path& scratch() {
   return dir;
 }
 
-// Empties the scratch folder and writes `files` (name, contents) into it.
+// Empties the scratch folder and writes `files` (name, contents) into it;
+// a name may hold folders ("qev/qev01.xyz"), which are made.
 inline void lay(const std::vector<std::pair<std::string, std::string>>& files) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(scratch(), ec)) {
     std::filesystem::remove_all(e.path(), ec);
   }
   for (const auto& [name, contents] : files) {
-    std::ofstream(scratch() / name, std::ios::binary) << contents;
+    const std::filesystem::path file = scratch() / name;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream(file, std::ios::binary) << contents;
   }
 }
+
+// For code that works in the current folder: makes `folder` current and
+// returns to the folder the fuzzer started in when it goes out of scope, so
+// that the fuzzer's own relative paths stay valid.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) {
+    (void)home();  // taken before the first change
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(home()); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  static const std::filesystem::path& home() {
+    static const std::filesystem::path folder = std::filesystem::current_path();
+    return folder;
+  }
+};
 
 }  // namespace fuzz

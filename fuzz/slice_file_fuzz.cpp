@@ -4,7 +4,6 @@
 // atoms or one of its refusals (or the fatal file error); the probing never
 // crashes. Structures beyond 1000 angstrom are only read: their probe paths
 // are long by design (one point per step of the path), not a hang.
-#include <cmath>
 #include <sstream>
 
 #include "crystal/cell.h"
@@ -12,6 +11,7 @@
 #include "faces/molecules.h"
 #include "faces/slice_analysis.h"
 #include "fuzz_support.h"
+#include "slice_reach.h"
 #include "textio.h"
 
 namespace {
@@ -19,15 +19,6 @@ namespace {
 struct DiscardLog : crystal::LogSink {
   void line(std::string_view) override {}
 };
-
-bool withinReach(std::span<const crystal::Vec3> CAT) {
-  for (const crystal::Vec3& p : CAT) {
-    for (float v : p) {
-      if (!(std::fabs(v) <= 1000.0f)) return false;
-    }
-  }
-  return true;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!crystal::MATL(read.BCELL, ort, recmat)) return 0;
   std::vector<crystal::Vec3> CAT(un);
   faces::cartesianPositions(*table, n, ort, CAT);
-  if (!withinReach(CAT)) return 0;
+  if (!fuzz::withinReach(CAT)) return 0;
   DiscardLog log;
   const std::optional<crystal::Plane4> C = faces::slicePlane(hkl, ort, log);
   if (!C) return 0;

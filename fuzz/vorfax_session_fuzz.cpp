@@ -1,0 +1,171 @@
+// vorfax as a whole, from the launcher's command line to the exit steps,
+// with the console kit: its start-up files and the console lines that
+// choose menu commands and fill their dialogs come from the input. The
+// parts of the input (cut at NUL bytes), in order:
+//   0  the console lines: menu commands, dialog fields and buttons, paths
+//      typed into the file dialog (settings, "Calc. Face Angles", the
+//      slice's h k l dialog, "Calc. &P4p Xtal", "&Quavel", ...)
+//   1  the launcher: its first byte picks the job (bit 0: the molecule job
+//      aspirin_QEV, else aspirin) and whether vorfax gets a job argument
+//      at all (bit 1: none; the job is then chosen in the file dialog);
+//      the rest is argument 2, the launcher digit
+//   2  what follows the job folder's path on the line of the instance file
+//      pelvan/dir<digit>.def (empty: the job folder itself)
+//   3  htypcon.dat    4  SPG_A.LST    (in the installation folder)
+//   5  <job>.INS      6  <job>.p4p     7  haten.dat      8  slice.ins
+//   9  ru_aty.lst     10 <job>_hb.lst                     (in the job folder)
+// An empty file part leaves that file out. vorfax ends through its exit
+// steps, a refusal, or the fatal file error of its conventions; it never
+// crashes or hangs. Outside programs (kest, the editor, the viewer, HABIT,
+// the launcher) are not run: the kit records nothing and goes on.
+//
+// Harness preconditions:
+// - Everything stays in the scratch folder: console lines with "/" or "..",
+//   and an instance line with "..", are passed over (a typed path could
+//   otherwise name any folder, and the exit steps delete files there).
+// - A slice structure whose atoms lie beyond 1000 angstrom is passed over
+//   when it is chosen (slice_reach.h).
+// - The verbose listings of the crystal shape write n^4/6 lines for n
+//   planes; verbose is passed over unless the face lists of the input are
+//   short enough to give at most 16 planes.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "console_kit.h"
+#include "context/vorfax_state.h"
+#include "fuzz_support.h"
+#include "resources.h"
+#include "shell/startup.h"
+#include "slice_reach.h"
+#include "textio.h"
+
+namespace {
+
+// Thrown by the harness's kit to pass over an input that breaks a
+// precondition; caught below.
+struct PassOver {};
+
+enum Part {
+  Console, Launcher, InstanceLine, AtomTypes, SpaceGroups, Structure, P4p, Faces, Slice,
+  Charges, HBonds, kParts
+};
+
+constexpr std::size_t kVerboseFaceLines = 8;
+
+// The console kit with the outside programs left out, and the checks of the
+// preconditions at the dialogs that need them.
+class SessionKit : public kit::ConsoleKit {
+ public:
+  SessionKit(std::istream& in, std::ostream& out, std::vector<std::string> args, bool verboseFits)
+      : ConsoleKit(resources::all(), in, out, std::move(args), false), verboseFits_(verboseFits) {}
+
+  int IOsCommand(const kit::Argv&, int) override { return 0; }
+  void IOsExecute(const kit::Argv&) override {}
+
+  bool WDialogLoad(int id) override {
+    current_ = id;
+    return ConsoleKit::WDialogLoad(id);
+  }
+  void WDialogSelect(int id) override {
+    current_ = id;
+    ConsoleKit::WDialogSelect(id);
+  }
+  std::string WDialogGetString(int id) override {
+    std::string text = ConsoleKit::WDialogGetString(id);
+    namespace s = resources::settings;
+    if (current_ == s::Dialog && id == s::Verbose && !text.empty() && text[0] == 'v' &&
+        !verboseFits_) {
+      throw PassOver{};
+    }
+    return text;
+  }
+  using ConsoleKit::WSelectFile;
+  bool WSelectFile(std::string_view filter, int flags, std::string& path,
+                   std::string_view title) override {
+    const bool chosen = ConsoleKit::WSelectFile(filter, flags, path, title);
+    if (chosen && !fuzz::sliceFileWithinReach(path)) throw PassOver{};
+    return chosen;
+  }
+
+ private:
+  bool verboseFits_;
+  int current_ = 0;
+};
+
+std::size_t lineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+// The digit of the instance file: the first digit of argument 2, else the
+// one vorfax takes without a job argument.
+char instanceDigit(const std::string& arg) {
+  for (char c : arg) {
+    if (c >= '0' && c <= '9') return c;
+  }
+  return shell::kDefaultInstanceDigit;
+}
+
+}  // namespace
+
+// Mutations keep the parts apart, and every other one goes to the console
+// lines, where the commands and their dialog values are.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed) {
+  return fuzz::mutateOnePart(data, size, maxSize, seed, kParts, Console);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto p = fuzz::parts(fuzz::text(data, size), kParts);
+  if (p[Console].find('/') != std::string::npos || p[Console].find("..") != std::string::npos ||
+      p[InstanceLine].find("..") != std::string::npos) {
+    return 0;
+  }
+  const unsigned choice = p[Launcher].empty() ? 0u : static_cast<unsigned char>(p[Launcher][0]);
+  const std::string digitArg = p[Launcher].empty() ? "" : p[Launcher].substr(1);
+  const std::string job = (choice & 1u) ? "aspirin_QEV" : "aspirin";
+
+  const std::filesystem::path exe = fuzz::scratch() / "exe";
+  const std::filesystem::path jobFolder = fuzz::scratch() / "job";
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"exe/pelvan/dir" + std::string(1, instanceDigit(digitArg)) + ".def",
+       jobFolder.string() + p[InstanceLine]},
+      {"job/.keep", ""}};
+  const std::pair<Part, std::string> named[] = {
+      {AtomTypes, "exe/htypcon.dat"}, {SpaceGroups, "exe/SPG_A.LST"},
+      {Structure, "job/" + job + ".INS"}, {P4p, "job/" + job + ".p4p"},
+      {Faces, "job/haten.dat"}, {Slice, "job/slice.ins"},
+      {Charges, "job/ru_aty.lst"}, {HBonds, "job/" + job + "_hb.lst"}};
+  for (const auto& [part, name] : named) {
+    if (!p[part].empty()) files.emplace_back(name, p[part]);
+  }
+  fuzz::lay(files);
+  static const bool home = [&] {
+    ::setenv("VORFAX_HOME", exe.c_str(), 1);
+    return true;
+  }();
+  (void)home;
+
+  const bool verboseFits = lineCount(p[Faces]) + lineCount(p[P4p]) <= kVerboseFaceLines;
+  std::vector<std::string> args = {(exe / "vorfax").string()};
+  if ((choice & 2u) == 0) {
+    args.push_back(job);
+    args.push_back(digitArg);
+  }
+  std::istringstream in(p[Console]);
+  std::ostringstream out;
+  SessionKit kit(in, out, args, verboseFits);
+  shell::Vorfax vx(kit);
+  const fuzz::InFolder inJob(jobFolder);
+  try {
+    const int status = shell::VORFAX(vx);
+    if (status != 0 && status != 1) __builtin_trap();
+  } catch (const textio::FileError& e) {
+    shell::fatalFileError(vx, e);
+  } catch (const PassOver&) {
+  }
+  // For writing seeds: VORFAX_FUZZ_ECHO=1 shows the window's lines.
+  if (std::getenv("VORFAX_FUZZ_ECHO") != nullptr) std::fputs(out.str().c_str(), stderr);
+  return 0;
+}
