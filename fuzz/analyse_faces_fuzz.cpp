@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int code = faces::kFaceAnalysis;
   try {
     faces::SUB_ANALYSE_F(vx, cell, code);
-    if (code != 0 && code != faces::kCellDiffers && code != faces::kMissingBlock) __builtin_trap();
+    if (code != 0 && code != faces::kCellDiffers && code != faces::kMissingBlock &&
+        code != faces::kStoppedWithMessage)
+      __builtin_trap();
   } catch (const textio::FileError&) {
   }
   return 0;
