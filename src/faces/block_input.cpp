@@ -175,20 +175,17 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
     case BlockRead::Status::CellDiffers:
       return run.stop(kCellDiffers);
     case BlockRead::Status::NoCell:
-      return run.stop(kMissingBlock, "No CELL line before FVAR in " + name);
+      return run.stopAtUnusableBlock("No CELL line before FVAR in " + name);
     case BlockRead::Status::TooManyAtoms:
-      return run.stop(kMissingBlock,
-                      name + " holds " + std::to_string(r.atomLines) + " atoms, more than " +
-                          std::to_string(BlockAtoms::kCapacity));
+      return run.stopAtUnusableBlock(name + " holds " + std::to_string(r.atomLines) +
+                                     " atoms, more than " + std::to_string(BlockAtoms::kCapacity));
     case BlockRead::Status::BadLine:
-      return run.stop(kMissingBlock,
-                      "Cannot read line " + std::to_string(r.line) + " of " + name);
+      return run.stopAtUnusableBlock("Cannot read line " + std::to_string(r.line) + " of " + name);
     case BlockRead::Status::FarAtom:
-      return run.stop(kMissingBlock,
-                      farAtomText(run.useBlockS() ? name + " (copied from block_s.ins)" : name,
-                                  r.line));
+      return run.stopAtUnusableBlock(
+          farAtomText(run.useBlockS() ? name + " (copied from block_s.ins)" : name, r.line));
   }
-  if (run.atoms.LATM == 0) return run.stop(kMissingBlock, "No atoms in " + name);
+  if (run.atoms.LATM == 0) return run.stopAtUnusableBlock("No atoms in " + name);
   return Step::Next;
 }
 

@@ -20,12 +20,12 @@ std::string_view blockFileName(Block block);
 // file read, for block a the cell check against the structure cell and the
 // matrices vx.ort, the charges, the sort on x, y or z (largest first), the
 // probe-radius status text (block a) and the verbose log lines. Stops the
-// command with code 2 when the file is missing or unusable, 1 when block a's
-// cell differs from the structure cell.
+// command with code 2 when the file is missing, with its own box (code 3)
+// when it is unusable, 1 when block a's cell differs from the structure cell.
 Step readBlock(FaceRun& run, Block block);
 
 // The copy of block_s.ins over the block's file ("Use block_s"). Stops the
-// command with code 2 and an OK box when the copy fails.
+// command with its own box (code 3) when the copy fails.
 Step copyBlockS(FaceRun& run, Block block);
 
 // The file read alone, shared with the slab writer's read of block_b.ins:
@@ -33,7 +33,8 @@ Step copyBlockS(FaceRun& run, Block block);
 // CELL line before FVAR, atoms up to HKLF with names as written, radii,
 // INDAT cleared, XMIN/XMAX). Charges follow with loadCharges. Stops the
 // command with code 2 when the file is missing (no box; the shell tells the
-// user), and with code 2 and an OK box when it has no CELL line before FVAR,
+// user), and with one box naming the problem and its cure (code 3,
+// FaceRun::stopAtUnusableBlock) when it has no CELL line before FVAR,
 // no atoms, more atoms than the table holds, a line that cannot be read, or
 // an atom too far out (atom_bounds.h, in the block cell and the structure
 // cell).
@@ -46,7 +47,7 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName,
 // Charges of ru_aty.lst for rows 0..n-1 of the table: every line is taken;
 // a name matches when it equals the atom's name after ULCASE of both; a
 // later line wins; an atom that no line names gets 0.0. Stops the command
-// with code 2 and an OK box naming the line when a line lacks its type and
+// with its own box (code 3) naming the line when a line lacks its type and
 // charge. A missing list is a fatal file error.
 Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n);
 

@@ -17,15 +17,13 @@ void FaceRun::unloadProgress() {
 
 Step FaceRun::stop(int result, std::string_view message) {
   unloadProgress();
+  if (!message.empty()) shell::messageBox(vx, message);
   code = result;
-  if (message.empty()) return Step::Stop;
-  if (result == kMissingBlock) {
-    shell::messageBox(vx, shell::joinLines({message, blockCure()}));
-    code = kStoppedWithMessage;
-  } else {
-    shell::messageBox(vx, message);
-  }
   return Step::Stop;
+}
+
+Step FaceRun::stopAtUnusableBlock(std::string_view problem) {
+  return stop(kStoppedWithMessage, shell::joinLines({problem, blockCure()}));
 }
 
 std::string_view FaceRun::blockCure() const {

@@ -165,13 +165,14 @@ struct FaceRun {
   void unloadProgress();
 
   // Ends the command: unloads dialog 101 when it is shown, shows `message`
-  // in an OK box when it is not empty, sets `code` to `result`. A message
-  // with the result kMissingBlock names a block file that is there but
-  // cannot be used: the box adds how to make the blocks again (blockCure)
-  // and the code becomes kStoppedWithMessage, as code 2 is kept for a block
-  // file that is missing (the shell then asks for the unit cell to be
-  // packed). Give such a message the problem alone.
+  // in an OK box when it is not empty, sets `code` to `result`.
   Step stop(int result, std::string_view message = {});
+
+  // Ends the command at a block file that is there but cannot be used:
+  // one box with `problem` and how to make the blocks again (blockCure),
+  // code kStoppedWithMessage. Code 2 is kept for a block file that is
+  // missing (the shell then asks for the unit cell to be packed).
+  Step stopAtUnusableBlock(std::string_view problem);
 
   // How to get usable block files: make them again from p1p.ins, or, with
   // "Use block_s", mend block_s.ins.

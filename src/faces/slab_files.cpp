@@ -17,16 +17,16 @@ namespace {
 
 // Doubles the block in hand along `axis`, with Cartesian positions of every
 // row and molecule numbers under `rule`. Stops the command when the doubled
-// block would not fit the table (code 2) or pass 1 runs out of molecule
+// block would not fit the table (its own box) or pass 1 runs out of molecule
 // numbers (code unchanged, the message of stage `stage`).
 Step doubleAndNumber(FaceRun& run, std::string_view blockFile, int axis,
                      const SlabBondRule& rule, int stage) {
   BlockAtoms& atoms = run.atoms;
   const int n = atoms.LATM;
   if (n > BlockAtoms::kCapacity / 2)
-    return run.stop(kMissingBlock,
-                    textio::fmt::free(std::string(blockFile), "holds", n, "atoms, more than",
-                                      BlockAtoms::kCapacity / 2, "cannot be doubled"));
+    return run.stopAtUnusableBlock(textio::fmt::free(std::string(blockFile), "holds", n,
+                                                     "atoms, more than", BlockAtoms::kCapacity / 2,
+                                                     "cannot be doubled"));
   doubleBlock(atoms.tab(), n, axis);
   atoms.LATM = 2 * n;
   const auto rows = static_cast<std::size_t>(atoms.LATM);

@@ -8,8 +8,8 @@ namespace faces {
 // bl_110.ins, bl_101.ins, bl_b101.ins from block a in hand (after the -100
 // plane scan): the table is doubled along a (LATM = 2n), its molecules
 // numbered (INMOL, NMOL), and the charges of its rows kept in
-// run.slabCharges for the slab scans. Stops the command with code 2 and an
-// OK box when the block holds more than 10000 atoms, and with its code
+// run.slabCharges for the slab scans. Stops the command with its own box
+// (code 3) when the block holds more than 10000 atoms, and with its code
 // unchanged and the molecule-limit box when a 10000th molecule number would
 // be needed; no file is written then.
 Step writeSlabsOfBlockA(FaceRun& run);
