@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 
-#include "pending_file.h"
 #include "refusal.h"
 #include "sizing.h"
 #include "textio.h"
@@ -19,39 +19,38 @@ constexpr std::size_t kKeywordLastStart = 70;
 // Writes one block file: `header` lays out its header lines, then come the
 // cells and "HKLF 4".
 template <typename Header>
-void writeBlockFile(const std::filesystem::path& dir, std::string_view name,
-                    const PackedCell& cell, const BlockCounts& n, Header header) {
-  textio::PendingFile file(name, 0, dir);
-  std::ofstream& os = file.out();
+void writeBlockFile(FileSet& files, std::string_view name, const PackedCell& cell,
+                    const BlockCounts& n, Header header) {
+  std::ostringstream os;
   header(os);
   writeCells(os, cell.atoms, n, cell.NFRAG);
   os << "HKLF 4" << kEol;
-  file.commit();
+  files.add(name, os.str());
 }
 
-void writeFaceBlock(const std::filesystem::path& dir, std::string_view name,
+void writeFaceBlock(FileSet& files, std::string_view name,
                     const PackedCell& cell, Face face, std::string_view remark,
                     const BlockCounts& n) {
   const int LATM = static_cast<int>(cell.atoms.LATM());
-  writeBlockFile(dir, name, cell, n, [&](std::ostream& os) {
+  writeBlockFile(files, name, cell, n, [&](std::ostream& os) {
     writeFaceHeader(os, face, remark, n, LATM, cell.A);
   });
 }
 
 // One face: the double layer, and when it is narrower than 3 cells in the
 // face plane, a single layer as the face's block.
-void buildFace(const PackedCell& cell, Face face, bool reduced,
-               const std::filesystem::path& dir, std::ostream& console) {
+void buildFace(const PackedCell& cell, Face face, bool reduced, FileSet& files,
+               std::ostream& console) {
   const FaceInfo& f = faceInfo(face);
   const int LATM = static_cast<int>(cell.atoms.LATM());
   const BlockCounts twoThick =
       reduced ? f.reducedCounts : sizeFaceBlock(cell.A, LATM, face, Layer::Double);
   const bool narrow = twoThick.along[f.inPlane[0]] < 3 || twoThick.along[f.inPlane[1]] < 3;
-  writeFaceBlock(dir, narrow ? f.narrowFile : f.blockFile, cell, face,
+  writeFaceBlock(files, narrow ? f.narrowFile : f.blockFile, cell, face,
                  reduced ? std::string_view() : f.doubleRemark, twoThick);
   if (!narrow) return;
   const BlockCounts oneThick = sizeFaceBlock(cell.A, LATM, face, Layer::Single);
-  writeFaceBlock(dir, f.blockFile, cell, face, f.singleRemark, oneThick);
+  writeFaceBlock(files, f.blockFile, cell, face, f.singleRemark, oneThick);
   console << ' ' << f.singleMessage << '\n';
 }
 
@@ -106,13 +105,12 @@ PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& consol
   return cell;
 }
 
-void buildBlocks(const PackedCell& cell, bool reduced, const std::filesystem::path& dir,
-                 std::ostream& console) {
+void buildBlocks(const PackedCell& cell, bool reduced, FileSet& files, std::ostream& console) {
   const int LATM = static_cast<int>(cell.atoms.LATM());
   const BlockCounts cube = sizeNearCubic(cell.A, LATM);
-  writeBlockFile(dir, "ncube_block.ins", cell, cube,
+  writeBlockFile(files, "ncube_block.ins", cell, cube,
                  [&](std::ostream& os) { writeNcubeHeader(os, cube, LATM, cell.A); });
-  for (Face face : {Face::A, Face::B, Face::C}) buildFace(cell, face, reduced, dir, console);
+  for (Face face : {Face::A, Face::B, Face::C}) buildFace(cell, face, reduced, files, console);
 }
 
 }  // namespace slabcomposer

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "block_files.h"
+#include "file_set.h"
 #include "structure_reader.h"
 
 namespace slabcomposer {
@@ -35,8 +36,7 @@ struct PackedCell {
 // `NFRAG`) becomes 0.
 PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& console);
 
-// Writes ncube_block.ins and the face blocks of a, b and c into `dir`.
-void buildBlocks(const PackedCell& cell, bool reduced, const std::filesystem::path& dir,
-                 std::ostream& console);
+// Writes ncube_block.ins and the face blocks of a, b and c into `files`.
+void buildBlocks(const PackedCell& cell, bool reduced, FileSet& files, std::ostream& console);
 
 }  // namespace slabcomposer

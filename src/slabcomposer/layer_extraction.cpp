@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <unordered_map>
 
-#include "pending_file.h"
 #include "textio.h"
 
 namespace slabcomposer {
@@ -34,9 +34,12 @@ struct ReadBlock {
   int IMAX = 0;
 };
 
-ReadBlock readBlock(Face face, const std::filesystem::path& dir) {
+// The block as this run wrote it, read back as its file.
+ReadBlock readBlock(Face face, const FileSet& files) {
   ReadBlock b;
-  b.file = readStructure(faceInfo(face).blockFile, dir, kRereadRules);
+  const std::string_view name = faceInfo(face).blockFile;
+  std::istringstream in(files.text(name));
+  b.file = readStructure(name, in, kRereadRules);
   b.IMAX = thresholdOf111(face, b.file.counts);
   b.cents = computeCentroids(b.file.atoms);
   return b;
@@ -44,10 +47,8 @@ ReadBlock readBlock(Face face, const std::filesystem::path& dir) {
 
 // Every atom of the block, each molecule moved by its layer shift. Atoms
 // without a centroid stay where they are.
-void writeShiftedLayer(const ReadBlock& b, const LayerPlane& layer,
-                       const std::filesystem::path& dir) {
-  textio::PendingFile file(layer.file, 0, dir);
-  std::ofstream& os = file.out();
+void writeShiftedLayer(const ReadBlock& b, const LayerPlane& layer, FileSet& files) {
+  std::ostringstream os;
   writeLayerHeader(os, layer.plane, b.file.A);
   const AtomTable& atoms = b.file.atoms;
   for (std::size_t i = 0; i < atoms.LATM(); ++i) {
@@ -60,7 +61,7 @@ void writeShiftedLayer(const ReadBlock& b, const LayerPlane& layer,
     writeLayerAtom(os, atoms.NCHEM[i], x);
   }
   os << "HKLF 4" << kEol;
-  file.commit();
+  files.add(layer.file, os.str());
 }
 
 // Grid cell of a coordinate for the duplicate search: cells of 0.01, so two
@@ -182,39 +183,37 @@ std::vector<bool> markDuplicates(const std::vector<std::array<float, 3>>& ATS) {
   return marked;
 }
 
-void removeDuplicateAtoms(const std::filesystem::path& dir) {
-  const StructureFile file = readStructure("bl_111.ins", dir, kRereadRules);
+std::string removeDuplicateAtoms(const std::string& bl111) {
+  std::istringstream in(bl111);
+  const StructureFile file = readStructure("bl_111.ins", in, kRereadRules);
   const std::vector<bool> marked = markDuplicates(file.atoms.ATS);
-  textio::PendingFile bl111("bl_111.ins", 0, dir);
-  std::ofstream& os = bl111.out();
+  std::ostringstream os;
   writeLayerHeader(os, "111", file.A);
   for (std::size_t i = 0; i < file.atoms.LATM(); ++i)
     if (!marked[i]) writeLayerAtom(os, file.atoms.NCHEM[i], file.atoms.ATS[i]);
   os << "HKLF 4" << kEol;
-  bl111.commit();
+  return os.str();
 }
 
-void extractLayers(const Cell& A, const std::filesystem::path& dir, std::ostream& console) {
+void extractLayers(const Cell& A, FileSet& files, std::ostream& console) {
   console << " Please Wait\n";
-  textio::PendingFile bl111File("bl_111.ins", 0, dir);
-  std::ofstream& bl111 = bl111File.out();
+  std::ostringstream bl111;
   writeLayerHeader(bl111, "111", A);
 
-  const ReadBlock a = readBlock(Face::A, dir);
-  writeShiftedLayer(a, k110, dir);
-  writeShiftedLayer(a, k101, dir);
+  const ReadBlock a = readBlock(Face::A, files);
+  writeShiftedLayer(a, k110, files);
+  writeShiftedLayer(a, k101, files);
   write111Share(bl111, a.file.atoms, a.cents, a.IMAX);
 
-  const ReadBlock b = readBlock(Face::B, dir);
-  writeShiftedLayer(b, k011, dir);
+  const ReadBlock b = readBlock(Face::B, files);
+  writeShiftedLayer(b, k011, files);
   write111Share(bl111, b.file.atoms, b.cents, b.IMAX);
 
-  const ReadBlock c = readBlock(Face::C, dir);
+  const ReadBlock c = readBlock(Face::C, files);
   write111Share(bl111, c.file.atoms, c.cents, c.IMAX);
   bl111 << "HKLF 4" << kEol;
-  bl111File.commit();
 
-  removeDuplicateAtoms(dir);
+  files.add("bl_111.ins", removeDuplicateAtoms(bl111.str()));
 }
 
 }  // namespace slabcomposer

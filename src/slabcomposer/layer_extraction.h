@@ -6,10 +6,12 @@
 #include <array>
 #include <filesystem>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "block_files.h"
+#include "file_set.h"
 #include "structure_reader.h"
 
 namespace slabcomposer {
@@ -49,13 +51,14 @@ void write111Share(std::ostream& os, const AtomTable& atoms, const MoleculeCentr
 // marked or not.
 std::vector<bool> markDuplicates(const std::vector<std::array<float, 3>>& ATS);
 
-// Reads bl_111.ins back, whatever its length, and rewrites it without the
-// marked atoms.
-void removeDuplicateAtoms(const std::filesystem::path& dir);
+// Reads the text of bl_111.ins as first written back, whatever its length,
+// and returns it rewritten without the marked atoms.
+std::string removeDuplicateAtoms(const std::string& bl111);
 
-// The whole stage: reads block_a.ins, block_b.ins and block_c.ins from `dir`
-// and writes bl_110.ins, bl_101.ins, bl_011.ins and bl_111.ins there. `A` is
-// the input cell, given on the first header of bl_111.ins.
-void extractLayers(const Cell& A, const std::filesystem::path& dir, std::ostream& console);
+// The whole stage: reads block_a.ins, block_b.ins and block_c.ins back as
+// this run wrote them into `files` and adds bl_110.ins, bl_101.ins,
+// bl_011.ins and bl_111.ins. `A` is the input cell, given on the first
+// header of bl_111.ins.
+void extractLayers(const Cell& A, FileSet& files, std::ostream& console);
 
 }  // namespace slabcomposer

@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "end_signals.h"
 #include "slabcomposer.h"
 
 int main(int argc, char** argv) {
+  // SIGINT, SIGTERM and SIGHUP remove the temporaries of the files not yet
+  // in place: the earlier blocks and layers stay.
+  kit::endsignals::install();
   const std::vector<std::string> args(argv + 1, argv + argc);
   return slabcomposer::run(args, ".", std::cout, std::cerr);
 }

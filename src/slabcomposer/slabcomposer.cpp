@@ -1,6 +1,7 @@
 #include "slabcomposer.h"
 
 #include "block_builder.h"
+#include "file_set.h"
 #include "layer_extraction.h"
 #include "refusal.h"
 #include "command_line.h"
@@ -26,8 +27,11 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
   if (!reduced && !args.empty()) return textio::refuseArgument(kUsage, args.front(), err);
   try {
     const PackedCell cell = readPackedCell(dir, out);
-    buildBlocks(cell, reduced, dir, out);
-    if (!reduced && !cell.INFRAG) extractLayers(cell.A, dir, out);
+    // The blocks and layers of this run replace the earlier ones together.
+    FileSet files(dir);
+    buildBlocks(cell, reduced, files, out);
+    if (!reduced && !cell.INFRAG) extractLayers(cell.A, files, out);
+    files.commit();
     out << " Slabcomposer Exit\n";
     out.flush();
     if (!out) {

@@ -24,7 +24,8 @@ extern const textio::Usage kUsage;
 
 // One run in folder `dir` with the program's arguments (without the program
 // name). Console lines go to `out`, error messages to `err`; returns the exit
-// status.
+// status. The files of the run replace the earlier ones only once all of
+// them are written: a run that stops early leaves every earlier file.
 int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
         std::ostream& out, std::ostream& err);
 

@@ -34,8 +34,7 @@ using textio::fixed::startsWith;
 // Reads lines of one file, each cut or padded to 80 columns.
 class StructureLines {
  public:
-  StructureLines(std::string_view name, const std::filesystem::path& dir)
-      : name_(name), in_(textio::files::openRead(name, 0, dir)), lines_(in_, kLineWidth) {}
+  StructureLines(std::string_view name, std::istream& in) : name_(name), lines_(in, kLineWidth) {}
 
   bool next(std::string& line) {
     if (!lines_.next(line)) return false;
@@ -67,7 +66,6 @@ class StructureLines {
 
  private:
   std::string name_;
-  std::ifstream in_;
   textio::LineReader lines_;
 };
 
@@ -117,7 +115,12 @@ void readAtom(StructureLines& file, std::string& line, const ReadRules& rules,
 
 StructureFile readStructure(std::string_view name, const std::filesystem::path& dir,
                             const ReadRules& rules) {
-  StructureLines file(name, dir);
+  std::ifstream in = textio::files::openRead(name, 0, dir);
+  return readStructure(name, in, rules);
+}
+
+StructureFile readStructure(std::string_view name, std::istream& in, const ReadRules& rules) {
+  StructureLines file(name, in);
   StructureFile result;
   result.A = readCell(file, rules, result.counts);
   file.skipTo("FVAR");

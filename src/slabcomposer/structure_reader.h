@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +58,9 @@ struct StructureFile {
 // "CELL" or "FVAR" line, or a number cannot be read.
 StructureFile readStructure(std::string_view name, const std::filesystem::path& dir,
                             const ReadRules& rules);
+
+// The same from the text `in` of the file `name` (a file of this run not
+// yet in place); errors name `name`.
+StructureFile readStructure(std::string_view name, std::istream& in, const ReadRules& rules);
 
 }  // namespace slabcomposer

@@ -103,9 +103,7 @@ TEST(Duplicates, RewriteReadsEveryLineOfALongFile) {
   writeLayerAtom(os, "X2  ", at(0));     // and of the first
   writeLayerAtom(os, "N1  ", {0.9f, 0.9f, 0.9f});
   os << "HKLF 4\n";
-  test::writeText(dir / "bl_111.ins", os.str());
-
-  removeDuplicateAtoms(dir.path());
+  test::writeText(dir / "bl_111.ins", removeDuplicateAtoms(os.str()));
 
   const auto lines = test::readLines(dir / "bl_111.ins");
   ASSERT_EQ(lines.size(), 5u + 7001u + 1u);
