@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "command_line.h"
+#include "end_signals.h"
 #include "pliron.h"
 
 int main(int argc, char** argv) {
+  // SIGINT, SIGTERM and SIGHUP remove a list file not yet complete: the
+  // earlier PLIRON.LST stays.
+  kit::endsignals::install();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto status = textio::answerArguments(pliron::kUsage, args, std::cout, std::cerr)) {

@@ -15,11 +15,17 @@ Session::Session(std::istream& in, std::ostream& console_, std::filesystem::path
 
 void ListFile::open(const std::filesystem::path& folder) {
   close();
-  file_ = textio::files::openWrite(kListFile, 0, folder);
+  file_.open(kListFile, 0, folder);
 }
 
 void ListFile::close() {
-  if (file_.is_open()) textio::files::closeWritten(file_, kListFile, 0);
+  if (!file_.isOpen()) return;
+  try {
+    file_.commit();
+  } catch (const textio::FileError&) {
+    file_.discard();
+    throw;
+  }
 }
 
 void output(Session& s, int what) {

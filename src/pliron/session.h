@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pending_file.h"
 #include "textio.h"
 
 namespace pliron {
@@ -76,19 +77,22 @@ struct Conditions {
 };
 
 // The list file PLIRON.LST: closed at start; `output` opens and closes it.
+// A new list is written beside the earlier one, which it replaces only when
+// closed: a session cut short (a signal) leaves the earlier list.
 class ListFile {
  public:
-  // Creates the file anew in `folder` (an open file is closed first);
+  // Starts the file anew in `folder` (an open file is closed first);
   // throws textio::FileError when it cannot be created.
   void open(const std::filesystem::path& folder);
-  // Closes the file; nothing happens when none is open. Throws
-  // textio::FileError naming PLIRON.LST when a line could not be written.
+  // Closes the file, which then replaces the earlier one; nothing happens
+  // when none is open. Throws textio::FileError naming PLIRON.LST when a
+  // line could not be written: the earlier file then stays.
   void close();
-  bool isOpen() const { return file_.is_open(); }
-  std::ostream& stream() { return file_; }
+  bool isOpen() const { return file_.isOpen(); }
+  std::ostream& stream() { return file_.out(); }
 
  private:
-  std::ofstream file_;
+  textio::PendingFile file_;
 };
 
 // The last zone and observed angle that the morphology aid's searches were
@@ -186,8 +190,8 @@ void resultf(Session& s, int iout, std::string_view layout, const Ts&... vs) {
   result(s, iout, layout, {textio::fmt::item(vs)...});
 }
 
-// `output`: 1 opens the list file (a new, empty PLIRON.LST, replacing an
-// earlier one); 0 and 2 close it (nothing when none is open).
+// `output`: 1 opens the list file (a new, empty PLIRON.LST, which replaces
+// an earlier one when closed); 0 and 2 close it (nothing when none is open).
 void output(Session& s, int what);
 
 // The results header of the list file: the title block "(/////5X,A50,// )"

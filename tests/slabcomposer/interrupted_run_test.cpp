@@ -51,7 +51,8 @@ void expectEarlierSet(const TempDir& dir, const std::string& other) {
   expected.insert("p1p.ins");
   EXPECT_EQ(filesIn(dir.path()), expected);
   for (const std::string& name : kOutputs) {
-    if (name != other) EXPECT_TRUE(readText(dir / name) == earlier(name)) << name << " replaced";
+    if (name == other) continue;
+    EXPECT_TRUE(readText(dir / name) == earlier(name)) << name << " replaced";
   }
 }
 
@@ -103,8 +104,8 @@ TEST(InterruptedRun, ASignalLeavesTheEarlierBlocksAndLayersAndNoTemporary) {
     ::waitpid(pid, &status, 0);
     ::close(fd);
 
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal)
+        << "wait status " << status << ", expected exit status " << 128 + c.signal;
     expectEarlierSet(dir, c.pipe);
   }
 }
