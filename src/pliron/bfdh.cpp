@@ -62,9 +62,10 @@ SpacingList scanPlanes(const Session& s, const ScanRanges& r, int nmax) {
 
 namespace {
 
-// The largest index along `edge` of a plane whose spacing is at least the
-// form tolerance below `d`. Spacings are single precision, from a metric
-// of single precision, so a few parts in a million of room are added.
+// The largest index along `edge` that a plane can have whose spacing is
+// no more than the form tolerance below `d`: edge / spacing. Spacings are
+// single precision, from a metric of single precision, so they are given a
+// few parts in a million of room.
 double reach(float edge, float d) {
   const double lowest = static_cast<double>(d) * (1.0 - 1.0e-5) - kFormTolerance;
   if (!(lowest > 0.0)) return HUGE_VAL;
