@@ -60,6 +60,35 @@ SpacingList scanPlanes(const Session& s, const ScanRanges& r, int nmax) {
   return list;
 }
 
+namespace {
+
+// The largest index along `edge` that a plane can have whose spacing is
+// no more than the form tolerance below `d`: edge / spacing. Spacings are
+// single precision, from a metric of single precision, so they are given a
+// few parts in a million of room.
+double reach(float edge, float d) {
+  const double lowest = static_cast<double>(d) * (1.0 - 1.0e-5) - kFormTolerance;
+  if (!(lowest > 0.0)) return HUGE_VAL;
+  return std::floor(static_cast<double>(edge) / lowest);
+}
+
+}  // namespace
+
+SpacingList scanDefaultRanges(const Session& s, int nmax, ScanRanges& used) {
+  used = defaultRanges(s.cell);
+  for (;;) {
+    SpacingList list = scanPlanes(s, used, nmax);
+    if (list.planeCount() == 0) return list;
+    const float last = list.entries().back().d;
+    const double mh = std::max<double>(used.IHMAX, reach(s.cell.a, last));
+    const double mk = std::max<double>(used.IKMAX, reach(s.cell.b, last));
+    const double ml = std::max<double>(used.ILMAX, reach(s.cell.c, last));
+    if (mh == used.IHMAX && mk == used.IKMAX && ml == used.ILMAX) return list;
+    if (!(symmetricTriples(mh, mk, ml) <= kScanBudget)) return list;
+    used = symmetricRanges(mh, mk, ml);
+  }
+}
+
 // ---------------------------------------------------------------- forms
 
 std::vector<Form> formsOf(const SpacingList& list) {
@@ -158,13 +187,16 @@ Morph1Outcome calculateOnce(Session& s, int mode) {
     nmax = s.inter.NANG + 10;
   }
 
-  const ScanRanges ranges = scal(s);
+  const ScanChoice choice = scal(s);
   enterConditions(s);
-  if (mode == 1) writeReportHeader(s, iout, ranges);
 
   // The metric tensors are those cellIsUsable set up: the cell has not
-  // changed since.
-  const SpacingList list = scanPlanes(s, ranges, nmax);
+  // changed since. Default ranges are widened as the planes require, so
+  // the header shows the ranges scanned; typed ranges are scanned as typed.
+  ScanRanges ranges = choice.ranges;
+  const SpacingList list =
+      choice.typed ? scanPlanes(s, ranges, nmax) : scanDefaultRanges(s, nmax, ranges);
+  if (mode == 1) writeReportHeader(s, iout, ranges);
   copyToAid(s.inter, list);
   if (mode == 1) {
     writeForms(s, iout, formsOf(list));

@@ -58,6 +58,15 @@ class SpacingList {
 // list of `nmax` entries. Expects ranges in order and `setup` done.
 SpacingList scanPlanes(const Session& s, const ScanRanges& ranges, int nmax);
 
+// The scan of the default ranges of `s.cell`, widened until the list is
+// complete: a plane that the absence test lets through and whose spacing
+// lies above that of the last plane listed (or within the form tolerance
+// below it) has every index within its range, since the index along an
+// edge e of a plane of spacing d is at most e / d. Widening stops where
+// one scan would exceed kScanBudget triples. `used` receives the ranges of
+// the list returned. Expects `setup` done.
+SpacingList scanDefaultRanges(const Session& s, int nmax, ScanRanges& used);
+
 // One form of the report: the indices and spacing of its last plane (the
 // one of smallest spacing, among equal spacings the one reached last) and
 // the number of its planes. Its rank is its place in the list of forms.

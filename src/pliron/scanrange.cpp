@@ -6,29 +6,50 @@
 
 namespace pliron {
 
-int defaultBound(float shortest, float edge) {
-  const float r = shortest / edge;
-  return static_cast<int>(std::trunc(6.0 * static_cast<double>(r))) + 1;
+double defaultBound(float shortest, float edge) {
+  return std::floor(7.0 * static_cast<double>(edge) / static_cast<double>(shortest));
+}
+
+double symmetricTriples(double mh, double mk, double ml) {
+  return (2.0 * mh + 1.0) * (2.0 * mk + 1.0) * (2.0 * ml + 1.0);
+}
+
+ScanRanges symmetricRanges(double mh, double mk, double ml) {
+  const auto triples = [&](double cap) {
+    return symmetricTriples(std::min(mh, cap), std::min(mk, cap), std::min(ml, cap));
+  };
+  double cap = std::max({mh, mk, ml});
+  if (triples(cap) > kScanBudget) {
+    // triples(0) is 1: bisect for the largest whole cap within the budget.
+    double low = 0.0, high = cap;
+    while (high - low > 1.0) {
+      const double mid = std::floor((low + high) / 2.0);
+      (triples(mid) <= kScanBudget ? low : high) = mid;
+    }
+    cap = low;
+  }
+  const int h = static_cast<int>(std::min(mh, cap));
+  const int k = static_cast<int>(std::min(mk, cap));
+  const int l = static_cast<int>(std::min(ml, cap));
+  return {-h, h, -k, k, -l, l};
 }
 
 ScanRanges defaultRanges(const Cell& cell) {
   const float s = std::min(std::min(cell.a, cell.b), cell.c);
-  const int mh = defaultBound(s, cell.a);
-  const int mk = defaultBound(s, cell.b);
-  const int ml = defaultBound(s, cell.c);
-  return {-mh, mh, -mk, mk, -ml, ml};
+  return symmetricRanges(defaultBound(s, cell.a), defaultBound(s, cell.b),
+                         defaultBound(s, cell.c));
 }
 
 bool inOrder(const ScanRanges& r) {
   return r.IHMIN <= r.IHMAX && r.IKMIN <= r.IKMAX && r.ILMIN <= r.ILMAX;
 }
 
-ScanRanges scal(Session& s) {
+ScanChoice scal(Session& s) {
   message(s, "Scan values for the Miller indices required");
   message(s, "Select default values based on the unit cell");
   message(s, "parameters  (y/n)      default=y");
   const ScanRanges defaults = defaultRanges(s.cell);
-  if (!isNo(readChar(s))) return defaults;
+  if (!isNo(readChar(s))) return {defaults, false};
 
   message(s, "Default values not selected");
   for (;;) {
@@ -36,7 +57,7 @@ ScanRanges scal(Session& s) {
     message(s, "e.g -5 +5  -4 4  -3 3");
     ScanRanges r = defaults;
     readFree(s, {&r.IHMIN, &r.IHMAX, &r.IKMIN, &r.IKMAX, &r.ILMIN, &r.ILMAX});
-    if (inOrder(r)) return r;
+    if (inOrder(r)) return {r, true};
     message(s, "A minimum is above its maximum - try again");
   }
 }

@@ -13,10 +13,24 @@ struct ScanRanges {
   int ILMIN = 0, ILMAX = 0;
 };
 
+// The most index triples that one scan of default ranges visits. Only
+// cells of extreme edge ratios (beyond about 1 : 40 : 40) reach it.
+inline constexpr double kScanBudget = 5.0e6;
+
 // The default half-width m of the range of the index along `edge`:
-// trunc(6.0 x r) + 1 with r = shortest / edge held in single precision and
-// the product formed in double precision. Expects positive edges.
-int defaultBound(float shortest, float edge);
+// floor(7 x edge / shortest), formed in double precision from the
+// single-precision edges. The index of a plane of spacing d along an edge e
+// is at most e / d in any cell, so the ranges hold every plane of spacing
+// shortest / 7 or more; the shortest edge gets 7. Expects positive edges.
+double defaultBound(float shortest, float edge);
+
+// The number of triples in the ranges -mh..mh, -mk..mk, -ml..ml.
+double symmetricTriples(double mh, double mk, double ml);
+
+// The ranges -mh..mh, -mk..mk, -ml..ml. Where their scan would exceed
+// kScanBudget triples, every half-width above one common cap is cut to it,
+// the largest cap that keeps the scan within the budget.
+ScanRanges symmetricRanges(double mh, double mk, double ml);
 
 // The default ranges of a cell: -m..m for each index, from its edges.
 ScanRanges defaultRanges(const Cell& cell);
@@ -24,10 +38,16 @@ ScanRanges defaultRanges(const Cell& cell);
 // Whether every lowest value is at most its highest value.
 bool inOrder(const ScanRanges& r);
 
+// What `scal` settled: the ranges, and whether the user typed them.
+struct ScanChoice {
+  ScanRanges ranges;
+  bool typed = false;
+};
+
 // `scal`: the default ranges of `s.cell`, or six bounds that the user types
 // (starting from the defaults, so a value the answer leaves unset keeps its
 // default). Typed ranges with a lowest value above its highest are asked
 // for again. Writes to the console only. Expects positive edges.
-ScanRanges scal(Session& s);
+ScanChoice scal(Session& s);
 
 }  // namespace pliron

@@ -69,7 +69,7 @@ class ImportanceRun : public ::testing::Test {
 TEST_F(ImportanceRun, OrthorhombicCellWithoutConditions) {
   const RunResult r = runReport("CELL  1.5418 5 6 7 90 90 90", "", "");
   expectReport(r, reportHead(cellLines("   5.00000", "   6.00000", "   7.00000", "  90.00000"),
-                             "H= -7 TO  7, K= -5 TO  5, L= -5 TO  5", "") +
+                             "H= -7 TO  7, K= -8 TO  8, L= -9 TO  9", "") +
                       "   0   0   1          1             2               7.00000\n"
                       "   0   1   0          2             2               6.00000\n"
                       "   1   0   0          3             2               5.00000\n"
@@ -93,7 +93,7 @@ TEST_F(ImportanceRun, OrthorhombicCellWithoutConditions) {
 TEST_F(ImportanceRun, MonoclinicCellWithItsTwoConditions) {
   const RunResult r = runReport("CELL  1.5418 5 6 7 90 100 90", "", "7 9 2\n10 8 2\n");
   expectReport(r, reportHead(cellLines("   5.00000", "   6.00000", "   7.00000", " 100.00000"),
-                             "H= -7 TO  7, K= -5 TO  5, L= -5 TO  5",
+                             "H= -7 TO  7, K= -8 TO  8, L= -9 TO  9",
                              "      h0l:      l =2n\n      0k0:      k =2n\n") +
                       "   1   0   0          1             2               4.92404\n"
                       "   0   1  -1          2             4               4.52584\n"
@@ -164,10 +164,37 @@ TEST_F(ImportanceDialogue, TypedRangesStartAtTheDefaultsAndAreAskedAgainOutOfOrd
                        line("A minimum is above its maximum - try again") + ask + crlf("\n\n") +
                        line("Extinction conditions have to be entered")),
             std::string::npos);
-  EXPECT_NE(r.out.find(crlf("          H= -1 TO  1, K= -5 TO  5, L= -5 TO  5\n")),
+  EXPECT_NE(r.out.find(crlf("          H= -1 TO  1, K= -8 TO  8, L= -9 TO  9\n")),
             std::string::npos);
   EXPECT_NE(r.out.find(crlf("   1   0   0          3             2               5.00000\n")),
             std::string::npos);
+}
+
+// A face-centred cube of 10 A with room for 999 planes: the default ranges
+// -7..7 hold 843 allowed planes, down to d(7 7 7) = 0.82 A, while {800}
+// (d = 1.25 A) lies outside them. The default ranges are widened until every
+// plane of larger spacing than the last listed one is inside, and the
+// header shows the ranges scanned; typed ranges are scanned as typed.
+TEST_F(ImportanceDialogue, DefaultRangesWidenForALongListTypedRangesStay) {
+  dir.write("PLIRON.INP", "CELL  1.5418 10 10 10 90 90 90\r\n");
+  struct RangeCase {
+    const char* answer;
+    const char* header;
+    bool lists800;
+  };
+  const RangeCase cases[] = {
+      {"\n", "H=-12 TO 12, K=-12 TO 12, L=-12 TO 12", true},
+      {"n\n-7 7 -7 7 -7 7\n", "H= -7 TO  7, K= -7 TO  7, L= -7 TO  7", false},
+  };
+  const std::string form800 = "   8   0   0         22             6               1.25000\n";
+  for (const RangeCase& c : cases) {
+    const RunResult r = run(std::string("2\n2\nn\nn\n1000\n") + c.answer + "1 1 2\n99 0 0\n\n\n3\n4\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(crlf("     MILLER INDICIES ARE:-\n          " + std::string(c.header) + "\n")),
+              std::string::npos)
+        << c.header;
+    EXPECT_EQ(r.out.find(crlf(form800)) != std::string::npos, c.lists800) << c.header;
+  }
 }
 
 TEST_F(ImportanceDialogue, PlaneCountAboveTheListIsAskedAgain) {

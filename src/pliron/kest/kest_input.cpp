@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "absences.h"
-#include "scanrange.h"
 #include "textio.h"
 
 namespace kest {
@@ -74,8 +73,8 @@ std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable) 
   s.con = input.conditions;
   usable = pliron::cellIsUsable(s);
   if (!usable) return {};
-  const pliron::SpacingList list =
-      pliron::scanPlanes(s, pliron::defaultRanges(s.cell), pliron::kDefaultPlanes);
+  pliron::ScanRanges ranges;
+  const pliron::SpacingList list = pliron::scanDefaultRanges(s, pliron::kDefaultPlanes, ranges);
   return pliron::formsOf(list);
 }
 

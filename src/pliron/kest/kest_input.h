@@ -35,7 +35,8 @@ enum class ReadResult {
 ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::string& why);
 
 // The forms that pliron's importance calculation lists by default (default
-// scan ranges, the default number of planes) under the input's conditions.
+// scan ranges, widened as the planes require, and the default number of
+// planes) under the input's conditions.
 // Empty when the cell has no volume; `usable` tells that case apart.
 std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable);
 
