@@ -34,6 +34,16 @@ struct NewPlanes {
 // line say how many were dropped.
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state);
 
+// The operations of the symmetry file that SYMMOPS reads, read without a
+// word: none when the file is missing or cannot be read (SYMMOPS says so).
+std::vector<SymmetryOp> readOperationsQuietly(const shell::Vorfax& vx);
+
+// Whether the expansion by `ISYMM` of a list that holds `planes`, each with
+// its opposite, makes `plane`: the plane or its opposite is one of `planes`
+// or the image of one of them under an operation other than the first.
+bool expansionGives(const std::vector<SymmetryOp>& ISYMM, const std::vector<Miller>& planes,
+                    const Miller& plane);
+
 // Adds the candidate to `added` unless the plane list or `added` holds it
 // already. Returns IHIT: 1 present, 0 added.
 int RDUPLIC(shell::Vorfax& vx, const PlaneList& planes, const Miller& ITPLANE, float weight,
