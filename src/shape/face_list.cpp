@@ -1,8 +1,10 @@
 #include "shape/face_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,19 +80,23 @@ std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
 // The planes for the face file: every form line, and each marked plane
 // that the symmetry expansion to come does not make from the planes kept
 // before it. Planes of one spacing that the point group does not relate
-// (hk0 and kh0 in 4/m, a right angle that the monoclinic group does not
-// need) so all reach the crystal, while a form that the group makes whole
+// (h k 0 and k h 0 in 4/m; h 0 l and -h 0 l in a monoclinic cell whose beta
+// is 90) so all reach the crystal, while a form that the group makes whole
 // gives its form line alone. Without the expansion ("Use Dummy", or no
 // symmetry file) a marked plane is kept unless it is a kept plane or its
 // opposite.
 std::vector<Miller> planesForFaceFile(const shell::Vorfax& vx,
                                       const std::vector<ListedPlane>& listed) {
+  const bool marked = std::any_of(listed.begin(), listed.end(),
+                                  [](const ListedPlane& p) { return p.sameSpacing; });
   std::vector<SymmetryOp> ISYMM;
-  if (vx.set.IRSET(shell::irs::UseDummy) == 0) ISYMM = readOperationsQuietly(vx);
+  if (marked && vx.set.IRSET(shell::irs::UseDummy) == 0) ISYMM = readOperationsQuietly(vx);
   std::vector<Miller> kept;
+  std::set<Miller> made;  // what the expansion makes of the planes kept
   for (const ListedPlane& p : listed) {
-    if (p.sameSpacing && expansionGives(ISYMM, kept, p.hkl)) continue;
+    if (p.sameSpacing && made.contains(p.hkl)) continue;
     kept.push_back(p.hkl);
+    for (const Miller& m : expansionOf(ISYMM, p.hkl)) made.insert(m);
   }
   return kept;
 }

@@ -178,17 +178,14 @@ std::vector<SymmetryOp> readOperationsQuietly(const shell::Vorfax& vx) {
   }
 }
 
-bool expansionGives(const std::vector<SymmetryOp>& ISYMM, const std::vector<Miller>& planes,
-                    const Miller& plane) {
-  const Miller opposed = opposite(plane);
-  for (const Miller& p : planes) {
-    if (p == plane || p == opposed) return true;
-    for (std::size_t K = 1; K < ISYMM.size(); ++K) {
-      const Miller t = image(ISYMM[K], p);
-      if (t == plane || t == opposed) return true;
-    }
+std::vector<Miller> expansionOf(const std::vector<SymmetryOp>& ISYMM, const Miller& plane) {
+  std::vector<Miller> made = {plane, opposite(plane)};
+  for (std::size_t K = 1; K < ISYMM.size(); ++K) {
+    const Miller t = image(ISYMM[K], plane);
+    made.push_back(t);
+    made.push_back(opposite(t));
   }
-  return false;
+  return made;
 }
 
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {

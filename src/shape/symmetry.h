@@ -38,11 +38,10 @@ void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state);
 // word: none when the file is missing or cannot be read (SYMMOPS says so).
 std::vector<SymmetryOp> readOperationsQuietly(const shell::Vorfax& vx);
 
-// Whether the expansion by `ISYMM` of a list that holds `planes`, each with
-// its opposite, makes `plane`: the plane or its opposite is one of `planes`
-// or the image of one of them under an operation other than the first.
-bool expansionGives(const std::vector<SymmetryOp>& ISYMM, const std::vector<Miller>& planes,
-                    const Miller& plane);
+// What the expansion by `ISYMM` makes of a plane that the list holds with
+// its opposite: the plane, its images under every operation but the first,
+// and the opposites of all of them (repeats included).
+std::vector<Miller> expansionOf(const std::vector<SymmetryOp>& ISYMM, const Miller& plane);
 
 // Adds the candidate to `added` unless the plane list or `added` holds it
 // already. Returns IHIT: 1 present, 0 added.

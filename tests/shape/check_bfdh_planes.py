@@ -40,8 +40,10 @@ except ImportError:
 CASES = [
     ("tetragonal", 83, (10.0, 10.0, 7.0, 90.0, 90.0, 90.0), False),        # P4/m
     ("trigonal", 147, (10.0, 10.0, 7.0, 90.0, 90.0, 120.0), False),       # P-3
-    ("hexagonal", 175, (9.0, 9.0, 6.0, 90.0, 90.0, 120.0), False),        # P6/m
-    ("cubic", 200, (10.0, 10.0, 10.0, 90.0, 90.0, 90.0), False),          # Pm-3
+    ("hexagonal", 175, (9.0, 9.0, 3.0, 90.0, 90.0, 120.0), False),        # P6/m
+    # Pm-3: the first pair of forms of one spacing, {210} and {120}, needs
+    # more places than kest's list has, so the list ends complete before it.
+    ("cubic", 200, (10.0, 10.0, 10.0, 90.0, 90.0, 90.0), False),
     ("right_beta", 10, (5.0, 6.0, 7.0, 90.0, 90.0, 90.0), False),         # P2/m, beta 90.00
     ("equal_edges", 2, (6.0, 6.0, 7.5, 80.0, 80.0, 105.0), False),        # P-1, a = b
     ("right_beta_21c", 14, (7.0, 8.0, 9.0, 90.0, 90.0, 90.0), False),     # P21/c, beta 90.00

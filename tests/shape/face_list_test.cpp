@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "shape/symmetry.h"
@@ -202,6 +203,31 @@ TEST_F(FaceListTest, PlanesOfOneSpacingReachTheFaceFileUnlessTheSymmetryGivesThe
       "   2   1   0\n  -2  -1   0  same spacing\n  -1   2   0  same spacing\n"
       "  -2   1   0  same spacing\n   1  -2   0  same spacing\n   2  -1   0  same spacing\n"
       "  -1  -2   0  same spacing\n   1   2   0  same spacing\n\n";
+  // m-3: every cyclic permutation of the indices with every choice of signs;
+  // the 24 planes of {2 1 0}, then the 24 of {1 2 0} (from -2 0 -1 on), after
+  // the form line.
+  std::vector<SymmetryOp> mThree;
+  for (int shift = 0; shift < 3; ++shift) {
+    for (int signs = 0; signs < 8; ++signs) {
+      SymmetryOp m{};
+      for (int row = 0; row < 3; ++row) m[3 * row + (row + shift) % 3] = (signs >> row & 1) ? -1 : 1;
+      mThree.push_back(m);
+    }
+  }
+  std::string list210Cubic = "2 1 0\n";
+  for (const Miller& form : {Miller{2, 1, 0}, Miller{1, 2, 0}}) {
+    std::set<Miller> planes;
+    for (const SymmetryOp& m : mThree) {
+      Miller p{};
+      for (int row = 0; row < 3; ++row)
+        p[row] = m[3 * row] * form[0] + m[3 * row + 1] * form[1] + m[3 * row + 2] * form[2];
+      planes.insert(p);
+    }
+    for (const Miller& p : planes) {
+      list210Cubic += textio::fmt::line("(3I4)", p[0], p[1], p[2]) + "  same spacing\n";
+    }
+  }
+  list210Cubic += "\n";
   // No expansion: every marked plane but the opposites of the planes kept.
   const std::vector<std::string> unexpanded210 = {"2 1 0", "-1 2 0", "-2 1 0", "-1 -2 0"};
   struct Case {
@@ -213,6 +239,8 @@ TEST_F(FaceListTest, PlanesOfOneSpacingReachTheFaceFileUnlessTheSymmetryGivesThe
   } cases[] = {
       {"4/m: {2 1 0} and {2 -1 0} both", list210, fourOverM, std::nullopt, 0, 0,
        {"2 1 0", "-2 1 0"}},
+      {"m-3: {2 1 0} and {1 2 0} both", list210Cubic, symmetryFile(mThree), std::nullopt, 0, 0,
+       {"2 1 0", "-2 0 -1"}},
       {"2/m: one form of four planes", "1 1 0\n-1 -1 0  same spacing\n-1 1 0  same spacing\n"
        "1 -1 0  same spacing\n\n", twoOverM, std::nullopt, 0, 0, {"1 1 0"}},
       {"2/m at a right angle: (1 0 1) and (-1 0 1)", "1 0 1\n-1 0 -1  same spacing\n"
