@@ -102,7 +102,9 @@ std::vector<Form> formsOf(const SpacingList& list) {
     } else {
       if (current.multiplicity > 0) forms.push_back(current);
       current.multiplicity = 1;
+      current.planes.clear();
     }
+    current.planes.push_back(e[i]);
     current.h = e[i].h;
     current.k = e[i].k;
     current.l = e[i].l;

@@ -70,10 +70,13 @@ SpacingList scanDefaultRanges(const Session& s, int nmax, ScanRanges& used);
 // One form of the report: the indices and spacing of its last plane (the
 // one of smallest spacing, among equal spacings the one reached last) and
 // the number of its planes. Its rank is its place in the list of forms.
+// `planes` holds all of them in list order, the last plane last: planes of
+// one spacing need not be related by the crystal's symmetry.
 struct Form {
   int h = 0, k = 0, l = 0;
   int multiplicity = 0;
   float d = 0.0f;
+  std::vector<Plane> planes;
 };
 
 // The forms of the list, most important first. A plane joins the form of

@@ -1,14 +1,17 @@
 #include "shape/face_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "context/file_units.h"
 #include "context/services.h"
 #include "pending_file.h"
+#include "shape/symmetry.h"
 #include "textio.h"
 
 namespace shape {
@@ -27,10 +30,20 @@ bool fitsFaceRecord(const Miller& hkl) {
   return true;
 }
 
+// kest ends the line of a plane that shares the spacing of the form line
+// before it with this mark.
+constexpr std::string_view kSameSpacingMark = "same spacing";
+
+// One plane of pli_face.lst.
+struct ListedPlane {
+  Miller hkl;
+  bool sameSpacing;  // marked as a further plane of the form before it
+};
+
 // The planes of pli_face.lst, in list order; nothing when the list is
 // missing, a line does not begin with three integers or has an index that
 // does not fit the face file (the box is shown).
-std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
+std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
   std::ifstream in(textio::files::resolve(kBfdhList));
   if (!in.is_open()) {
     shell::messageBox(vx, shell::joinLines({"pli_face.lst not found: no BFDH crystal built",
@@ -40,10 +53,11 @@ std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
     return std::nullopt;
   }
   textio::LineReader lines(in);
-  std::vector<Miller> planes;
+  std::vector<ListedPlane> planes;
   std::string line;
   while (lines.next(line)) {
-    if (textio::fmt::trimmed(line).size() < 3) break;
+    const std::string text = textio::fmt::trimmed(line);
+    if (text.size() < 3) break;
     Miller hkl{};
     const char* fault = nullptr;
     if (textio::readFree(line, {&hkl[0], &hkl[1], &hkl[2]}) != textio::ReadStatus::Ok) {
@@ -58,9 +72,33 @@ std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
                                               "again"}));
       return std::nullopt;
     }
-    planes.push_back(hkl);
+    planes.push_back({hkl, text.ends_with(kSameSpacingMark)});
   }
   return planes;
+}
+
+// The planes for the face file: every form line, and each marked plane
+// that the symmetry expansion to come does not make from the planes kept
+// before it. Planes of one spacing that the point group does not relate
+// (h k 0 and k h 0 in 4/m; h 0 l and -h 0 l in a monoclinic cell whose beta
+// is 90) so all reach the crystal, while a form that the group makes whole
+// gives its form line alone. Without the expansion ("Use Dummy", or no
+// symmetry file) a marked plane is kept unless it is a kept plane or its
+// opposite.
+std::vector<Miller> planesForFaceFile(const shell::Vorfax& vx,
+                                      const std::vector<ListedPlane>& listed) {
+  const bool marked = std::any_of(listed.begin(), listed.end(),
+                                  [](const ListedPlane& p) { return p.sameSpacing; });
+  std::vector<SymmetryOp> ISYMM;
+  if (marked && vx.set.IRSET(shell::irs::UseDummy) == 0) ISYMM = readOperationsQuietly(vx);
+  std::vector<Miller> kept;
+  std::set<Miller> made;  // what the expansion makes of the planes kept
+  for (const ListedPlane& p : listed) {
+    if (p.sameSpacing && made.contains(p.hkl)) continue;
+    kept.push_back(p.hkl);
+    for (const Miller& m : expansionOf(ISYMM, p.hkl)) made.insert(m);
+  }
+  return kept;
 }
 
 }  // namespace
@@ -75,12 +113,12 @@ FaceLabel faceFileLabel(const Miller& hkl) {
 
 bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx) {
   shell::runEditor(vx, kBfdhList);
-  const std::optional<std::vector<Miller>> planes = readBfdhList(vx);
-  if (!planes) return false;
+  const std::optional<std::vector<ListedPlane>> listed = readBfdhList(vx);
+  if (!listed) return false;
   textio::PendingFile faces(kFaceFile, shell::unit::FaceFile);
   std::ofstream& out = faces.out();
   out << textio::fmt::free("1 / d input file (leave this line)") << '\n';
-  for (const Miller& p : *planes) {
+  for (const Miller& p : planesForFaceFile(vx, *listed)) {
     textio::fmt::put(out, "\n", "(3I4,A10)", p[0], p[1], p[2], kBfdhWeightText);
     const Miller q = opposite(p);
     textio::fmt::put(out, "\n", "(3I4,A10)", q[0], q[1], q[2], kBfdhWeightText);

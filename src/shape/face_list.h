@@ -6,6 +6,8 @@
 // or the end of the file ends the list; at most 100 records are read.
 // pli_face.lst: h k l at the start of each line; a line shorter than three
 // characters (trailing blanks aside) or the end of the file ends the list.
+// A line that ends with "same spacing" holds a further plane of the spacing
+// of the form line before it (kest lists every plane of a form that way).
 #pragma once
 
 #include <istream>
@@ -29,6 +31,9 @@ FaceLabel planeLabel(const Miller& hkl);
 // Shows pli_face.lst in the text editor, then rewrites haten.dat from it:
 // the title " 1 / d input file (leave this line)" and, for every plane, the
 // records "(3I4,A10)" of h k l and of -h -k -l with the weight "       10.".
+// Every unmarked plane is written; a "same spacing" plane only when the
+// symmetry expansion that follows (none under "Use Dummy" or without a
+// symmetry file) does not make it from the planes written before it.
 // A missing list, a line that does not begin with three integers, or one
 // with an index beyond -999 .. 999 (which "(3I4)" cannot hold for the plane
 // and its opposite) shows an OK box, leaves haten.dat as it was and returns

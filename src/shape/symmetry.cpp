@@ -18,6 +18,10 @@ constexpr SymmetryOp ICENTRO{-1, 0, 0, 0, -1, 0, 0, 0, -1};
 
 bool isVerbose(const shell::Vorfax& vx) { return vx.set.IRSET(shell::irs::Verbose) == 1; }
 
+const char* symmetryFileName(const shell::Vorfax& vx) {
+  return vx.set.IRSET(shell::irs::UseHabsym2) != 0 ? kSymmetryFile2 : kSymmetryFile;
+}
+
 // Reads the symmetry file line by line; a missing line or a line without
 // the numbers asked for is a fatal file error.
 class SymmetryFileReader {
@@ -119,12 +123,12 @@ int RDUPLIC(shell::Vorfax& vx, const PlaneList& planes, const Miller& ITPLANE, f
 
 namespace {
 
-// The first line (shown in the main window) with the operation count, then
-// every operation: a free line and three matrix rows.
-std::vector<SymmetryOp> readOperations(shell::Vorfax& vx, std::istream& in, const char* name) {
+// The first line (shown in the main window when `window` is given) with the
+// operation count, then every operation: a free line and three matrix rows.
+std::vector<SymmetryOp> readOperations(shell::Vorfax* window, std::istream& in, const char* name) {
   SymmetryFileReader file(in, name);
   const std::string first = file.nextLine();
-  shell::SOUT(vx, first, 1);
+  if (window != nullptr) shell::SOUT(*window, first, 1);
   const int NSYMM = file.count(first);
   std::vector<SymmetryOp> ISYMM;
   for (int i = 0; i < NSYMM; ++i) {
@@ -164,9 +168,29 @@ void addOpposites(shell::Vorfax& vx, PlaneList& p, int& dropped) {
 
 }  // namespace
 
+std::vector<SymmetryOp> readOperationsQuietly(const shell::Vorfax& vx) {
+  std::ifstream in(textio::files::resolve(symmetryFileName(vx)));
+  if (!in.is_open()) return {};
+  try {
+    return readOperations(nullptr, in, symmetryFileName(vx));
+  } catch (const textio::FileError&) {
+    return {};
+  }
+}
+
+std::vector<Miller> expansionOf(const std::vector<SymmetryOp>& ISYMM, const Miller& plane) {
+  std::vector<Miller> made = {plane, opposite(plane)};
+  for (std::size_t K = 1; K < ISYMM.size(); ++K) {
+    const Miller t = image(ISYMM[K], plane);
+    made.push_back(t);
+    made.push_back(opposite(t));
+  }
+  return made;
+}
+
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   IERR = 0;
-  const char* name = vx.set.IRSET(shell::irs::UseHabsym2) != 0 ? kSymmetryFile2 : kSymmetryFile;
+  const char* name = symmetryFileName(vx);
   std::ifstream in(textio::files::resolve(name));
   if (!in.is_open()) {
     // The crystal is built from the planes as read; the log and a box say
@@ -181,7 +205,7 @@ void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
     IERR = 1;
     return;
   }
-  state.symmetry.ISYMM = readOperations(vx, in, name);
+  state.symmetry.ISYMM = readOperations(&vx, in, name);
   const std::vector<SymmetryOp>& ISYMM = state.symmetry.ISYMM;
   bool centric = false;
   for (const SymmetryOp& op : ISYMM) centric = centric || op == ICENTRO;

@@ -34,6 +34,15 @@ struct NewPlanes {
 // line say how many were dropped.
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state);
 
+// The operations of the symmetry file that SYMMOPS reads, read without a
+// word: none when the file is missing or cannot be read (SYMMOPS says so).
+std::vector<SymmetryOp> readOperationsQuietly(const shell::Vorfax& vx);
+
+// What the expansion by `ISYMM` makes of a plane that the list holds with
+// its opposite: the plane, its images under every operation but the first,
+// and the opposites of all of them (repeats included).
+std::vector<Miller> expansionOf(const std::vector<SymmetryOp>& ISYMM, const Miller& plane);
+
 // Adds the candidate to `added` unless the plane list or `added` holds it
 // already. Returns IHIT: 1 present, 0 added.
 int RDUPLIC(shell::Vorfax& vx, const PlaneList& planes, const Miller& ITPLANE, float weight,

@@ -125,6 +125,7 @@ void expectForms(const FormCase& c) {
     EXPECT_EQ(forms[i].l, c.forms[i].l) << c.what << " form " << i;
     EXPECT_EQ(forms[i].multiplicity, c.forms[i].multiplicity) << c.what << " form " << i;
     EXPECT_EQ(forms[i].d, c.forms[i].d) << c.what << " form " << i;
+    EXPECT_EQ(forms[i].planes, c.forms[i].planes) << c.what << " form " << i;
   }
 }
 
@@ -132,25 +133,29 @@ TEST(FormTest, WalkOfTheList) {
   const std::vector<FormCase> cases = {
       {"a pair of opposite planes shows the one reached last", 50,
        {{-1, 0, 0, 10.0f}, {1, 0, 0, 10.0f}},
-       {{1, 0, 0, 2, 10.0f}}},
+       {{1, 0, 0, 2, 10.0f, {{-1, 0, 0, 10.0f}, {1, 0, 0, 10.0f}}}}},
       {"small steps chain into one form", 50,
        {{1, 0, 0, 10.0f}, {2, 0, 0, 9.99992f}, {3, 0, 0, 9.99984f}, {4, 0, 0, 9.999f}},
-       {{3, 0, 0, 3, 9.99984f}, {4, 0, 0, 1, 9.999f}}},
+       {{3, 0, 0, 3, 9.99984f, {{1, 0, 0, 10.0f}, {2, 0, 0, 9.99992f}, {3, 0, 0, 9.99984f}}},
+        {4, 0, 0, 1, 9.999f, {{4, 0, 0, 9.999f}}}}},
       {"the last form is reported when nothing was dropped", 4,
        {{1, 0, 0, 8.0f}, {2, 0, 0, 6.0f}, {3, 0, 0, 6.0f}},
-       {{1, 0, 0, 1, 8.0f}, {3, 0, 0, 2, 6.0f}}},
+       {{1, 0, 0, 1, 8.0f, {{1, 0, 0, 8.0f}}},
+        {3, 0, 0, 2, 6.0f, {{2, 0, 0, 6.0f}, {3, 0, 0, 6.0f}}}}},
       {"planes dropped far below the last form leave it complete", 4,
        {{1, 0, 0, 8.0f}, {2, 0, 0, 6.0f}, {3, 0, 0, 3.0f}, {4, 0, 0, 9.0f}},
-       {{4, 0, 0, 1, 9.0f}, {1, 0, 0, 1, 8.0f}, {2, 0, 0, 1, 6.0f}}},
+       {{4, 0, 0, 1, 9.0f, {{4, 0, 0, 9.0f}}},
+        {1, 0, 0, 1, 8.0f, {{1, 0, 0, 8.0f}}},
+        {2, 0, 0, 1, 6.0f, {{2, 0, 0, 6.0f}}}}},
       {"a plane of the last form that found no place makes it incomplete", 4,
        {{1, 0, 0, 8.0f}, {2, 0, 0, 6.0f}, {3, 0, 0, 6.0f}, {4, 0, 0, 6.0f}},
-       {{1, 0, 0, 1, 8.0f}}},
+       {{1, 0, 0, 1, 8.0f, {{1, 0, 0, 8.0f}}}}},
       {"a plane within the tolerance pushed off the end also counts", 3,
        {{1, 0, 0, 8.0f}, {2, 0, 0, 6.0f}, {3, 0, 0, 6.00005f}},
-       {{1, 0, 0, 1, 8.0f}}},
+       {{1, 0, 0, 1, 8.0f, {{1, 0, 0, 8.0f}}}}},
       {"a dropped plane just outside the tolerance does not", 3,
        {{1, 0, 0, 8.0f}, {2, 0, 0, 6.0f}, {3, 0, 0, 5.9998f}},
-       {{1, 0, 0, 1, 8.0f}, {2, 0, 0, 1, 6.0f}}},
+       {{1, 0, 0, 1, 8.0f, {{1, 0, 0, 8.0f}}}, {2, 0, 0, 1, 6.0f, {{2, 0, 0, 6.0f}}}}},
   };
   for (const FormCase& c : cases) expectForms(c);
 }

@@ -14,7 +14,10 @@
 namespace kest {
 namespace {
 
+using pliron::test::formLinesOfFaceList;
 using pliron::test::formLinesOfReport;
+using pliron::test::formSizesOfFaceList;
+using pliron::test::multiplicitiesOfReport;
 using pliron::test::RunResult;
 using pliron::test::TempDir;
 
@@ -27,7 +30,8 @@ constexpr const char* kP21c =
     "7 9 2    \n"
     "99 0 0\n";
 
-// The forms of that structure, most important first, as pliron ranks them.
+// The form lines of that structure, most important first, as pliron ranks
+// them.
 constexpr const char* kP21cFaces =
     "   1   0   0\n"
     "   0   1  -1\n"
@@ -108,16 +112,19 @@ TEST(KestRunTest, WritesTheFormsPlironRanksInPlironsOrder) {
   const RunResult r = runKestBinary(dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(dir.read("pli_face.lst"), kP21cFaces);
+  const std::string list = dir.read("pli_face.lst");
+  EXPECT_EQ(formLinesOfFaceList(list), kP21cFaces);
 
   // pliron's own report of the same cell and conditions (its PLIRON.INP
-  // carries a wavelength first): the indices of its form lines.
+  // carries a wavelength first): the indices of its form lines, and as
+  // many planes in each form as its multiplicity.
   TempDir plironDir;
   plironDir.write("PLIRON.INP", "CELL 1.5418 5 6 7 90 100 90\r\n");
   const RunResult p = pliron::test::runBinary(plironDir.path(),
                                               "2\n\nn\nn\n\n\n10 8 2\n7 9 2\n99 0 0\n\n\n3\n4\n");
   ASSERT_EQ(p.status, 0) << p.err;
-  EXPECT_EQ(formLinesOfReport(p.out), dir.read("pli_face.lst"));
+  EXPECT_EQ(formLinesOfReport(p.out), formLinesOfFaceList(list));
+  EXPECT_EQ(multiplicitiesOfReport(p.out), formSizesOfFaceList(list));
 }
 
 TEST(KestRunTest, WritesNothingForAGroupNotHandledOrAFileItCannotRead) {
@@ -175,9 +182,30 @@ TEST(KestRunTest, FindsTheInputWhateverItsCaseAndReplacesTheList) {
   dir.write("PLI_FACE.LST", "old\n");
   const RunResult r = runKestBinary(dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
+  // Each form line, then the other planes of its spacing in list order.
   // {210} is cut by the 49 places and left out, as pliron leaves it out.
   EXPECT_EQ(dir.read("PLI_FACE.LST"),
-            "   1   0   0\n   1   0  -1\n   1   1  -1\n   2   0   0\n\n");
+            "   1   0   0\n"
+            "  -1   0   0  same spacing\n   0  -1   0  same spacing\n"
+            "   0   0  -1  same spacing\n   0   0   1  same spacing\n"
+            "   0   1   0  same spacing\n"
+            "   1   0  -1\n"
+            "  -1  -1   0  same spacing\n  -1   0  -1  same spacing\n"
+            "   0  -1  -1  same spacing\n   0   1   1  same spacing\n"
+            "   1   0   1  same spacing\n   1   1   0  same spacing\n"
+            "  -1   0   1  same spacing\n  -1   1   0  same spacing\n"
+            "   0  -1   1  same spacing\n   0   1  -1  same spacing\n"
+            "   1  -1   0  same spacing\n"
+            "   1   1  -1\n"
+            "  -1  -1  -1  same spacing\n   1   1   1  same spacing\n"
+            "  -1  -1   1  same spacing\n  -1   1  -1  same spacing\n"
+            "  -1   1   1  same spacing\n   1  -1  -1  same spacing\n"
+            "   1  -1   1  same spacing\n"
+            "   2   0   0\n"
+            "  -2   0   0  same spacing\n   0  -2   0  same spacing\n"
+            "   0   0  -2  same spacing\n   0   0   2  same spacing\n"
+            "   0   2   0  same spacing\n"
+            "\n");
   EXPECT_FALSE(dir.exists("pli_face.lst"));
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <sstream>
 
+#include "shape/symmetry.h"
 #include "shape_fixture.h"
 #include "textio.h"
 
@@ -154,6 +156,119 @@ TEST_F(FaceListTest, BfdhListEndsAtAShortLineOrTheEndOfTheFile) {
     const std::string faces = t.read("haten.dat");
     EXPECT_EQ(std::count(faces.begin(), faces.end(), '\n'), 1 + c.records) << c.list;
   }
+}
+
+// A symmetry file of the given matrices (rows of h k l as columns), in the
+// layout of HABSYM.LST.
+std::string symmetryFile(const std::vector<SymmetryOp>& ops) {
+  std::string text = " " + std::to_string(ops.size()) + "\n";
+  for (const SymmetryOp& m : ops) {
+    text += " \n" + textio::fmt::line("(3I4)", m[0], m[1], m[2]) + "\n" +
+            textio::fmt::line("(3I4)", m[3], m[4], m[5]) + "\n" +
+            textio::fmt::line("(3I4)", m[6], m[7], m[8]) + "\n";
+  }
+  return text;
+}
+
+// The planes that haten.dat was written for: the first of each pair of
+// records (plane, opposite), as "h k l".
+std::vector<std::string> faceFilePlanes(const std::string& faces) {
+  std::istringstream in(faces);
+  std::string line;
+  std::getline(in, line);  // title
+  std::vector<std::string> out;
+  for (int n = 0; std::getline(in, line); ++n) {
+    std::istringstream record(line);
+    int h = 0, k = 0, l = 0;
+    record >> h >> k >> l;
+    if (n % 2 == 0) out.push_back(std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l));
+  }
+  return out;
+}
+
+// Planes of one spacing that the point group does not relate all reach the
+// face file; a marked plane that the expansion makes from the planes before
+// it does not, so a form that the group makes whole gives its form line
+// alone, as a list of form lines did.
+TEST_F(FaceListTest, PlanesOfOneSpacingReachTheFaceFileUnlessTheSymmetryGivesThem) {
+  const SymmetryOp e{1, 0, 0, 0, 1, 0, 0, 0, 1}, inv{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  const SymmetryOp c4{0, -1, 0, 1, 0, 0, 0, 0, 1}, c2{-1, 0, 0, 0, -1, 0, 0, 0, 1};
+  const SymmetryOp c4i{0, 1, 0, -1, 0, 0, 0, 0, 1}, mz{1, 0, 0, 0, 1, 0, 0, 0, -1};
+  const SymmetryOp s4{0, 1, 0, -1, 0, 0, 0, 0, -1}, s4i{0, -1, 0, 1, 0, 0, 0, 0, -1};
+  const std::string fourOverM = symmetryFile({e, c4, c2, c4i, inv, s4i, mz, s4});
+  const std::string twoOverM = symmetryFile({e, {-1, 0, 0, 0, 1, 0, 0, 0, -1}, inv,
+                                             {1, 0, 0, 0, -1, 0, 0, 0, 1}});
+  // kest's list of the eight planes of spacing d(210) in a 4/m cell.
+  const std::string list210 =
+      "   2   1   0\n  -2  -1   0  same spacing\n  -1   2   0  same spacing\n"
+      "  -2   1   0  same spacing\n   1  -2   0  same spacing\n   2  -1   0  same spacing\n"
+      "  -1  -2   0  same spacing\n   1   2   0  same spacing\n\n";
+  // m-3: every cyclic permutation of the indices with every choice of signs;
+  // the 24 planes of {2 1 0}, then the 24 of {1 2 0} (from -2 0 -1 on), after
+  // the form line.
+  std::vector<SymmetryOp> mThree;
+  for (int shift = 0; shift < 3; ++shift) {
+    for (int signs = 0; signs < 8; ++signs) {
+      SymmetryOp m{};
+      for (int row = 0; row < 3; ++row) m[3 * row + (row + shift) % 3] = (signs >> row & 1) ? -1 : 1;
+      mThree.push_back(m);
+    }
+  }
+  std::string list210Cubic = "2 1 0\n";
+  for (const Miller& form : {Miller{2, 1, 0}, Miller{1, 2, 0}}) {
+    std::set<Miller> planes;
+    for (const SymmetryOp& m : mThree) {
+      Miller p{};
+      for (int row = 0; row < 3; ++row)
+        p[row] = m[3 * row] * form[0] + m[3 * row + 1] * form[1] + m[3 * row + 2] * form[2];
+      planes.insert(p);
+    }
+    for (const Miller& p : planes) {
+      list210Cubic += textio::fmt::line("(3I4)", p[0], p[1], p[2]) + "  same spacing\n";
+    }
+  }
+  list210Cubic += "\n";
+  // No expansion: every marked plane but the opposites of the planes kept.
+  const std::vector<std::string> unexpanded210 = {"2 1 0", "-1 2 0", "-2 1 0", "-1 -2 0"};
+  struct Case {
+    const char* what;
+    std::string list;
+    std::optional<std::string> habsym, habsym2;
+    int useHabsym2, useDummy;
+    std::vector<std::string> planes;
+  } cases[] = {
+      {"4/m: {2 1 0} and {2 -1 0} both", list210, fourOverM, std::nullopt, 0, 0,
+       {"2 1 0", "-2 1 0"}},
+      {"m-3: {2 1 0} and {1 2 0} both", list210Cubic, symmetryFile(mThree), std::nullopt, 0, 0,
+       {"2 1 0", "-2 0 -1"}},
+      {"2/m: one form of four planes", "1 1 0\n-1 -1 0  same spacing\n-1 1 0  same spacing\n"
+       "1 -1 0  same spacing\n\n", twoOverM, std::nullopt, 0, 0, {"1 1 0"}},
+      {"2/m at a right angle: (1 0 1) and (-1 0 1)", "1 0 1\n-1 0 -1  same spacing\n"
+       "-1 0 1  same spacing\n1 0 -1  same spacing\n0 1 0\n0 -1 0  same spacing\n\n",
+       twoOverM, std::nullopt, 0, 0, {"1 0 1", "-1 0 1", "0 1 0"}},
+      {"a form line is always written, as in a list typed by hand", "1 0 0\n-1 0 0\n0 1 0\n\n",
+       fourOverM, std::nullopt, 0, 0, {"1 0 0", "-1 0 0", "0 1 0"}},
+      {"Use Dummy: no expansion", list210, fourOverM, std::nullopt, 0, 1, unexpanded210},
+      {"no symmetry file", list210, std::nullopt, std::nullopt, 0, 0, unexpanded210},
+      {"HABSYM2.LST when the settings ask for it", list210, fourOverM, symmetryFile({e}), 1, 0,
+       unexpanded210},
+      {"HABSYM2.LST asked for and missing", list210, fourOverM, std::nullopt, 1, 0,
+       unexpanded210},
+      {"a symmetry file that cannot be read", list210, " 2\n \n 1 0 0\n", std::nullopt, 0, 0,
+       unexpanded210},
+  };
+  for (const Case& c : cases) {
+    textio::files::removeAll("HABSYM.LST");
+    textio::files::removeAll("HABSYM2.LST");
+    if (c.habsym) t.write("HABSYM.LST", *c.habsym);
+    if (c.habsym2) t.write("HABSYM2.LST", *c.habsym2);
+    vx.set.IRSET(shell::irs::UseHabsym2) = c.useHabsym2;
+    vx.set.IRSET(shell::irs::UseDummy) = c.useDummy;
+    t.write("pli_face.lst", c.list);
+    ASSERT_TRUE(rebuildFaceFileFromBfdhList(vx)) << c.what;
+    EXPECT_EQ(faceFilePlanes(t.read("haten.dat")), c.planes) << c.what;
+  }
+  EXPECT_TRUE(kit.messages().empty());
 }
 
 // Each box names the problem and its cure; no menu label in it keeps the

@@ -26,7 +26,7 @@ const std::string kAspirinInput =
     "7 9 2    \n"
     "99 0 0\n";
 
-// The forms of that input, most important first.
+// The form lines of that input, most important first.
 const std::string kAspirinFaces =
     "   1   0   0\n"
     "   2   0   0\n"
@@ -92,8 +92,9 @@ TEST(VorfaxKest, StartUpLeavesTheFormsPlironRanksInTheJobFolder) {
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(t.read("rec/calls.txt"), "pfe32 [pli_face.lst]\nZelkor [aspirin] [1]\n") << r.out;
   EXPECT_EQ(t.read("rec/input.seen"), kAspirinInput);
-  EXPECT_EQ(t.read("rec/faces.seen"), kAspirinFaces);
-  EXPECT_EQ(t.read("rec/faces.seen"), plironForms(rec, t.read("rec/input.seen")));
+  const std::string list = t.read("rec/faces.seen");
+  EXPECT_EQ(pliron::test::formLinesOfFaceList(list), kAspirinFaces);
+  EXPECT_EQ(pliron::test::formLinesOfFaceList(list), plironForms(rec, t.read("rec/input.seen")));
   EXPECT_FALSE(fs::exists(job / "pli_face.lst"));
 }
 

@@ -79,7 +79,14 @@ std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable) 
 }
 
 void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms) {
-  for (const pliron::Form& f : forms) textio::fmt::put(out, "\n", "(3I4)", f.h, f.k, f.l);
+  for (const pliron::Form& f : forms) {
+    textio::fmt::put(out, "\n", "(3I4)", f.h, f.k, f.l);
+    // The form line is the form's last plane; the others follow it.
+    for (std::size_t i = 0; i + 1 < f.planes.size(); ++i) {
+      const pliron::Plane& p = f.planes[i];
+      textio::fmt::put(out, "\n", "(3I4,2X,A)", p.h, p.k, p.l, kSameSpacingMark);
+    }
+  }
   out << '\n';
 }
 

@@ -2,8 +2,9 @@
 // start-up. It reads the PLIRON.INP that vorfax writes (the cell and the
 // absence codes of the space group), ranks the planes by the BFDH rule with
 // pliron's own importance calculation, and leaves the face list
-// pli_face.lst: one h k l per form, most important first, then an empty
-// line.
+// pli_face.lst: the forms, most important first, then an empty line. Each
+// form is its form line (the h k l that pliron's report shows) followed by
+// the other planes of its spacing, each marked "same spacing".
 #pragma once
 
 #include <filesystem>
@@ -40,7 +41,15 @@ ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::st
 // Empty when the cell has no volume; `usable` tells that case apart.
 std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable);
 
-// pli_face.lst: "(3I4)" h k l of each form, then an empty line; LF ends.
+// The mark that ends the line of a plane that shares the spacing of the
+// form line before it. vorfax keeps such a plane only when the symmetry of
+// the planes before it does not give it; a reader of h k l alone takes it
+// as one more plane.
+inline constexpr const char* kSameSpacingMark = "same spacing";
+
+// pli_face.lst: for each form "(3I4)" h k l of its form line, then "(3I4)"
+// h k l and the mark of each other plane of the form in list order; an
+// empty line ends the list; LF ends each line.
 void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms);
 
 // The usage that -h and --help show and that an argument, which kest does not
