@@ -99,6 +99,8 @@ void analyseFacesCommand(Vorfax& vx, const Cell& cell) {
     helpCommand(vx);
     return;
   }
+  // A block the analysis refuses leaves the earlier hit files.
+  if (!faces::blocksUsable(vx, cell, IERR)) return;
   vx.kit.IOsDeleteFile("*_hit.ins");
   faces::SUB_ANALYSE_F(vx, cell, IERR);
   reportFaceAnalysis(vx, IERR);
