@@ -5,6 +5,7 @@
 #include "faces/analyse.h"
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "context/services.h"
@@ -154,6 +155,14 @@ void faceAnalysis(FaceRun& run, std::istream& hbList) {
 }  // namespace
 
 // ------------------------------------------------------- SUB_ANALYSE_F
+
+bool blocksUsable(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
+  auto run = std::make_unique<FaceRun>(vx, cell);
+  run->code = code;
+  const bool usable = checkBlocks(*run) == Step::Next;
+  code = run->code;
+  return usable;
+}
 
 void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
   auto run = std::make_unique<FaceRun>(vx, cell);

@@ -15,6 +15,13 @@ inline constexpr int kMissingBlock = 2;    // a block or slab file cannot be ope
 inline constexpr int kStoppedWithMessage = 3;  // stopped at a problem that its own box
                                                // named with its cure
 
+// Before a face analysis deletes the results of the earlier one: false,
+// with the box of the analysis and `code` kStoppedWithMessage, when a block
+// file (block_s.ins with "Use block_s") is one the analysis would refuse as
+// unusable (an atom too far out, a line it cannot read, no CELL line, no
+// atoms, too many). Reads the blocks only; `cell` is the structure cell.
+bool blocksUsable(shell::Vorfax& vx, const shell::Cell& cell, int& code);
+
 // SUB_ANALYSE_F(cell, code): `cell` is the structure cell, only read. `code`
 // is the mode on entry; on return 0 after a face analysis (also one that
 // stopped at its own "more than 9999 molecules" message), 1, 2 or 3 as

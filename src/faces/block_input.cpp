@@ -161,19 +161,19 @@ Step copyBlockS(FaceRun& run, Block block) {
                                     "Use block_s in Setup"}));
 }
 
-Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell* structureCell) {
-  std::ifstream in(textio::files::resolve(fileName));
-  if (!in) return run.stop(kMissingBlock);
-  const std::string name(fileName);
-  const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements, structureCell, &run.CELL);
+namespace {
+
+// Whether the read stopped where the run stops without refusing the block
+// with a box of its own: a file cut short, a cell that differs.
+bool endsTheRunOtherwise(BlockRead::Status status) {
+  return status == BlockRead::Status::EndBeforeFvar ||
+         status == BlockRead::Status::EndBeforeHklf || status == BlockRead::Status::CellDiffers;
+}
+
+// Stops with the box of a block read that the run cannot use (see
+// loadBlockFile); Step::Next for a usable one.
+Step refuseUnusable(FaceRun& run, const std::string& name, const BlockRead& r) {
   switch (r.status) {
-    case BlockRead::Status::Ok:
-      break;
-    case BlockRead::Status::EndBeforeFvar:
-    case BlockRead::Status::EndBeforeHklf:
-      throw textio::FileError("end of file", name, unit::Block);
-    case BlockRead::Status::CellDiffers:
-      return run.stop(kCellDiffers);
     case BlockRead::Status::NoCell:
       return run.stopAtUnusableBlock("No CELL line before FVAR in " + name);
     case BlockRead::Status::TooManyAtoms:
@@ -184,8 +184,36 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
     case BlockRead::Status::FarAtom:
       return run.stopAtUnusableBlock(
           farAtomText(run.useBlockS() ? name + " (copied from block_s.ins)" : name, r.line));
+    default:
+      break;
   }
   if (run.atoms.LATM == 0) return run.stopAtUnusableBlock("No atoms in " + name);
+  return Step::Next;
+}
+
+}  // namespace
+
+Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell* structureCell) {
+  std::ifstream in(textio::files::resolve(fileName));
+  if (!in) return run.stop(kMissingBlock);
+  const std::string name(fileName);
+  const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements, structureCell, &run.CELL);
+  if (r.status == BlockRead::Status::CellDiffers) return run.stop(kCellDiffers);
+  if (endsTheRunOtherwise(r.status)) throw textio::FileError("end of file", name, unit::Block);
+  return refuseUnusable(run, name, r);
+}
+
+Step checkBlocks(FaceRun& run) {
+  for (Block block : {Block::A, Block::B, Block::C}) {
+    // With "Use block_s" every block is a copy of block_s.ins: read once.
+    std::ifstream in(textio::files::resolve(run.useBlockS() ? "block_s.ins" : blockFileName(block)));
+    if (!in) return Step::Next;
+    const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements,
+                                       block == Block::A ? &run.CELL : nullptr, &run.CELL);
+    if (endsTheRunOtherwise(r.status)) return Step::Next;
+    if (refuseUnusable(run, std::string(blockFileName(block)), r) == Step::Stop) return Step::Stop;
+    if (run.useBlockS()) break;
+  }
   return Step::Next;
 }
 

@@ -44,6 +44,15 @@ Step copyBlockS(FaceRun& run, Block block);
 Step loadBlockFile(FaceRun& run, std::string_view fileName,
                    const crystal::Cell* structureCell = nullptr);
 
+// The three block files (block_s.ins in their place with "Use block_s") read
+// as the run will read them, before the command deletes or writes anything:
+// stops with the box and code of loadBlockFile at the first one the run
+// would refuse as unusable, so that the results of the earlier analysis
+// stay. A block that is missing, cut short or of another cell ends the
+// check without a stop: the run meets it and tells it as before. Fills
+// run.atoms; writes no file.
+Step checkBlocks(FaceRun& run);
+
 // Charges of ru_aty.lst for rows 0..n-1 of the table: every line is taken;
 // a name matches when it equals the atom's name after ULCASE of both; a
 // later line wins; an atom that no line names gets 0.0. Stops the command

@@ -66,7 +66,7 @@ bool copyFile(std::string_view from, std::string_view to, std::string& error) {
   try {
     std::ifstream in(source, std::ios::binary);
     if (!in) throw textio::FileError("Cannot open file", source.string(), 0);
-    textio::PendingFile copy(to, 0);
+    textio::PendingFile copy(to, 0, ".", textio::PendingFile::Protected::Replaced);
     copyBytes(in, copy.out());
     if (in.bad()) throw textio::FileError("read error", source.string(), 0);
     const fs::perms mode = fs::status(source, ec).permissions();

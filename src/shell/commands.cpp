@@ -6,6 +6,7 @@
 #include "shape/quavel.h"
 #include "context/file_units.h"
 #include "context/services.h"
+#include "pending_file.h"
 #include "textio.h"
 
 namespace shell {
@@ -53,9 +54,10 @@ void editHbListCommand(Vorfax& vx) {
   vx.job.NJ = static_cast<int>(vx.job.JNAME.size());
   const std::string name = vx.job.JNAME + "_hb.lst";
   if (!textio::files::exists(name)) {
-    std::ofstream out = textio::files::openWrite(name, unit::HbList);
-    writeHbListTemplate(out);
-    textio::files::closeWritten(out, name, unit::HbList);
+    // Written aside: a cut template would be kept as the list.
+    textio::PendingFile out(name, unit::HbList);
+    writeHbListTemplate(out.out());
+    out.commit();
   }
   runEditor(vx, name);
 }
@@ -97,6 +99,8 @@ void analyseFacesCommand(Vorfax& vx, const Cell& cell) {
     helpCommand(vx);
     return;
   }
+  // A block the analysis refuses leaves the earlier hit files.
+  if (!faces::blocksUsable(vx, cell, IERR)) return;
   vx.kit.IOsDeleteFile("*_hit.ins");
   faces::SUB_ANALYSE_F(vx, cell, IERR);
   reportFaceAnalysis(vx, IERR);

@@ -1,6 +1,7 @@
 #include "shell/instance_file.h"
 
 #include "context/file_units.h"
+#include "pending_file.h"
 #include "textio.h"
 
 namespace shell {
@@ -24,12 +25,16 @@ std::string readInstanceFile(const std::filesystem::path& file) {
 }
 
 void writeInstanceFile(const std::filesystem::path& file, const std::string& folder) {
-  std::ofstream out = textio::files::openWrite(file.filename().string(), unit::Instance,
-                                               file.parent_path());
+  // Written aside: the earlier folder stays named until the new one is.
+  textio::PendingFile out(file.filename().string(), unit::Instance, file.parent_path());
   std::string record = folder;
   if (record.size() < 256) record.resize(256, ' ');
-  out << record << '\n';
-  textio::files::closeWritten(out, file.string(), unit::Instance);
+  out.out() << record << '\n';
+  try {
+    out.commit();
+  } catch (const textio::FileError& e) {
+    throw textio::FileError(e.error(), file.string(), e.unit());
+  }
 }
 
 }  // namespace shell

@@ -226,9 +226,11 @@ bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
     messageBox(vx, joinLines({"No CELL line in " + p4pName, "No dummy INS file written"}));
     return false;
   }
-  std::ofstream out = textio::files::openWrite(insName, unit::Structure);
-  writeDummyStructure(out, *cell);
-  textio::files::closeWritten(out, insName, unit::Structure);
+  // Written aside: a cut file would be taken for the structure at the next
+  // start.
+  textio::PendingFile out(insName, unit::Structure);
+  writeDummyStructure(out.out(), *cell);
+  out.commit();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "pending_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -84,13 +85,15 @@ constexpr int kNameAttempts = 100;
 
 }  // namespace
 
-PendingFile::PendingFile(std::string_view name, int unit, const fs::path& dir) {
-  open(name, unit, dir);
+PendingFile::PendingFile(std::string_view name, int unit, const fs::path& dir,
+                         Protected earlier) {
+  open(name, unit, dir, earlier);
 }
 
 PendingFile::~PendingFile() { discard(); }
 
-void PendingFile::open(std::string_view name, int unit, const fs::path& dir) {
+void PendingFile::open(std::string_view name, int unit, const fs::path& dir,
+                       Protected earlier) {
   discard();
   name_ = std::string(name);
   unit_ = unit;
@@ -107,8 +110,16 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir) {
   }
   // The file itself, not a link to it, is replaced; a link that leads
   // nowhere is replaced by the file.
-  target_ = fs::exists(status) ? fs::canonical(resolved, ec) : fs::absolute(resolved, ec);
+  const bool replacing = fs::exists(status);
+  target_ = replacing ? fs::canonical(resolved, ec) : fs::absolute(resolved, ec);
   if (ec) throw FileError(std::string(kCannotCreate) + " (" + ec.message() + ")", shown, unit);
+  // A file the user may not write stays as it is, as it would when opened
+  // for writing in place; the one replaced keeps its permission bits.
+  if (replacing && earlier == Protected::Refused && ::access(target_.c_str(), W_OK) != 0) {
+    const int error = errno;
+    throw FileError(kCannotCreate + describeErrno(error), shown, unit);
+  }
+  const mode_t kept = static_cast<mode_t>(status.permissions() & fs::perms::all);
 
   const std::string stem = "." + target_.filename().string() + ".part-";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -137,6 +148,13 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir) {
   errno = 0;
   out_.open(temp_, std::ios::out | std::ios::trunc | std::ios::binary);
   if (!out_) {
+    const int error = errno;
+    discard();
+    throw FileError(kCannotCreate + describeErrno(error), shown, unit);
+  }
+  // Given once the temporary is open: bits that deny its owner writing
+  // (a file the user writes as one of its group) do not stop the writing.
+  if (replacing && ::chmod(temp_.c_str(), kept) != 0) {
     const int error = errno;
     discard();
     throw FileError(kCannotCreate + describeErrno(error), shown, unit);

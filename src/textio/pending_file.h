@@ -18,10 +18,16 @@ namespace textio {
 
 class PendingFile {
  public:
+  // What becomes of an earlier file the user may not write: refused, as
+  // writing it in place would be, or replaced all the same (a copy, whose
+  // permissions are its source's whatever the earlier copy had).
+  enum class Protected { Refused, Replaced };
+
   // Nothing pending until open().
   PendingFile() = default;
   // Same as open().
-  PendingFile(std::string_view name, int unit, const std::filesystem::path& dir = ".");
+  PendingFile(std::string_view name, int unit, const std::filesystem::path& dir = ".",
+              Protected earlier = Protected::Refused);
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   // A file not committed is discarded.
@@ -30,12 +36,16 @@ class PendingFile {
   // Creates the temporary ".<leaf>.part-XXXXXX" beside the file `name`
   // (looked up in `dir` without regard to case, as files::openWrite does;
   // a link to a file is followed, so the file it names is the one
-  // replaced), with the permissions of any new file, and opens it for
-  // writing. A name that stands for a device or a pipe (/dev/null) cannot
-  // be replaced and is opened for writing as it is. A file still pending
-  // from an earlier open() is discarded first. Throws FileError naming the
-  // file and `unit` when the file cannot be started.
-  void open(std::string_view name, int unit, const std::filesystem::path& dir = ".");
+  // replaced), with the permission bits of the file it replaces (those of
+  // any new file when there is none), and opens it for writing. A file the
+  // user may not write is not replaced unless `earlier` says so: FileError,
+  // as when it is opened for writing in place. A name that stands for a
+  // device or a pipe (/dev/null) cannot be replaced and is opened for
+  // writing as it is. A file still pending from an earlier open() is
+  // discarded first. Throws FileError naming the file and `unit` when the
+  // file cannot be started.
+  void open(std::string_view name, int unit, const std::filesystem::path& dir = ".",
+            Protected earlier = Protected::Refused);
 
   // Whether a file is open and not yet committed or discarded.
   bool isOpen() const { return !temp_.empty() || direct_; }

@@ -239,6 +239,19 @@ TEST_F(SliceCommand, FarAtomsAreRefusedAtOnceNamingTheirLine) {
   }
 }
 
+// A file refused for an atom far out leaves the hit file of its earlier
+// slice: the atoms are checked before the earlier file is deleted.
+TEST_F(SliceCommand, ARefusedFileLeavesTheEarlierHitFile) {
+  std::string text = kSlab;
+  text.insert(text.find("HKLF"), "O4    4   0.5 0.5 1.0e4\n");
+  t.write("slices/far.ins", text);
+  t.write("hits_far.ins", "earlier slice\n");
+  EXPECT_EQ(run(slices() + "/far.ins"), kSliceAnalysis);
+  ASSERT_EQ(kit.messages().size(), 1u);
+  EXPECT_TRUE(kit.messages()[0].text.starts_with("Atom too far out in line 7 of "));
+  EXPECT_EQ(t.read("hits_far.ins"), "earlier slice\n");
+}
+
 TEST_F(SliceCommand, NoAtomsGiveZeros) {
   t.write("slices/empty.ins", "CELL 0.7 10 10 10 90 90 90\nFVAR\nHKLF 4\n");
   run(slices() + "/empty.ins");

@@ -4,7 +4,11 @@
 // the launcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +120,80 @@ TEST(VorfaxFaceRun, EachStopShowsOneBox) {
     ASSERT_NE(box, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Message:", box + 1), std::string::npos) << r.out;
     EXPECT_EQ(r.out.compare(box, c.box.size(), c.box), 0) << r.out;
+  }
+}
+
+// A block the analysis refuses is refused before anything of the earlier
+// analysis is deleted or written over: every file of the job folder but the
+// run log stays as it was, whichever block holds the problem.
+TEST(VorfaxFaceRun, ARefusedBlockLeavesTheEarlierResults) {
+  struct Case {
+    const char* what;
+    std::string block;     // the example's block the bad line goes into
+    std::string written;   // the file it is written to
+    std::string atomLine;  // put before HKLF
+    std::string setup;     // menu lines before "Analyse Faces"
+    std::string box;       // the box's first line, up to the line number
+    std::vector<std::string> setUp = {};  // files the setup writes
+  };
+  const std::string useBlockS = "Setup\nUse block_s=1\nOK\n";
+  const std::vector<Case> cases = {
+      {"an atom far out in block a", "block_a.ins", "block_a.ins", "N1     1   1e4  0.5  0.5", "",
+       "Atom too far out in line "},
+      {"an atom far out in block b", "block_b.ins", "block_b.ins", "N1     1   0.5 -1e4  0.5", "",
+       "Atom too far out in line "},
+      {"an atom far out in block c", "block_c.ins", "block_c.ins", "N1     1   0.5  0.5  1e5", "",
+       "Atom too far out in line "},
+      {"a line that cannot be read in block c", "block_c.ins", "block_c.ins",
+       "N1     1   0.5  x  0.5", "", "Cannot read line "},
+      // Setup copies block_s.ins over the three blocks, as it always does.
+      {"an atom far out in block_s", "block_a.ins", "block_s.ins", "N1     1   0.5  0.5  1e5",
+       useBlockS, "Atom too far out in line ", {"block_a.ins", "block_b.ins", "block_c.ins"}},
+  };
+  // What an earlier analysis left.
+  const std::vector<std::string> earlier = {"bl_a_hit.ins",    "bl_c_n_hit.ins", "bl_110_hit.ins",
+                                            "bl_100_mhit.ins", "bl_110.ins",     "a_map.lst"};
+  const auto files = [](const fs::path& folder) {
+    std::map<std::string, std::string> texts;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file() || name == "VORFAX.LOG" || name == "vorfax.lock") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      texts[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return texts;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExampleJob e;
+    for (const std::string& name : earlier) e.t.write("job/" + name, "earlier " + name + "\n");
+    std::string text = e.t.read("job/" + c.block);
+    const std::size_t hklf = text.find("HKLF");
+    ASSERT_NE(hklf, std::string::npos);
+    const long line = std::count(text.begin(), text.begin() + hklf, '\n') + 1;
+    text.insert(hklf, c.atomLine + "\n");
+    e.t.write("job/" + c.written, text);
+    const std::map<std::string, std::string> before = files(e.job);
+
+    const VorfaxProcess r = runVorfax(VORFAX_EXE, e.job, e.exe, {"aspirin_QEV", "1"},
+                                      c.setup + "Analyse Faces\nclose\n", e.rec);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string shown =
+        c.written == "block_s.ins" ? "block_a.ins (copied from block_s.ins)" : c.block;
+    EXPECT_TRUE(has(r.out, "Message: " + c.box + std::to_string(line) + " of " + shown)) << r.out;
+    EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;  // no pass started
+    // The names of the files made, changed or gone: only the setup's.
+    const std::map<std::string, std::string> after = files(e.job);
+    std::vector<std::string> differ;
+    for (const auto& [name, text] : after) {
+      const auto was = before.find(name);
+      if (was == before.end() || was->second != text) differ.push_back(name);
+    }
+    for (const auto& [name, text] : before) {
+      if (after.count(name) == 0) differ.push_back(name);
+    }
+    EXPECT_EQ(differ, c.setUp);
+    for (const std::string& name : c.setUp) EXPECT_EQ(after.at(name), after.at(c.written));
   }
 }
 

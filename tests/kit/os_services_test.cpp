@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console_kit.h"
+#include "ordinary_user.h"
 #include "os_services.h"
 #include "temp_folder.h"
 
@@ -116,6 +117,28 @@ TEST_F(FileServices, CopyKeepsTheRunBitAndReplacesACaseVariantUnderItsName) {
   int entries = 0;
   for (auto& e : fs::directory_iterator(folder_.path())) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);
+}
+
+// A copy takes its source's permissions: a read-only installation file
+// gives a read-only copy, which the next copy replaces all the same, also
+// for a user who may not write the earlier copy.
+TEST_F(FileServices, CopyReplacesAnEarlierReadOnlyCopy) {
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(folder_.path(), fs::perms::all);
+  folder_.write("install/l_j_17.dat", "new\n");
+  fs::permissions(folder_.path() / "install/l_j_17.dat", readOnly);
+  folder_.write("l_j_17.dat", "earlier\n");
+  fs::permissions(folder_.path() / "l_j_17.dat", readOnly);
+  const std::string source = (folder_.path() / "install/l_j_17.dat").string();
+  const int code = testing_support::runAsOrdinaryUser(
+      [&] { return kit_.IOsCopyFile(source, "l_j_17.dat") ? 0 : 1; });
+  if (code == testing_support::kNoOrdinaryUser) GTEST_SKIP() << "no ordinary user to run as";
+  EXPECT_EQ(code, 0);
+  std::ifstream copy(folder_.path() / "l_j_17.dat");
+  std::string line;
+  std::getline(copy, line);
+  EXPECT_EQ(line, "new");
+  EXPECT_EQ(fs::status(folder_.path() / "l_j_17.dat").permissions(), readOnly);
 }
 
 TEST_F(FileServices, FailuresAreRecordedNotShown) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_kit.h"
+#include "file_size_limit.h"
 #include "faces/analyse.h"
 #include "shell/commands.h"
 #include "shell/event_loop.h"
@@ -48,6 +49,24 @@ struct KitFixture : ::testing::Test {
     return m;
   }
 };
+
+// A full disk while the H-bond list template is written is a write error
+// naming it, and no cut template is left to be taken for the list; the
+// editor is not started.
+TEST_F(KitFixture, AnHbListTemplateCutShortIsNotLeft) {
+  const int code = testing_support::runWithFileSizeLimit(100, [this] {
+    try {
+      editHbListCommand(vx);
+    } catch (const textio::FileError& e) {
+      const bool named = e.error() == "write error" && e.file() == "asp_hb.lst" && e.unit() == 19;
+      return named && kit.commands().empty() ? 0 : 2;
+    }
+    return 1;  // taken for a success
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(t.exists("asp_hb.lst"));
+  EXPECT_EQ(temporaries(t.path()), std::vector<std::string>{});
+}
 
 TEST_F(KitFixture, FileSelectRefusesBlanksAndSplitsTheChoice) {
   t.write("my jobs/a.mmf", "");

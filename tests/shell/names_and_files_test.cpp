@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "file_size_limit.h"
 #include "shell/atom_types.h"
 #include "shell/instance_file.h"
 #include "shell/job_name.h"
@@ -70,6 +71,25 @@ TEST(InstanceFile, WrittenAsA256CharacterRecord) {
   const std::string text = t.read("pelvan/dir1.def");
   EXPECT_EQ(text, "/data/jobs" + std::string(246, ' ') + "\n");
   EXPECT_EQ(readInstanceFile(file), "/data/jobs");
+}
+
+// A full disk while the instance file is written is a write error naming it;
+// the folder named before stays named.
+TEST(InstanceFile, AFullDiskKeepsTheEarlierFolder) {
+  TempDir t;
+  t.write("pelvan/dir1.def", "/data/earlier\n");
+  const auto file = instanceFilePath(t.path(), '1');
+  const int code = testing_support::runWithFileSizeLimit(100, [&] {
+    try {
+      writeInstanceFile(file, "/data/jobs");
+    } catch (const textio::FileError& e) {
+      return e.error() == "write error" && e.file() == file.string() && e.unit() == 11 ? 0 : 2;
+    }
+    return 1;  // taken for a success
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readInstanceFile(file), "/data/earlier");
+  EXPECT_EQ(temporaries(t.path() / "pelvan"), std::vector<std::string>{});
 }
 
 struct AtomTypesRun {

@@ -604,6 +604,32 @@ TEST(VorfaxRun, StartUpFilesOnAFullDiskAreFatalFileErrors) {
   }
 }
 
+// The dummy structure file of a P4P job is read as the structure at every
+// later start: on a full disk no cut one is left, and the next start writes
+// it whole.
+TEST(VorfaxRun, ADummyInsCutShortIsNotLeftForTheNextStart) {
+  Installation in;
+  in.job("asp.p4p", "CELL 5.0 6.25 7.125 90 100.5 90 1 1\n");
+  {
+    VorfaxChild v(VORFAX_EXE, in.t.path() / "job", in.exe(), {"asp", "1"}, 100);
+    v.closeInput();
+    ASSERT_TRUE(v.finish());
+    EXPECT_EQ(v.status, 1) << v.out;
+    EXPECT_TRUE(has(v.out, "File error: write error")) << v.out;
+    EXPECT_TRUE(has(v.out, "File: asp.INS")) << v.out;
+    EXPECT_TRUE(has(v.out, "Unit: 14")) << v.out;
+  }
+  EXPECT_FALSE(in.jobHas("asp.INS"));
+  EXPECT_EQ(temporaries(in.t.path() / "job"), std::vector<std::string>{});
+  EXPECT_EQ(in.calls(), "");
+
+  in.run({"asp", "1"}, "");
+  EXPECT_EQ(in.jobFile("asp.INS"),
+            "TITL Dummy INS file\n"
+            "CELL 0.71069   5.000   6.250   7.125    90.00   100.50    90.00\n"
+            "ZERR 4 0.001 0.001 0.001 0. 0. 0.\nFVAR\nHKLF 4\n");
+}
+
 // SIGINT, SIGTERM and SIGHUP at the prompt end vorfax as "close" would,
 // without the launcher: the exit's scratch files deleted in any case (the
 // installation's own programs kept when the job lies in the installation

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
+
+#include "child_run.h"
 
 namespace testing_support {
 
@@ -15,21 +15,13 @@ namespace testing_support {
 // -1 when the child did not end normally.
 template <typename Body>
 int runWithFileSizeLimit(rlim_t limit, Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit r{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(98);
-    int code = 99;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return runInChild(
+      [limit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limit, limit};
+        return ::setrlimit(RLIMIT_FSIZE, &r) == 0;
+      },
+      98, body);
 }
 
 }  // namespace testing_support

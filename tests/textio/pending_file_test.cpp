@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "file_size_limit.h"
 #include "job_folder.h"
+#include "ordinary_user.h"
 #include "textio.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +43,10 @@ class PendingFiles : public JobFolder {
 
 using Names = std::vector<std::string>;
 
-TEST_F(PendingFiles, ACommittedFileReplacesTheOldOneUnderItsNameAsANewFile) {
+using testing_support::kNoOrdinaryUser;
+using testing_support::runAsOrdinaryUser;
+
+TEST_F(PendingFiles, ACommittedFileReplacesTheOldOneUnderItsName) {
   touch("Habit.INP", "old\n");
   fs::permissions(dir_ / "Habit.INP", fs::perms::owner_read | fs::perms::owner_write);
   PendingFile file("habit.inp", 23, dir_);
@@ -58,16 +63,94 @@ TEST_F(PendingFiles, ACommittedFileReplacesTheOldOneUnderItsNameAsANewFile) {
   EXPECT_FALSE(file.isOpen());
   EXPECT_EQ(entries(), Names{"Habit.INP"});
   EXPECT_EQ(contents("Habit.INP"), "new\n");
+  EXPECT_EQ(permissions("Habit.INP"), fs::perms::owner_read | fs::perms::owner_write);
+
+  // A new name is created as spelled, with the permissions of any new file;
+  // an empty file is a file too.
   const fs::perms rw_r__r__ = fs::perms::owner_read | fs::perms::owner_write |
                               fs::perms::group_read | fs::perms::others_read;
-  EXPECT_EQ(permissions("Habit.INP"), rw_r__r__);
-
-  // A new name is created as spelled; an empty file is a file too.
   PendingFile empty("Empty.LST", 0, dir_);
   empty.commit();
   EXPECT_EQ(entries(), (Names{"Empty.LST", "Habit.INP"}));
   EXPECT_EQ(contents("Empty.LST"), "");
   EXPECT_EQ(permissions("Empty.LST"), rw_r__r__);
+}
+
+// The replaced file keeps its permission bits whole, whatever the umask
+// would take from a new file; through a link, the file it names keeps its.
+TEST_F(PendingFiles, TheReplacedFileKeepsItsPermissionBits) {
+  const fs::perms cases[] = {
+      fs::perms::owner_read | fs::perms::owner_write,
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+          fs::perms::group_write | fs::perms::others_read,
+      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+  };
+  for (const fs::perms mode : cases) {
+    std::ostringstream octal;
+    octal << std::oct << static_cast<int>(mode);
+    const std::string shown = octal.str();
+    touch("haten.dat", "old\n");
+    fs::permissions(dir_ / "haten.dat", mode);
+    PendingFile direct("HATEN.DAT", 21, dir_);
+    direct.out() << "new\n";
+    direct.commit();
+    EXPECT_EQ(contents("haten.dat"), "new\n") << shown;
+    EXPECT_EQ(permissions("haten.dat"), mode) << shown;
+
+    fs::create_symlink(dir_ / "haten.dat", dir_ / "link.dat");
+    PendingFile linked("link.dat", 21, dir_);
+    linked.out() << "linked\n";
+    linked.commit();
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.dat")) << shown;
+    EXPECT_EQ(contents("haten.dat"), "linked\n") << shown;
+    EXPECT_EQ(permissions("haten.dat"), mode) << shown;
+    fs::remove(dir_ / "link.dat");
+  }
+}
+
+// A file the user may not write is refused with the error that writing it
+// in place gives, naming the same file; it stays as it was, and no
+// temporary is left. The user is an ordinary one: the superuser writes
+// any file.
+TEST_F(PendingFiles, AFileTheUserMayNotWriteIsNotReplaced) {
+  // The folder lets anybody add and rename files: only the file's own
+  // permissions can refuse the write.
+  fs::permissions(dir_, fs::perms::all);
+  touch("real.dat", "protected\n");
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(dir_ / "real.dat", readOnly);
+  fs::create_symlink(dir_ / "real.dat", dir_ / "link.dat");
+  const struct {
+    const char* name;     // as the program names the file
+    const char* inPlace;  // the same file as files::openWrite is given it
+  } cases[] = {{"real.dat", "real.dat"}, {"REAL.DAT", "real.dat"}, {"link.dat", "link.dat"}};
+  for (const auto& c : cases) {
+    const int code = runAsOrdinaryUser([&] {
+      textio::FileError inPlace("", "", 0);
+      try {
+        textio::files::openWrite(c.inPlace, 21, dir_);
+        return 3;  // the in-place write is allowed after all
+      } catch (const textio::FileError& e) {
+        inPlace = e;
+      }
+      try {
+        PendingFile file(c.name, 21, dir_);
+        file.out() << "new\n";
+        file.commit();
+      } catch (const textio::FileError& e) {
+        return e.error() == inPlace.error() && e.file() == (dir_ / c.inPlace).string() &&
+                       e.unit() == 21
+                   ? 0
+                   : 2;
+      }
+      return 1;  // replaced
+    });
+    if (code == kNoOrdinaryUser) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(code, 0) << c.name;
+    EXPECT_EQ(contents("real.dat"), "protected\n") << c.name;
+    EXPECT_EQ(permissions("real.dat"), readOnly) << c.name;
+    EXPECT_EQ(temporaries(), Names{}) << c.name;
+  }
 }
 
 TEST_F(PendingFiles, EveryWayOutBeforeTheCommitLeavesTheOldFileAndNoTemporary) {
