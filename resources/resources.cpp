@@ -171,6 +171,14 @@ kit::Dialog splashDialog() {
                  label(1003, "The Vorfax authors")}};
 }
 
+// SCHG goes into habit.inp as F8.3: a value that the field cannot hold is
+// refused at the dialog. The bound is not listed with the field.
+Control schgField() {
+  Control c = withRange(realField(settings::Schg, "", 1011, 4, 2), -999.99, 9999.99);
+  c.rangeListed = false;
+  return c;
+}
+
 kit::Dialog settingsDialog() {
   namespace d = settings;
   Control ym = checkBox(d::YM, "YM");
@@ -190,7 +198,7 @@ kit::Dialog settingsDialog() {
                  label(1010, "Probe Radius"),
                  withRange(realField(d::ProbeRadius, "", 1010, 5, 2), 0.20, 10.00),
                  label(1011, "SCHG"),
-                 realField(d::Schg, "", 1011, 4, 2),
+                 schgField(),
                  button(d::Ok, "OK", true)}};
 }
 

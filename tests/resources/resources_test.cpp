@@ -94,6 +94,36 @@ TEST_F(Console, SettingsDialogByLabels) {
       << out_.str();
 }
 
+// SCHG goes into habit.inp in eight columns with three decimals: a value
+// that they cannot hold is not taken, the bounds themselves are; the bounds
+// are named when a value is refused, not listed with the field.
+TEST_F(Console, SchgTakesOnlyWhatHabitInpCanHold) {
+  namespace s = resources::settings;
+  const struct {
+    const char* typed;
+    float kept;
+    bool taken;
+  } cases[] = {
+      {"1e38", 1.0f, false},    {"10000", 1.0f, false}, {"-1000", 1.0f, false},
+      {"-999.999", 1.0f, false}, {"9999.99", 9999.99f, true}, {"-999.99", -999.99f, true},
+      {"-0.5", -0.5f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    out_.str("");
+    kit::ConsoleKit& k = with(std::string("SCHG=") + c.typed + "\nOK\n");
+    ASSERT_TRUE(k.WDialogLoad(s::Dialog));
+    k.WDialogPutReal(s::Schg, 1.0f);
+    k.WDialogShow(kit::ShowMode::Modal);
+    EXPECT_FLOAT_EQ(k.WDialogGetReal(s::Schg), c.kept);
+    const std::string out = out_.str();
+    EXPECT_EQ(out.find("not taken: out of range -999.99 to 9999.99\n") != std::string::npos,
+              !c.taken)
+        << out;
+    EXPECT_NE(out.find("  1081  real    SCHG = \"1.00\"\n"), std::string::npos) << out;
+  }
+}
+
 TEST_F(Console, IsolatedAtomDefaultsAndEmptiedField) {
   namespace a = resources::isolated_atom;
   kit::ConsoleKit& k = with("Charge=-1\nType No=\n\n");
