@@ -75,8 +75,9 @@ void showSplash(Vorfax& vx) {
 }
 
 void refuseJobName(Vorfax& vx, const std::string& name) {
-  messageBox(vx, joinLines({"Job name not usable: " + name,
+  messageBox(vx, joinLines({"Job name not usable: " + shownJobName(name),
                             "A job name has 1 to 50 characters, no blanks, no / * or ?,",
+                            "no control characters (line break, tab),",
                             "does not start with - and is not . or .."}));
 }
 
@@ -240,6 +241,12 @@ bool readStructure(Vorfax& vx, Run& run) {
     vx.set.IRSET(irs::InsExisted) = 1;
   } else if (vx.set.IRSET(irs::PlainJob) == 0) {
     messageBox(vx, "INS file not found");
+    return false;
+  } else if (!textio::files::exists(vx.job.JNAME + ".p4p")) {
+    // Most often a mistyped job name: name the file the user meant.
+    messageBox(vx, joinLines({"INS file not found: " + insName,
+                              "nor " + vx.job.JNAME + ".p4p in " + run.jobFolder,
+                              "Check the job name"}));
     return false;
   } else if (!writeDummyFromP4p(vx, insName)) {
     return false;
