@@ -94,33 +94,51 @@ TEST_F(Console, SettingsDialogByLabels) {
       << out_.str();
 }
 
-// SCHG goes into habit.inp in eight columns with three decimals: a value
-// that they cannot hold is not taken, the bounds themselves are; the bounds
-// are named when a value is refused, not listed with the field.
-TEST_F(Console, SchgTakesOnlyWhatHabitInpCanHold) {
+// Fields whose values go into fixed-width fields of a file take only what
+// those can hold: SCHG (habit.inp, F8.3), the isolated atom's charge
+// (habit.inp, F9.4), HABIT type (I4) and TINKER type (ru_aty.lst, I6). A
+// value beyond is not taken and the field keeps its value; the bounds are
+// named when a value is refused, not listed with the field.
+TEST_F(Console, FieldsTakeOnlyWhatTheirFileFieldsCanHold) {
   namespace s = resources::settings;
+  namespace a = resources::isolated_atom;
   const struct {
-    const char* typed;
-    float kept;
-    bool taken;
+    int dialog, field;
+    const char* line;
+    const char* kept;      // the field's text afterwards
+    const char* refusal;   // nullptr: taken
   } cases[] = {
-      {"1e38", 1.0f, false},    {"10000", 1.0f, false}, {"-1000", 1.0f, false},
-      {"-999.999", 1.0f, false}, {"9999.99", 9999.99f, true}, {"-999.99", -999.99f, true},
-      {"-0.5", -0.5f, true},
+      {s::Dialog, s::Schg, "SCHG=1e38", "1.00", "out of range -999.99 to 9999.99"},
+      {s::Dialog, s::Schg, "SCHG=10000", "1.00", "out of range -999.99 to 9999.99"},
+      {s::Dialog, s::Schg, "SCHG=-999.999", "1.00", "out of range -999.99 to 9999.99"},
+      {s::Dialog, s::Schg, "SCHG=9999.99", "9999.99", nullptr},
+      {s::Dialog, s::Schg, "SCHG=-999.99", "-999.99", nullptr},
+      {s::Dialog, s::Schg, "SCHG=-0.5", "-0.5", nullptr},
+      {a::Dialog, a::Charge, "Charge=2147483647", "0", "out of range -999 to 9999"},
+      {a::Dialog, a::Charge, "Charge=-1000", "0", "out of range -999 to 9999"},
+      {a::Dialog, a::Charge, "Charge=-999", "-999", nullptr},
+      {a::Dialog, a::HabitType, "HABIT Type=10000", "1", "out of range -999 to 9999"},
+      {a::Dialog, a::HabitType, "HABIT Type=9999", "9999", nullptr},
+      {a::Dialog, a::TinkerType, "TINKER Type=1000000", "1", "out of range -99999 to 999999"},
+      {a::Dialog, a::TinkerType, "TINKER Type=-99999", "-99999", nullptr},
+      {a::Dialog, a::TinkerType, "TINKER Type=", "", nullptr},  // emptied: reads -999
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.line);
     out_.str("");
-    kit::ConsoleKit& k = with(std::string("SCHG=") + c.typed + "\nOK\n");
-    ASSERT_TRUE(k.WDialogLoad(s::Dialog));
-    k.WDialogPutReal(s::Schg, 1.0f);
+    kit::ConsoleKit& k = with(std::string(c.line) + "\nOK\n");
+    ASSERT_TRUE(k.WDialogLoad(c.dialog));
+    if (c.dialog == s::Dialog) k.WDialogPutReal(s::Schg, 1.0f);
     k.WDialogShow(kit::ShowMode::Modal);
-    EXPECT_FLOAT_EQ(k.WDialogGetReal(s::Schg), c.kept);
+    EXPECT_EQ(k.WDialogGetString(c.field), c.kept);
     const std::string out = out_.str();
-    EXPECT_EQ(out.find("not taken: out of range -999.99 to 9999.99\n") != std::string::npos,
-              !c.taken)
-        << out;
-    EXPECT_NE(out.find("  1081  real    SCHG = \"1.00\"\n"), std::string::npos) << out;
+    if (c.refusal != nullptr) {
+      EXPECT_NE(out.find(std::string("not taken: ") + c.refusal + "\n"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out.find("not taken"), std::string::npos) << out;
+    }
+    // The listing of the dialog, before any answer, names no bound.
+    EXPECT_EQ(out.substr(0, out.find("not taken")).find(" to 9999"), std::string::npos) << out;
   }
 }
 
