@@ -233,6 +233,13 @@ bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   return true;
 }
 
+// No structure file for the job, most often a mistyped job name: the box
+// names the file the user meant and where it was looked for.
+void reportMissingStructure(Vorfax& vx, const std::string& where) {
+  messageBox(vx, joinLines({"INS file not found: " + vx.job.JNAME + ".INS", where,
+                            "Check the job name"}));
+}
+
 // Steps 18-20: the structure file, its cell and space group. false: the
 // start goes to the exit steps.
 bool readStructure(Vorfax& vx, Run& run) {
@@ -240,13 +247,10 @@ bool readStructure(Vorfax& vx, Run& run) {
   if (textio::files::exists(insName)) {
     vx.set.IRSET(irs::InsExisted) = 1;
   } else if (vx.set.IRSET(irs::PlainJob) == 0) {
-    messageBox(vx, "INS file not found");
+    reportMissingStructure(vx, "in " + run.jobFolder);
     return false;
   } else if (!textio::files::exists(vx.job.JNAME + ".p4p")) {
-    // Most often a mistyped job name: name the file the user meant.
-    messageBox(vx, joinLines({"INS file not found: " + insName,
-                              "nor " + vx.job.JNAME + ".p4p in " + run.jobFolder,
-                              "Check the job name"}));
+    reportMissingStructure(vx, "nor " + vx.job.JNAME + ".p4p in " + run.jobFolder);
     return false;
   } else if (!writeDummyFromP4p(vx, insName)) {
     return false;

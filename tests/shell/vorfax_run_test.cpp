@@ -273,8 +273,8 @@ TEST(VorfaxRun, FailedStarts) {
       {"no htypcon.dat", {"asp", "1"}, {{"asp.INS", kIns}}, true,
        {"htypcon.dat not found", addSg}, true, 0},
       {"htypcon.dat without END", {"asp", "1"}, {{"asp.INS", kIns}}, false, {addSg}, true, 0},
-      {"molecule job without INS", {"asp_qev", "1"}, {}, false, {"INS file not found", addSg},
-       true, 0},
+      {"molecule job without INS", {"asp_qev", "1"}, {}, false,
+       {"INS file not found: asp_qev.INS\n", "Check the job name", addSg}, true, 0},
       {"no CELL line", {"asp", "1"}, {{"asp.INS", "TITL x\nREM SG 14\nFVAR\n"}}, false, {addSg},
        true, 0},
       {"no valid REM SG line", {"asp", "1"},
@@ -302,7 +302,8 @@ TEST(VorfaxRun, FailedStarts) {
       {"instance file missing", {"asp", "5"}, {{"asp.INS", kIns}}, false, {"dir5.def"}, false, 1},
       // A mistyped job name: the structure file it names is missing.
       {"plain job without INS or P4P", {"asp", "1"}, {}, false,
-       {"INS file not found: asp.INS", "asp.p4p", addSg}, true, 0},
+       {"INS file not found: asp.INS\n", "nor asp.p4p in ", "Check the job name", addSg}, true,
+       0},
   };
   for (const FailedStart& c : cases) {
     Installation in;
