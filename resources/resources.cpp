@@ -1,5 +1,7 @@
 #include "resources.h"
 
+#include <utility>
+
 namespace resources {
 namespace {
 
@@ -171,6 +173,15 @@ kit::Dialog splashDialog() {
                  label(1003, "The Vorfax authors")}};
 }
 
+// A field whose value goes into a file field of fixed width: a value that
+// the file field cannot hold is refused at the dialog. The bound is not
+// listed with the field, so the dialog reads as it always has.
+Control boundedByItsFileField(Control c, double minimum, double maximum) {
+  c = withRange(std::move(c), minimum, maximum);
+  c.rangeListed = false;
+  return c;
+}
+
 kit::Dialog settingsDialog() {
   namespace d = settings;
   Control ym = checkBox(d::YM, "YM");
@@ -190,7 +201,8 @@ kit::Dialog settingsDialog() {
                  label(1010, "Probe Radius"),
                  withRange(realField(d::ProbeRadius, "", 1010, 5, 2), 0.20, 10.00),
                  label(1011, "SCHG"),
-                 realField(d::Schg, "", 1011, 4, 2),
+                 // SCHG goes into habit.inp as F8.3.
+                 boundedByItsFileField(realField(d::Schg, "", 1011, 4, 2), -999.99, 9999.99),
                  button(d::Ok, "OK", true)}};
 }
 
@@ -199,10 +211,17 @@ kit::Dialog isolatedAtomDialog() {
   return kit::Dialog{d::Dialog, "", 0, 0,
                 {label(1040, "Isolated Atom Properties"), label(d::AtomLabel, "C1"),
                  label(1011, "is an isolated atom"), label(1012, "Charge"),
-                 integerSpin(d::Charge, "0", 1012), label(1041, "HABIT Type"),
-                 label(1005, "Type No."), headedBy(integerField(d::HabitType, "1", 1005), 1041),
+                 // The charge goes into habit.inp as F9.4 and ru_aty.lst as
+                 // F10.4, the HABIT type as I4, the TINKER type into
+                 // ru_aty.lst as I6.
+                 boundedByItsFileField(integerSpin(d::Charge, "0", 1012), -999, 9999),
+                 label(1041, "HABIT Type"), label(1005, "Type No."),
+                 headedBy(boundedByItsFileField(integerField(d::HabitType, "1", 1005), -999, 9999),
+                          1041),
                  label(1042, "TINKER Type"), label(1007, "Type No"),
-                 headedBy(integerField(d::TinkerType, "1", 1007), 1042),
+                 headedBy(
+                     boundedByItsFileField(integerField(d::TinkerType, "1", 1007), -99999, 999999),
+                     1042),
                  button(d::Ok, "OK", true)}};
 }
 

@@ -225,7 +225,10 @@ std::string DialogState::setFromText(int id, std::string_view value) {
       if (trim(value).empty()) return "an empty real field keeps its value " + values_[id].text;
       float v = 0.0f;
       if (!parseReal(value, v)) return "not a number: " + trim(value);
-      if (c->hasRange && (v < c->minimum || v > c->maximum))
+      // Compared as the float that the field holds, so that a bound typed
+      // as shown ("9999.99") is inside.
+      if (c->hasRange &&
+          (v < static_cast<float>(c->minimum) || v > static_cast<float>(c->maximum)))
         return "out of range " + rangeText(*c);
       values_[id].text = trim(value);
       return {};
@@ -314,7 +317,7 @@ std::string DialogState::shown(const Control& c) const {
       std::string name;
       for (const std::string& n : namesOf(c)) name += (name.empty() ? " " : " / ") + n;
       out = std::string(kind) + name + " = \"" + v.text + "\"";
-      if (c.hasRange) out += "  (" + rangeText(c) + ")";
+      if (c.hasRange && c.rangeListed) out += "  (" + rangeText(c) + ")";
       break;
     }
   }

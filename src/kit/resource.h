@@ -52,6 +52,8 @@ struct Control {
   bool disabled = false;     // shown, but the user cannot change it
   bool isDefault = false;    // push buttons: pressed by Enter
   bool hasRange = false;     // real and integer fields, progress bars
+  bool rangeListed = true;   // the range is shown with the field (else only
+                             // a refused value names it)
   double minimum = 0.0;
   double maximum = 0.0;
   int width = 0;             // real fields: shown as F<width>.<decimals>;

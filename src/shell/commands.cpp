@@ -108,10 +108,10 @@ void analyseFacesCommand(Vorfax& vx, const Cell& cell) {
 
 void reportFaceAnalysis(Vorfax& vx, int IERR) {
   if (IERR == faces::kMissingBlock) {
-    messageBox(vx, joinLines({"Run Mirtu, Pack one unit cell using",
-                              "the default Auto pack if that is suitable or",
-                              "use Standard pack and translate SYMM Ops if",
-                              "if that is necessary. Finally click Ferlin."}));
+    messageBox(vx, joinLines({"Run slabcomposer VORFAX in the job folder:",
+                              "from p1p.ins, one packed unit cell, it writes",
+                              "block_a.ins, block_b.ins and block_c.ins",
+                              "(scripts/pack_cell.py writes p1p.ins from a CIF)"}));
   } else if (IERR == faces::kCellDiffers) {
     messageBox(vx, "Cell of block_a.ins differs from the structure cell");
   }

@@ -41,6 +41,11 @@ std::string noOutput(const std::string& why) {
   return joinLines({why, "habit.inp and ru_aty.lst not written"});
 }
 
+// The head of a refusal that names a line of the template.
+std::string atLine(long line) {
+  return std::string(kTemplate) + " line " + std::to_string(line) + ": ";
+}
+
 // A text file read line by line (lines cut at 256 columns, a trailing CR
 // dropped). Not movable: the reader refers to the stream.
 class Source {
@@ -175,6 +180,7 @@ class HabitInputGenerator {
     copyFromInstallation(vx_, "l_j_103.dat");
     const int NMOL = copyHeader(habit.out());
     const std::vector<int> INMOL1 = copyMoleculeList(habit.out(), NMOL);
+    checkAtomsFollow(INMOL1);
     textio::PendingFile ruAty(kChargeList, unit::ChargeList);
     for (int J = 1; J <= NMOL; ++J) writeMolecule(J, INMOL1[J - 1], habit.out(), ruAty.out());
     copyTail(habit.out());
@@ -207,6 +213,10 @@ class HabitInputGenerator {
       if (i == kHeaderLines && textio::readFree(line, {&NMOL}) != textio::ReadStatus::Ok)
         throw tpl_.bad("bad line 7", line);
     }
+    if (NMOL < 0) {
+      throw GeneratorStop{noOutput(atLine(tpl_.lineNumber()) + "the number of molecules is " +
+                                   std::to_string(NMOL) + ", below 0")};
+    }
     if (NMOL > kMaxMolecules) {
       throw GeneratorStop{noOutput(std::string(kTemplate) + " lists " + std::to_string(NMOL) +
                                    " molecules; at most " + std::to_string(kMaxMolecules) +
@@ -223,10 +233,42 @@ class HabitInputGenerator {
       int n = 0;
       if (textio::readFree(line, {&n}) != textio::ReadStatus::Ok)
         throw tpl_.bad("bad molecule line", line);
+      if (n < 0) {
+        throw GeneratorStop{noOutput(atLine(tpl_.lineNumber()) + "molecule " + std::to_string(J) +
+                                     " has " + std::to_string(n) + " atoms, below 0")};
+      }
       counts.push_back(n);
       writeLine(out, line);
     }
     return counts;
+  }
+
+  // The atoms of the molecule list must all be in the template, two lines
+  // each after the list: a count beyond them would take the lines after the
+  // atoms for atoms, or run past the end of the file. Checked before
+  // anything is written, naming the molecule's line.
+  void checkAtomsFollow(const std::vector<int>& counts) {
+    const long listEnd = tpl_.lineNumber();
+    long long needed = 0;
+    for (int n : counts) needed += 2LL * n;
+    Source rest(kTemplate, unit::HabitTemplate);
+    std::string line;
+    long long there = 0;
+    for (long i = 0; i < listEnd; ++i) rest.tryNext(line);
+    while (there < needed && rest.tryNext(line)) ++there;
+    if (there >= needed) return;
+    const long long atomsThere = there / 2;
+    long long before = 0;  // atoms of the molecules before molecule J
+    for (std::size_t j = 0; j < counts.size(); ++j) {
+      if (before + counts[j] > atomsThere) {
+        const long firstListLine = listEnd - static_cast<long>(counts.size()) + 1;
+        throw GeneratorStop{noOutput(
+            atLine(firstListLine + static_cast<long>(j)) + "molecule " + std::to_string(j + 1) +
+            " has " + std::to_string(counts[j]) + " atoms, but the file ends after " +
+            std::to_string(atomsThere - before) + " of them")};
+      }
+      before += counts[j];
+    }
   }
 
   void writeMolecule(int J, int N, std::ostream& habit, std::ostream& ruAty) {
@@ -319,7 +361,11 @@ std::string moleculeNumber(int J) { return (J < 10 ? "0" : "") + std::to_string(
 
 void habitInputCommand(Vorfax& vx) {
   if (!isPresent(vx, kTemplate)) {
-    messageBox(vx, joinLines({"NO habit_s.inp found ", "Run Mirtu check qev in Setup etc."}));
+    messageBox(vx, joinLines({"NO habit_s.inp found ",
+                              "Write the template habit_s.inp into the job folder,",
+                              "and for each molecule of more than one atom",
+                              "qev/qevNN_chg.log, qevNN.xyz and qevNN_aty.lst",
+                              "(NN = 01, 02, ...), as the README describes"}));
     return;
   }
   try {

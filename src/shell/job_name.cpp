@@ -9,11 +9,32 @@ std::string jobNameFromArgument(std::string_view argument) {
   return textio::fmt::trimmed(argument);
 }
 
+bool isControlCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7f;
+}
+
+std::string shownJobName(std::string_view name) {
+  std::string shown;
+  for (char c : name) {
+    if (!isControlCharacter(c)) {
+      shown += c;
+    } else {
+      shown += '^';
+      shown += static_cast<char>(static_cast<unsigned char>(c) ^ 0x40);
+    }
+  }
+  return shown;
+}
+
 bool isValidJobName(std::string_view name) {
   if (name.empty() || name.size() > static_cast<std::size_t>(JobIdentity::kMaxName)) return false;
   if (name == "." || name == ".." || name.front() == '-') return false;
   for (char c : name) {
-    if (c == '/' || c == '\0' || c == ' ' || c == '*' || c == '?') return false;
+    if (c == '/' || c == ' ' || c == '*' || c == '?') return false;
+    // A line break or tab would split the run log's heading and the lines
+    // that name the job.
+    if (isControlCharacter(c)) return false;
   }
   return true;
 }

@@ -11,9 +11,17 @@ namespace shell {
 std::string jobNameFromArgument(std::string_view argument);
 
 // Whether `name` may be used as a job name, i.e. as a file stem in the job
-// folder: 1 to 50 characters, none of them '/', NUL, blank, '*' or '?', not
-// "." or "..", not starting with '-'.
+// folder: 1 to 50 characters, none of them '/', blank, '*', '?' or a control
+// character (NUL, line break, tab, ...), not "." or "..", not starting with
+// '-'.
 bool isValidJobName(std::string_view name);
+
+// ASCII control characters: below 32, and DEL.
+bool isControlCharacter(char c);
+
+// A name as a message shows it: control characters in caret notation (a line
+// break as ^J, a tab as ^I), so that the message keeps its lines.
+std::string shownJobName(std::string_view name);
 
 // A molecule ("_QEV") job: five or more characters ending in _QEV, any case.
 bool isMoleculeJob(std::string_view name);

@@ -77,6 +77,10 @@ std::optional<PlaneIndices> readPlane(std::string_view text) {
   PlaneIndices p{0, 0, 0};
   if (textio::readFree(text, {&p[0], &p[1], &p[2]}) != textio::ReadStatus::Ok) return std::nullopt;
   if (p[0] == 0 && p[1] == 0 && p[2] == 0) return std::nullopt;
+  // The run-log line holds each index in three columns.
+  for (int index : p) {
+    if (index < kLowestIndex || index > kHighestIndex) return std::nullopt;
+  }
   return p;
 }
 
@@ -95,7 +99,9 @@ void INPLAN(Vorfax& vx, const Cell& cell) {
     if (!p1 || !p2) {
       messageBox(vx, joinLines({"Plane " + std::string(p1 ? "2" : "1") +
                                     ": give three whole numbers, not all 0",
-                                "as the Miller indices of a plane"}));
+                                "as the Miller indices of a plane, each from " +
+                                    std::to_string(kLowestIndex) + " to " +
+                                    std::to_string(kHighestIndex)}));
       // "Calculate" asks for another try; "Exit" and closing the dialog
       // leave, so that a typing error never holds the user in the dialog.
       if (button != dlg::Calculate) break;

@@ -25,8 +25,13 @@ crystal::metric::Metric reciprocalMetric(const Cell& cell);
 float planeAngle(const crystal::metric::Metric& GREC, const PlaneIndices& p1,
                  const PlaneIndices& p2);
 
+// The indices that the run-log line can hold (I3).
+inline constexpr int kLowestIndex = -99;
+inline constexpr int kHighestIndex = 999;
+
 // The indices typed into a plane field: three whole numbers read free-form
-// from its start. Nothing when they cannot be read or are all 0.
+// from its start. Nothing when they cannot be read, are all 0 or one lies
+// outside kLowestIndex..kHighestIndex.
 std::optional<PlaneIndices> readPlane(std::string_view text);
 
 // The run-log line of one angle, layout (3I3,A2,3I3,A2,F7.2): 29 characters.

@@ -75,8 +75,9 @@ void showSplash(Vorfax& vx) {
 }
 
 void refuseJobName(Vorfax& vx, const std::string& name) {
-  messageBox(vx, joinLines({"Job name not usable: " + name,
+  messageBox(vx, joinLines({"Job name not usable: " + shownJobName(name),
                             "A job name has 1 to 50 characters, no blanks, no / * or ?,",
+                            "no control characters (line break, tab),",
                             "does not start with - and is not . or .."}));
 }
 
@@ -234,6 +235,13 @@ bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   return true;
 }
 
+// No structure file for the job, most often a mistyped job name: the box
+// names the file the user meant and where it was looked for.
+void reportMissingStructure(Vorfax& vx, const std::string& where) {
+  messageBox(vx, joinLines({"INS file not found: " + vx.job.JNAME + ".INS", where,
+                            "Check the job name"}));
+}
+
 // Steps 18-20: the structure file, its cell and space group. false: the
 // start goes to the exit steps.
 bool readStructure(Vorfax& vx, Run& run) {
@@ -241,7 +249,10 @@ bool readStructure(Vorfax& vx, Run& run) {
   if (textio::files::exists(insName)) {
     vx.set.IRSET(irs::InsExisted) = 1;
   } else if (vx.set.IRSET(irs::PlainJob) == 0) {
-    messageBox(vx, "INS file not found");
+    reportMissingStructure(vx, "in " + run.jobFolder);
+    return false;
+  } else if (!textio::files::exists(vx.job.JNAME + ".p4p")) {
+    reportMissingStructure(vx, "nor " + vx.job.JNAME + ".p4p in " + run.jobFolder);
     return false;
   } else if (!writeDummyFromP4p(vx, insName)) {
     return false;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <filesystem>
 
 #include "face_fixture.h"
 #include "faces/analyse.h"
@@ -210,9 +210,14 @@ TEST_F(RunTest, FarAtomsAreRefusedAtOnceNamingFileAndLine) {
     }
     if (*c.file != '\0') t.write(c.file, text);
     vx.set.RSET(shell::rss::UseBlockS) = c.useBlockS ? 1.0f : 0.0f;
+    // The hit files of the refused block's scans: the probe never reaches
+    // the far atom (it would walk for hours), so none of them is written.
+    const char block = *c.file == '\0' ? 'a' : c.file[6] == 's' ? 'a' : c.file[6];
+    const std::vector<std::string> scanned = {std::string("bl_") + block + "_hit.ins",
+                                              std::string("bl_") + block + "_n_hit.ins"};
+    for (const std::string& f : scanned) std::filesystem::remove(t.path() / f);
     const std::size_t boxes = kit.messages().size();
     const int reports = logCount(" Probe Radius  1.50");
-    const auto start = std::chrono::steady_clock::now();
     const int code = analyse();
     if (c.message.empty()) {
       EXPECT_EQ(code, 0);
@@ -220,7 +225,7 @@ TEST_F(RunTest, FarAtomsAreRefusedAtOnceNamingFileAndLine) {
       EXPECT_EQ(logCount(" Probe Radius  1.50"), reports + 1);
       continue;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    for (const std::string& f : scanned) EXPECT_FALSE(t.exists(f)) << f;
     // One box: the atom's line, then how to make the blocks again.
     const std::string cure = c.useBlockS
                                  ? "Mend block_s.ins (Use block_s copies it over the three "

@@ -104,7 +104,7 @@ TEST(VorfaxFaceRun, EachStopShowsOneBox) {
       {"a block without atoms", "block_a.ins",
        "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\nFVAR\nHKLF 4\n",
        "Message: No atoms in block_a.ins"},
-      {"a missing block", "block_b.ins", "", "Message: Run Mirtu, Pack one unit cell using"},
+      {"a missing block", "block_b.ins", "", "Message: Run slabcomposer VORFAX in the job folder:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

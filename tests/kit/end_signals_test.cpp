@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -103,13 +104,22 @@ TEST(EndSignals, WhileAChildIsAwaitedTheSignalIsPassedOnAndEndsThisProgramAfterI
   for (const auto& c : cases) {
     const int status = inChild([&] {
       kit::endsignals::install();
+      // The child runs until this program lets it go (it closes the pipe),
+      // or until the signal passed on ends it.
+      int release[2];
+      if (::pipe(release) != 0) ::_exit(5);
       const pid_t child = ::fork();
       if (child == 0) {
-        ::sleep(1);
+        ::close(release[1]);
+        char byte = 0;
+        while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+        }
         ::_exit(0);
       }
+      ::close(release[0]);
       kit::endsignals::awaitChild(child, c.readsTerminal);
       ::raise(c.signal);
+      ::close(release[1]);
       int childStatus = 0;
       ::waitpid(child, &childStatus, 0);
       const bool killed = WIFSIGNALED(childStatus) && WTERMSIG(childStatus) == c.signal;

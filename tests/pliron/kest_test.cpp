@@ -163,16 +163,18 @@ TEST(KestRunTest, AFaceListOnAFullDeviceIsAnErrorNeverASuccess) {
 }
 
 // PLIRON.INP that never ends a line (a link to /dev/zero): kest reads no
-// more of a line than it can use and stops with its error, in little memory.
+// more of a line than it can use and stops with its error, in little memory:
+// its address space is bounded below the 64 MiB that the line reader scans
+// of one line, so a reader that kept the line would be killed (the
+// sanitizer builds run without the bound).
 TEST(KestRunTest, AnEndlessInputEndsWithItsError) {
   if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
   TempDir dir;
   std::filesystem::create_symlink("/dev/zero", dir.path() / "PLIRON.INP");
-  const RunResult r = pliron::test::runProgram(KEST_EXE, dir.path(), {}, {}, std::size_t{256} << 20);
+  const RunResult r = pliron::test::runProgram(KEST_EXE, dir.path(), {}, {}, std::size_t{48} << 20);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kest: PLIRON.INP: no \"CELL\" line\n");
   EXPECT_FALSE(dir.exists("pli_face.lst"));
-  EXPECT_LT(r.peakKiB, 64 << 10);
 }
 
 TEST(KestRunTest, FindsTheInputWhateverItsCaseAndReplacesTheList) {

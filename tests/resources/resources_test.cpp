@@ -94,6 +94,54 @@ TEST_F(Console, SettingsDialogByLabels) {
       << out_.str();
 }
 
+// Fields whose values go into fixed-width fields of a file take only what
+// those can hold: SCHG (habit.inp, F8.3), the isolated atom's charge
+// (habit.inp, F9.4), HABIT type (I4) and TINKER type (ru_aty.lst, I6). A
+// value beyond is not taken and the field keeps its value; the bounds are
+// named when a value is refused, not listed with the field.
+TEST_F(Console, FieldsTakeOnlyWhatTheirFileFieldsCanHold) {
+  namespace s = resources::settings;
+  namespace a = resources::isolated_atom;
+  const struct {
+    int dialog, field;
+    const char* line;
+    const char* kept;      // the field's text afterwards
+    const char* refusal;   // nullptr: taken
+  } cases[] = {
+      {s::Dialog, s::Schg, "SCHG=1e38", "1.00", "out of range -999.99 to 9999.99"},
+      {s::Dialog, s::Schg, "SCHG=10000", "1.00", "out of range -999.99 to 9999.99"},
+      {s::Dialog, s::Schg, "SCHG=-999.999", "1.00", "out of range -999.99 to 9999.99"},
+      {s::Dialog, s::Schg, "SCHG=9999.99", "9999.99", nullptr},
+      {s::Dialog, s::Schg, "SCHG=-999.99", "-999.99", nullptr},
+      {s::Dialog, s::Schg, "SCHG=-0.5", "-0.5", nullptr},
+      {a::Dialog, a::Charge, "Charge=2147483647", "0", "out of range -999 to 9999"},
+      {a::Dialog, a::Charge, "Charge=-1000", "0", "out of range -999 to 9999"},
+      {a::Dialog, a::Charge, "Charge=-999", "-999", nullptr},
+      {a::Dialog, a::HabitType, "HABIT Type=10000", "1", "out of range -999 to 9999"},
+      {a::Dialog, a::HabitType, "HABIT Type=9999", "9999", nullptr},
+      {a::Dialog, a::TinkerType, "TINKER Type=1000000", "1", "out of range -99999 to 999999"},
+      {a::Dialog, a::TinkerType, "TINKER Type=-99999", "-99999", nullptr},
+      {a::Dialog, a::TinkerType, "TINKER Type=", "", nullptr},  // emptied: reads -999
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    out_.str("");
+    kit::ConsoleKit& k = with(std::string(c.line) + "\nOK\n");
+    ASSERT_TRUE(k.WDialogLoad(c.dialog));
+    if (c.dialog == s::Dialog) k.WDialogPutReal(s::Schg, 1.0f);
+    k.WDialogShow(kit::ShowMode::Modal);
+    EXPECT_EQ(k.WDialogGetString(c.field), c.kept);
+    const std::string out = out_.str();
+    if (c.refusal != nullptr) {
+      EXPECT_NE(out.find(std::string("not taken: ") + c.refusal + "\n"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out.find("not taken"), std::string::npos) << out;
+    }
+    // The listing of the dialog, before any answer, names no bound.
+    EXPECT_EQ(out.substr(0, out.find("not taken")).find(" to 9999"), std::string::npos) << out;
+  }
+}
+
 TEST_F(Console, IsolatedAtomDefaultsAndEmptiedField) {
   namespace a = resources::isolated_atom;
   kit::ConsoleKit& k = with("Charge=-1\nType No=\n\n");

@@ -183,11 +183,12 @@ TEST_F(KitFixture, FaceAnalysisResults) {
   reportFaceAnalysis(vx, faces::kStoppedWithMessage);
   ASSERT_EQ(kit.messages().size(), 2u);
   const std::string pack = kit.messages()[0].text;
-  EXPECT_EQ(pack.size(), 168u);
+  // The cure names what the suite runs here.
   EXPECT_EQ(pack,
-            "Run Mirtu, Pack one unit cell using\rthe default Auto pack if that is suitable or\r"
-            "use Standard pack and translate SYMM Ops if\rif that is necessary. Finally click "
-            "Ferlin.");
+            "Run slabcomposer VORFAX in the job folder:\r"
+            "from p1p.ins, one packed unit cell, it writes\r"
+            "block_a.ins, block_b.ins and block_c.ins\r"
+            "(scripts/pack_cell.py writes p1p.ins from a CIF)");
   EXPECT_EQ(kit.messages()[1].text, "Cell of block_a.ins differs from the structure cell");
   for (const auto& m : kit.messages()) {
     EXPECT_EQ(m.type, kit::BoxType::Ok);

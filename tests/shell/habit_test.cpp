@@ -217,8 +217,13 @@ TEST_F(HabitTest, SingleAtomDefaultsAndAnEmptiedTypeField) {
 TEST_F(HabitTest, NoTemplate) {
   writeEarlierOutputs();
   habitInputCommand(vx);
-  EXPECT_EQ(messageTexts(), std::vector<std::string>{"NO habit_s.inp found \r"
-                                                     "Run Mirtu check qev in Setup etc."});
+  // The box names the files the user writes here.
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{
+                                "NO habit_s.inp found \r"
+                                "Write the template habit_s.inp into the job folder,\r"
+                                "and for each molecule of more than one atom\r"
+                                "qev/qevNN_chg.log, qevNN.xyz and qevNN_aty.lst\r"
+                                "(NN = 01, 02, ...), as the README describes"});
   EXPECT_TRUE(kit.callsOf("IOsCopyFile").empty());
   expectEarlierOutputs();
 }
@@ -246,7 +251,8 @@ TEST_F(HabitTest, FilesThatEndEarlyOrAChargeWithoutValueWriteNothing) {
   } cases[] = {
       {"in the header", "habit_s.inp", lines(kTemplate, 4), "habit_s.inp ends early"},
       {"in the molecule list", "habit_s.inp", lines(kTemplate, 8), "habit_s.inp ends early"},
-      {"in the atoms", "habit_s.inp", lines(kTemplate, 19), "habit_s.inp ends early"},
+      {"in the atoms", "habit_s.inp", lines(kTemplate, 19),
+       "habit_s.inp line 10: molecule 3 has 2 atoms, but the file ends after 0 of them"},
       {"charge file", "qev/QEV03_CHG.LOG", "\n Charges\nN1 -0.6\n", "qev/qev03_chg.log ends early"},
       {"coordinate file", "qev/qev01.xyz", "     3  molecule one\n", "qev/qev01.xyz ends early"},
       {"type file", "qev/qev01_aty.lst", "", "qev/qev01_aty.lst ends early"},
@@ -276,6 +282,44 @@ TEST_F(HabitTest, MoreThanTwentyMoleculesAreRefused) {
   ASSERT_EQ(kit.messages().size(), 1u);
   EXPECT_NE(kit.messages()[0].text.find("21 molecules"), std::string::npos);
   expectEarlierOutputs();
+}
+
+// A count that the template's atoms cannot bear is refused before anything
+// is written: a negative one would leave the atoms to the tail (with their
+// charges unset) and an empty ru_aty.lst; one beyond the atoms would read
+// past them.
+TEST_F(HabitTest, CountsThatTheAtomsDoNotBearAreRefusedNamingTheirLine) {
+  const struct {
+    const char* what;
+    std::string from, to;
+    std::string message;
+  } cases[] = {
+      {"negative number of molecules", "\n 3\n 3 atoms", "\n -1\n 3 atoms",
+       "habit_s.inp line 7: the number of molecules is -1, below 0"},
+      {"negative atom count", " 1 ion\n", " -2 ion\n",
+       "habit_s.inp line 9: molecule 2 has -2 atoms, below 0"},
+      {"more atoms than follow", " 3 atoms", " 9 atoms",
+       "habit_s.inp line 8: molecule 1 has 9 atoms, but the file ends after 8 of them"},
+      {"more than the lines after the atoms make up", "\n 2\nC1", "\n 5\nC1",
+       "habit_s.inp line 10: molecule 3 has 5 atoms, but the file ends after 4 of them"},
+      {"a count beyond any file", " 3 atoms", " 2147483647 atoms",
+       "habit_s.inp line 8: molecule 1 has 2147483647 atoms, but the file ends after 8 of them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeJob();
+    writeEarlierOutputs();
+    std::string text = kTemplate;
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    t.write("habit_s.inp", text);
+    const std::size_t boxes = kit.messages().size();
+    habitInputCommand(vx);
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, c.message + "\rhabit.inp and ru_aty.lst not written");
+    EXPECT_TRUE(kit.shownDialogs().empty());
+    expectEarlierOutputs();
+  }
 }
 
 TEST_F(HabitTest, UnreadableLinesAreFatalAndLeaveNoPartialFiles) {

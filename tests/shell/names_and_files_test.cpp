@@ -33,8 +33,16 @@ TEST(JobName, OnlyPlainFileStemsAreAccepted) {
       {".", false},             {"..", false},         {"-rf", false},
       {"a b", false},           {"a/b", false},        {"a*", false},
       {"a?", false},            {std::string("a\0b", 3), false},
+      {"a\nb", false},          {"asp\n", false},      {"a\tb", false},
+      {"asp\r", false},         {"a\x1b[2Jb", false},  {"a\x7f", false},
+      {"caf\xc3\xa9", true},     // bytes of UTF-8 are no control characters
   };
   for (const Case& c : cases) EXPECT_EQ(isValidJobName(c.name), c.ok) << c.name;
+}
+
+TEST(JobName, ControlCharactersAreShownInCaretNotation) {
+  EXPECT_EQ(shownJobName("a\nb\tc\x7f"), "a^Jb^Ic^?");
+  EXPECT_EQ(shownJobName("asp"), "asp");
 }
 
 TEST(JobName, MoleculeJobsEndInQevAnyCase) {

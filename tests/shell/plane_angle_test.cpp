@@ -64,7 +64,10 @@ TEST(PlaneAngle, LogLinesForACubicAndAMonoclinicCell) {
 TEST(PlaneAngle, PlaneFields) {
   EXPECT_EQ(readPlane("1 0 0"), (PlaneIndices{1, 0, 0}));
   EXPECT_EQ(readPlane(" -1,2 ,3 and more"), (PlaneIndices{-1, 2, 3}));
-  for (const char* bad : {"", "1 0", "1 x 0", "1.5 0 0", "0 0 0", " 0,0,0"}) {
+  // The widest indices that the run-log line holds.
+  EXPECT_EQ(readPlane("-99 999 0"), (PlaneIndices{-99, 999, 0}));
+  for (const char* bad : {"", "1 0", "1 x 0", "1.5 0 0", "0 0 0", " 0,0,0", "2147483647 0 0",
+                          "1 -100 0", "0 0 1000", "-2147483648 1 1"}) {
     EXPECT_EQ(readPlane(bad), std::nullopt) << '"' << bad << '"';
   }
 }
@@ -97,6 +100,23 @@ TEST_F(PlaneAngleDialog, EachCalculateAndTheExitLogOneLine) {
 TEST_F(PlaneAngleDialog, ClosingTheDialogLogsTheStringsInTheFields) {
   planeAngleCommand(vx, kMonoclinic);  // nothing scripted: the dialog is closed
   EXPECT_EQ(log(), "  1  0  0    0  1  0    90.00\n");
+}
+
+// Indices that the listing's columns cannot hold are refused as typing
+// errors are, naming their bounds; the listing never fills with asterisks.
+TEST_F(PlaneAngleDialog, IndicesBeyondTheListingAreRefused) {
+  kit.queueDialog({dlg::Dialog, {{dlg::Plane1, "2147483647 0 0"}}, dlg::Calculate});
+  kit.queueDialog({dlg::Dialog, {{dlg::Plane1, "1 0 0"}, {dlg::Plane2, "0 -100 1"}}, dlg::Calculate});
+  kit.queueDialog({dlg::Dialog, {{dlg::Plane2, "999 -99 0"}}, dlg::Exit});
+  planeAngleCommand(vx, kCubic);
+
+  EXPECT_EQ(log(), "  1  0  0  999-99  0     5.66\n");
+  EXPECT_EQ(log().find('*'), std::string::npos);
+  ASSERT_EQ(kit.messages().size(), 2u);
+  EXPECT_EQ(kit.messages()[0].text,
+            "Plane 1: give three whole numbers, not all 0\r"
+            "as the Miller indices of a plane, each from -99 to 999");
+  EXPECT_EQ(kit.messages()[1].text.rfind("Plane 2: ", 0), 0u);
 }
 
 TEST_F(PlaneAngleDialog, TypingErrorsAndZeroPlanesAskAgainAfterCalculateAndLogNothing) {

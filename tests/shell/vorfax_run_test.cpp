@@ -4,6 +4,8 @@
 // pelvan/dir<digit>.def, and menu commands on standard input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -208,12 +210,22 @@ TEST(VorfaxRun, ASecondVorfaxOnAHeldJobFolderIsRefused) {
     ASSERT_TRUE(killed.finish());
   }
   EXPECT_EQ(in.run({"asp", "1"}, "close\n").status, 0);
-  // A console window still open after its vorfax ended does not hold the folder.
-  in.double_("console", "sleep 2\n");
+  // A console window still open after its vorfax ended does not hold the
+  // folder: the console double stays until the test lets it go, by opening
+  // the FIFO it waits on.
+  const std::filesystem::path release = in.t.path() / "rec" / "release";
+  ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+  in.double_("console", "read line < '" + release.string() + "'\n");
   EXPECT_EQ(in.run({"asp", "1"}, "DOSwindow\nclose\n").status, 0);
   ASSERT_TRUE(in.waitForCall("console"));
   const RunResult after = in.run({"asp", "1"}, "close\n");
   EXPECT_EQ(after.status, 0) << after.out;
+  // The console waits on the FIFO (without a reader the open fails at once,
+  // so a console that never came cannot hang the test).
+  int fifo = -1;
+  ASSERT_TRUE(waitFor([&] { return (fifo = ::open(release.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+  EXPECT_EQ(::write(fifo, "\n", 1), 1);
+  ::close(fifo);
 }
 
 TEST(VorfaxRun, KestIsAwaitedAndLeavesTheFaceList) {
@@ -261,8 +273,8 @@ TEST(VorfaxRun, FailedStarts) {
       {"no htypcon.dat", {"asp", "1"}, {{"asp.INS", kIns}}, true,
        {"htypcon.dat not found", addSg}, true, 0},
       {"htypcon.dat without END", {"asp", "1"}, {{"asp.INS", kIns}}, false, {addSg}, true, 0},
-      {"molecule job without INS", {"asp_qev", "1"}, {}, false, {"INS file not found", addSg},
-       true, 0},
+      {"molecule job without INS", {"asp_qev", "1"}, {}, false,
+       {"INS file not found: asp_qev.INS\n", "Check the job name", addSg}, true, 0},
       {"no CELL line", {"asp", "1"}, {{"asp.INS", "TITL x\nREM SG 14\nFVAR\n"}}, false, {addSg},
        true, 0},
       {"no valid REM SG line", {"asp", "1"},
@@ -274,6 +286,11 @@ TEST(VorfaxRun, FailedStarts) {
        false, {"CELL of asp.INS is not a valid unit cell"}, true, 0},
       {"job name refused", {"-asp", "1"}, {}, false, {"Job name not usable: -asp"}, false, 1},
       {"job name with a blank", {"a sp", "1"}, {}, false, {"Job name not usable: a sp"}, false, 1},
+      // A line break would split the run log's heading; the box keeps its lines.
+      {"job name with a line break", {"a\nsp", "1"}, {{"a\nsp.INS", kIns}}, false,
+       {"Job name not usable: a^Jsp\n"}, false, 1},
+      {"job name with a tab", {"asp\t", "1"}, {{"asp\t.INS", kIns}}, false,
+       {"Job name not usable: asp^I\n"}, false, 1},
       // Cut to 50 characters it would name another job (whose INS is there).
       {"job name of 51 characters", {std::string(51, 'a'), "1"},
        {{std::string(50, 'a') + ".INS", kIns}}, false,
@@ -283,8 +300,10 @@ TEST(VorfaxRun, FailedStarts) {
       {"digit not a number", {"asp", "x"}, {{"asp.INS", kIns}}, false,
        {"File error: launcher instance is not an integer: 'x'"}, false, 1},
       {"instance file missing", {"asp", "5"}, {{"asp.INS", kIns}}, false, {"dir5.def"}, false, 1},
-      {"plain job without INS or P4P", {"asp", "1"}, {}, false, {"File error", "asp.p4p"}, false,
-       1},
+      // A mistyped job name: the structure file it names is missing.
+      {"plain job without INS or P4P", {"asp", "1"}, {}, false,
+       {"INS file not found: asp.INS\n", "nor asp.p4p in ", "Check the job name", addSg}, true,
+       0},
   };
   for (const FailedStart& c : cases) {
     Installation in;
