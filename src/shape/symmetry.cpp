@@ -166,6 +166,7 @@ void addOpposites(shell::Vorfax& vx, PlaneList& p, int& dropped) {
 
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   IERR = 0;
+  state.leftOut.planes = 0;
   const char* name = vx.set.IRSET(shell::irs::UseHabsym2) != 0 ? kSymmetryFile2 : kSymmetryFile;
   std::ifstream in(textio::files::resolve(name));
   if (!in.is_open()) {
@@ -193,9 +194,7 @@ void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   if (isVerbose(vx)) listVerbose(vx, state);
   vx.log.free(centric ? "Centric SG" : "Acentric SG");
   if (!centric) addOpposites(vx, state.planes, dropped);
-  if (dropped > 0) {
-    shell::logAndShow(vx, "Too many planes:", dropped, "planes beyond the 100th dropped");
-  }
+  state.leftOut.planes = dropped;
 }
 
 }  // namespace shape
