@@ -25,8 +25,7 @@ inline constexpr int kNoCrystal = 5;              // the planes left no face to 
 // are named with the first NJ characters of JNAME; DRIVE is the installation
 // folder. IERR is set to one of the result codes above; when no crystal
 // came out of the planes (code 3 or 5) one box has said so and why. The
-// settings record,
-// the run log, RECMAT and the kit come from `vx`.
+// settings record, the run log, RECMAT and the kit come from `vx`.
 void QUAVEL(shell::Vorfax& vx, const shell::Cell& CELL, const int& NJ, int& IERR,
             const std::string& JNAME, const std::filesystem::path& DRIVE);
 

@@ -28,8 +28,8 @@ namespace shell {
 // nothing.
 void editIfPresent(Vorfax& vx, std::string_view file);
 
-// "&Quavel": the crystal shape, then the viewer when it succeeded (always
-// under BFDH, but for a BFDH list that could not be read).
+// "&Quavel": the crystal shape, then the viewer as buildAndShowCrystal
+// says.
 void quavelCommand(Vorfax& vx, const Cell& cell, char CIOSCR);
 
 // The crystal shape QUAVEL on the job's face list; on success the viewer
