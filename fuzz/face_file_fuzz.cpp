@@ -43,7 +43,8 @@ int runShape(unsigned choice, bool verbose) {
   try {
     shape::runQuavel(vx, cell, vx.job.JNAME, IERR, *state);
     if (IERR != shape::kShapeMade && IERR != shape::kSliceEnergyOrSymmetry &&
-        IERR != shape::kTooManyCorners && IERR != shape::kNoFaceFile) {
+        IERR != shape::kTooManyCorners && IERR != shape::kNoFaceFile &&
+        IERR != shape::kNoCrystal) {
       __builtin_trap();
     }
   } catch (const textio::FileError&) {

@@ -107,17 +107,22 @@ std::string directionText(const Direction& uvw) {
   return text + "]";
 }
 
-void reportOpenShape(shell::Vorfax& vx, const PlaneList& planes) {
+std::string openShapeText(const PlaneList& planes) {
   const std::span<const Miller> used(planes.IPLANE.data(), static_cast<std::size_t>(planes.NPLANE));
   const std::optional<Direction> open = openDirection(used);
-  if (!open) return;
+  if (!open) return "";
   const std::string problem =
       used.empty() ? "The faces do not enclose a crystal: the face list holds no planes"
                    : "The faces do not enclose a crystal: the shape is open in the direction " +
                          directionText(*open);
-  shell::messageBox(vx, shell::joinLines({problem,
-                                          "Add faces on that side to the face list, or give "
-                                          "the symmetry file that adds them"}));
+  return shell::joinLines({problem,
+                           "Add faces on that side to the face list, or give "
+                           "the symmetry file that adds them"});
+}
+
+void reportOpenShape(shell::Vorfax& vx, const PlaneList& planes) {
+  const std::string text = openShapeText(planes);
+  if (!text.empty()) shell::messageBox(vx, text);
 }
 
 }  // namespace shape

@@ -34,6 +34,11 @@ std::optional<Direction> openDirection(std::span<const Miller> planes);
 // "[u v w]" of a direction.
 std::string directionText(const Direction& uvw);
 
+// The lines (joined for a box) that say planes 1..NPLANE do not enclose a
+// crystal, name the direction in which the shape is open and how to close
+// it; empty when they enclose one.
+std::string openShapeText(const PlaneList& planes);
+
 // After the corner search: when planes 1..NPLANE do not enclose a crystal,
 // an OK box says so, names the direction in which the shape is open and
 // how to close it. The files, the run log and the result code are not

@@ -101,6 +101,21 @@ std::vector<Miller> planesForFaceFile(const shell::Vorfax& vx,
   return kept;
 }
 
+// The records after the 100th, which the plane list has no room for: they
+// are counted, not read into it, up to the end record or the end of the
+// file. A record that does not read as numbers ends the count, as it would
+// have ended the reading; it is no file error here.
+int countRecordsLeftOut(textio::FreeReader& reader) {
+  int count = 0;
+  Miller hkl{};
+  float weight = 0.0f;
+  while (reader.read({&hkl[0], &hkl[1], &hkl[2], &weight}) == textio::ReadStatus::Ok &&
+         hkl[0] != 99) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 FaceLabel planeLabel(const Miller& hkl) {
@@ -138,7 +153,12 @@ bool readFaceRecords(shell::Vorfax& vx, std::istream& in, ShapeState& state) {
   if (!lines.next(title))
     throw textio::FileError("end of file", "HATEN.DAT", shell::unit::FaceFile);
   textio::FreeReader reader(lines);
-  for (int record = 1; record <= kMaxPlanes; ++record) {
+  state.leftOut.records = 0;
+  for (int record = 1;; ++record) {
+    if (record > kMaxPlanes) {
+      state.leftOut.records = countRecordsLeftOut(reader);
+      break;
+    }
     const auto I = static_cast<std::size_t>(p.NPLANE);
     p.FNAME[I] = kBlankLabel;
     Miller& hkl = p.IPLANE[I];

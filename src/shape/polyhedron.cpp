@@ -386,13 +386,17 @@ void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
 }
 
 // A run-log line and a box for every face without corners; verbose, the
-// corner numbers of the others.
+// corner numbers of the others. Without any corner there is no crystal, and
+// the driver's one box says so: the lines then go to the run log only.
 void reportFacesWithoutCorners(shell::Vorfax& vx, bool verbose, const PlaneList& planes,
                                const Corners& corners) {
   for (int i = 0; i < planes.NPLANE; ++i) {
     if (corners.IPOLCT[at(i)] == 0) {
       const Miller& hkl = planes.IPLANE[at(i)];
-      shell::logAndShow(vx, "Plane no.", i + 1, " No corners on", hkl[0], hkl[1], hkl[2]);
+      const std::string line =
+          textio::fmt::free("Plane no.", i + 1, " No corners on", hkl[0], hkl[1], hkl[2]);
+      vx.log.line(line);
+      if (!corners.kept.empty()) shell::messageBox(vx, line);
     } else if (verbose) {
       logNumbers(vx.log, planeHead(i), faceCornerNumbers(corners, i));
     }
@@ -514,7 +518,6 @@ bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
   const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
   const bool asem = vx.set.IRSET(shell::irs::Method) == 1;
   if (!findCorners(state.planes, state.RECMAT, asem, state.corners, vx.log, verbose)) {
-    shell::messageBox(vx, "Too many corners");
     IERR = kTooManyCorners;
     return false;
   }

@@ -15,7 +15,8 @@ namespace shape {
 // Runs the steps from the corner search to the inter-face angles on
 // `state` (planes weighted as the corner step reads them, viewer files open
 // with their heading). Returns false when a face has more than 20 corners:
-// IERR is then 3 and the driver closes the viewer files and returns at once.
+// IERR is then 3, and the driver says so, closes the viewer files and
+// returns at once.
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR);
 
 // ---------------------------------------------------------------- steps

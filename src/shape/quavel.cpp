@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "context/services.h"
 #include "shape/enclosure.h"
@@ -66,6 +67,49 @@ void listFaces(shell::Vorfax& vx, ShapeState& state) {
   vx.log.free();
 }
 
+// Whether the planes left a crystal to draw: a face of three corner
+// entries or more, which the viewer files hold as a polygon.
+bool madeCrystal(const ShapeState& state) {
+  for (int i = 0; i < state.planes.NPLANE; ++i) {
+    if (state.corners.IPOLCT[static_cast<std::size_t>(i)] >= 3) return true;
+  }
+  return false;
+}
+
+// The one box of a command that built no crystal, with the reason: `why`
+// when the caller knows it, else the shape that the planes leave.
+void reportNoCrystal(shell::Vorfax& vx, const ShapeState& state, std::string_view why = {}) {
+  std::string reason(why);
+  if (reason.empty()) reason = openShapeText(state.planes);
+  if (reason.empty()) {
+    reason = state.corners.kept.empty()
+                 ? "The planes give no corners at all: check their weights in the face list"
+                 : "No face has three corners or more";
+  }
+  shell::messageBox(vx, shell::joinLines({"No crystal built", reason}));
+}
+
+// `word`, with an "s" unless `count` is 1.
+std::string counted(int count, const char* word) {
+  return count == 1 ? std::string(word) : std::string(word) + "s";
+}
+
+// The one box (and run-log line) of what the 100 places of the plane list
+// left out.
+void reportPlanesLeftOut(shell::Vorfax& vx, const LeftOut& left) {
+  const int r = left.records, p = left.planes;
+  if (r > 0 && p > 0) {
+    shell::logAndShow(vx, "Too many planes:", r, counted(r, "record") + " of haten.dat after the "
+                      "100th not read,", p, counted(p, "plane") + " beyond the 100th dropped");
+  } else if (r > 0) {
+    shell::logAndShow(vx, "Too many planes:", r,
+                      counted(r, "record") + " of haten.dat after the 100th not read");
+  } else if (p > 0) {
+    shell::logAndShow(vx, "Too many planes:", p,
+                      counted(p, "plane") + " made from haten.dat beyond the 100th dropped");
+  }
+}
+
 // The common tail of every way through but too many corners on a face.
 void commonTail(shell::Vorfax& vx, ShapeState& state, std::string_view stem) {
   listFaces(vx, state);
@@ -97,6 +141,7 @@ bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR
 
   if (isAsem(vx)) scaleAsemWeights(vx, state);
   if (vx.set.IRSET(shell::irs::UseDummy) == 0) SYMMOPS(vx, IERR, state);
+  reportPlanesLeftOut(vx, state.leftOut);
   if (isAsem(vx)) PSORT(state.planes, state.planes.NPLANE);
   if (isBfdh(vx)) PSORT2(state.planes, state.planes.NPLANE);
   listPlanesAndInvertWeights(vx, CELL, state);
@@ -116,10 +161,16 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
   try {
     if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem)) {
       if (!buildPolyhedron(vx, state, IERR)) {
+        reportNoCrystal(vx, state, "Too many corners: more than 20 on one face");
         state.files.close();
         return;
       }
-      reportOpenShape(vx, state.planes);
+      if (madeCrystal(state)) {
+        reportOpenShape(vx, state.planes);
+      } else {
+        reportNoCrystal(vx, state);
+        IERR = kNoCrystal;
+      }
     }
     commonTail(vx, state, jobStem);
   } catch (...) {

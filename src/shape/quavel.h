@@ -18,12 +18,14 @@ inline constexpr int kShapeMade = 0;              // polyhedron and viewer files
 inline constexpr int kSliceEnergyOrSymmetry = 1;  // positive slice energy, or no symmetry file
 inline constexpr int kTooManyCorners = 3;         // more than 20 corners on one face
 inline constexpr int kNoFaceFile = 4;             // the face file does not open
+inline constexpr int kNoCrystal = 5;              // the planes left no face to draw
 
 // QUAVEL(CELL, NJ, IERR, JNAME, DRIVE): CELL is the structure cell (used for
 // the spacings of the plane listing and the BFDH weights); the viewer files
 // are named with the first NJ characters of JNAME; DRIVE is the installation
-// folder. IERR is set to one of the result codes above. The settings record,
-// the run log, RECMAT and the kit come from `vx`.
+// folder. IERR is set to one of the result codes above; when no crystal
+// came out of the planes (code 3 or 5) one box has said so and why. The
+// settings record, the run log, RECMAT and the kit come from `vx`.
 void QUAVEL(shell::Vorfax& vx, const shell::Cell& CELL, const int& NJ, int& IERR,
             const std::string& JNAME, const std::filesystem::path& DRIVE);
 

@@ -5,11 +5,12 @@
 //    shape's own packed matrix `RECMAT` is formed from the cell that the
 //    caller passes.
 //  - face list (face_list.cpp): `planes` (IPLANE, PLANEE, FNAME, NPLANE) as
-//    read from haten.dat; `weights` (EMAX, EMIN).
+//    read from haten.dat; `weights` (EMAX, EMIN); `leftOut.records`.
 //  - weights (weights.cpp): PLANEE through its states (as read, ASEM scaled,
 //    inverted after the plane listing, BFDH normalised); `weights.T1`.
 //  - symmetry expansion (symmetry.cpp): `planes` extended, `symmetry`
-//    (ISYMM, NSYMM) and the centric flag IRSET(12) of the settings.
+//    (ISYMM, NSYMM), `leftOut.planes` and the centric flag IRSET(12) of the
+//    settings.
 //  - sorts (sorts.cpp): reorder IPLANE/PLANEE/FNAME together.
 //  - polyhedron (polyhedron.cpp, buildPolyhedron):
 //      corner search     -> `corners` (PLABC, PLANED, ICORNER, the kept
@@ -128,6 +129,14 @@ struct EdgeList {
   std::vector<std::array<int, 2>> IEDGE;
 };
 
+// What the 100 entries of the plane list left out: the records of the face
+// file after the 100th, which are not read, and the planes of the symmetry
+// expansion beyond the 100th, which are dropped.
+struct LeftOut {
+  int records = 0;
+  int planes = 0;
+};
+
 // Everything one crystal-shape command works on. About 40 KB: build it
 // with create(), never on the stack. Nothing survives from one command to
 // the next; each command builds its own.
@@ -136,6 +145,7 @@ struct ShapeState {
   PlaneList planes;
   SymmetryOps symmetry;
   WeightRange weights;
+  LeftOut leftOut;
   Corners corners;
   KeptCorners kept;
   EdgeList edges;

@@ -190,6 +190,7 @@ std::vector<Miller> expansionOf(const std::vector<SymmetryOp>& ISYMM, const Mill
 
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   IERR = 0;
+  state.leftOut.planes = 0;
   const char* name = symmetryFileName(vx);
   std::ifstream in(textio::files::resolve(name));
   if (!in.is_open()) {
@@ -217,9 +218,7 @@ void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   if (isVerbose(vx)) listVerbose(vx, state);
   vx.log.free(centric ? "Centric SG" : "Acentric SG");
   if (!centric) addOpposites(vx, state.planes, dropped);
-  if (dropped > 0) {
-    shell::logAndShow(vx, "Too many planes:", dropped, "planes beyond the 100th dropped");
-  }
+  state.leftOut.planes = dropped;
 }
 
 }  // namespace shape

@@ -30,8 +30,8 @@ struct NewPlanes {
 // Expands state.planes, fills state.symmetry and sets the centric flag
 // IRSET(12). IERR becomes 1 when the symmetry file does not open (the list
 // is then left as it was; a run-log line and an OK box name the file), else 0.
-// More than 100 planes: the first 100 are kept, and an OK box and a log
-// line say how many were dropped.
+// More than 100 planes: the first 100 are kept, and state.leftOut.planes
+// counts the others (the driver says so).
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state);
 
 // The operations of the symmetry file that SYMMOPS reads, read without a

@@ -20,11 +20,14 @@ void buildAndShowCrystal(Vorfax& vx, const Cell& cell, char CIOSCR) {
   shape::QUAVEL(vx, cell, vx.job.NJ, IERR, vx.job.JNAME, vx.job.DRIVE);
   // Under BFDH the viewer shows whatever crystal the shape made; without a
   // face list it made none, and the viewer would show an earlier crystal
-  // as the new one.
+  // as the new one. When the planes left no crystal, the shape's box has
+  // said why; the viewer is started on the files that hold none, so that
+  // it shows no earlier crystal in its place, and nothing claims success.
+  const bool noCrystal = IERR == shape::kTooManyCorners || IERR == shape::kNoCrystal;
   if (vx.set.IRSET(irs::Method) == 2 && IERR != shape::kNoFaceFile) IERR = shape::kShapeMade;
-  if (IERR != shape::kShapeMade) return;
+  if (IERR != shape::kShapeMade && !noCrystal) return;
   runViewer(vx, CIOSCR);
-  statusText(vx, part::Progress, "Quavel finished");
+  statusText(vx, part::Progress, noCrystal ? " " : "Quavel finished");
 }
 
 void quavelCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {

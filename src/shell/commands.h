@@ -28,14 +28,16 @@ namespace shell {
 // nothing.
 void editIfPresent(Vorfax& vx, std::string_view file);
 
-// "&Quavel": the crystal shape, then the viewer when it succeeded (always
-// under BFDH, but for a BFDH list that could not be read).
+// "&Quavel": the crystal shape, then the viewer as buildAndShowCrystal
+// says.
 void quavelCommand(Vorfax& vx, const Cell& cell, char CIOSCR);
 
 // The crystal shape QUAVEL on the job's face list; on success the viewer
 // and "Quavel finished" in status part 4. Under BFDH every result counts as
 // success but a face list that could not be had (code 4): no crystal was
-// made, and the viewer would show an earlier one.
+// made, and the viewer would show an earlier one. When the planes left no
+// crystal (codes 3 and 5) the viewer is started on the files without one
+// and status part 4 is cleared.
 void buildAndShowCrystal(Vorfax& vx, const Cell& cell, char CIOSCR);
 
 // "Edit_Vorfax.log": closes the log, shows it in the editor when present,

@@ -87,6 +87,47 @@ TEST(Viewer, MissingOrEmptyViewerFilesAreRefused) {
   }
 }
 
+// Viewer files without a crystal, as a command that built none leaves
+// them: the picture of an earlier crystal goes, and the console says so.
+TEST(Viewer, ViewerFilesWithoutACrystalLeaveNoEarlierPicture) {
+  const std::string heading = "TITL     XTAL\nREM XTAL\nCELL .71069 1. 1. 1. 90. 90. 90.\nFVAR\n";
+  const std::string noCrystal = "vupl: no crystal in the viewer files of job\n";
+  const std::string removed = "vupl: job.svg of an earlier crystal removed\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    bool earlierPicture;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"too many corners: headings only",
+       {{"job.AGL", heading}, {"job.BGL", ""}, {"job.TGL", ""}, {"job.NGL", ""}}, true,
+       noCrystal + removed},
+      {"no corners: heading and end record",
+       {{"job.AGL", heading + "HKLF 4\n"}, {"job.BGL", ""}, {"job.TGL", ""}, {"job.NGL", ""}},
+       true, noCrystal + removed},
+      {"one corner, no face",
+       {{"job.AGL", heading + "Q  1 1      2.2500    6.7500    9.0000 11.0 .05\nHKLF 4\n"},
+        {"job.BGL", ""}, {"job.TGL", ""}, {"job.NGL", " 1 0 0\n 0 1 0\n 0 0 1\n"}},
+       true, noCrystal + removed},
+      {"no earlier picture",
+       {{"job.AGL", heading + "HKLF 4\n"}, {"job.BGL", ""}, {"job.TGL", ""}, {"job.NGL", ""}},
+       false, noCrystal},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    for (const auto& [name, text] : c.files) t.write(name, text);
+    if (c.earlierPicture) t.write("job.svg", "<svg><!-- an earlier crystal --></svg>\n");
+    const std::string cmd = "cd '" + t.path().string() + "' && '" SUITE_EXE_DIR
+                            "/vupl' job 1 > out.txt 2> err.txt";
+    const int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << c.what;
+    EXPECT_EQ(t.read("err.txt"), c.err) << c.what;
+    EXPECT_EQ(t.read("out.txt"), "") << c.what;
+    EXPECT_FALSE(t.exists("job.svg")) << c.what;
+  }
+}
+
 TEST(HalfSpaceIntersection, ExampleJobsBfdhCrystalMatchesQhalf) {
   if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
   ExampleRun r;

@@ -69,6 +69,44 @@ TEST_F(FaceListTest, RecordsOfTheFaceFile) {
   EXPECT_EQ(state->planes.PLANEE[99], 100.0f);
   EXPECT_EQ(state->weights.EMAX, 100.0f);
   EXPECT_EQ(state->weights.EMIN, 1.0f);
+  EXPECT_EQ(state->leftOut.records, 50);
+}
+
+// The records after the 100th are counted up to the end record or the end
+// of the file, and nothing about them is read into the list: not a weight,
+// not a fault.
+TEST_F(FaceListTest, RecordsAfterTheHundredthAreCountedNotRead) {
+  std::string hundred = "t\n";
+  for (int i = 1; i <= 100; ++i) hundred += "1 " + std::to_string(i) + " 0 5\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int method;
+    int planes, leftOut;
+  } cases[] = {
+      {"exactly 100", hundred, 1, 100, 0},
+      {"100 and the end record", hundred + "99 0 0 0\n1 1 1 3\n", 1, 100, 0},
+      {"101", hundred + "1 1 1 3\n", 1, 100, 1},
+      {"five before the end record, more behind it",
+       hundred + "1 1 1 3\n1 1\n-1 3\n2 1 1 3\n2 2 1 3\n0 0 0 3\n99 0 0 0\n3 3 3 3\n", 1, 100,
+       5},
+      {"an unreadable record ends the count", hundred + "1 1 1 3\n1 1 -1 3\nx y z w\n1 1 2 3\n", 1,
+       100, 2},
+      {"a negative weight is no fault there", hundred + "1 1 1 -3\n", 1, 100, 1},
+      {"a record skipped among the first 100 still counts",
+       "t\n0 0 0 5\n" + hundred.substr(2) + "1 1 1 3\n", 2, 99, 2},
+  };
+  for (const Case& c : cases) {
+    state = ShapeState::create();
+    vx.set.IRSET(shell::irs::Method) = c.method;
+    const std::size_t boxes = kit.messages().size();
+    std::istringstream in(c.text);
+    EXPECT_TRUE(readFaceRecords(vx, in, *state)) << c.what;
+    EXPECT_EQ(state->planes.NPLANE, c.planes) << c.what;
+    EXPECT_EQ(state->leftOut.records, c.leftOut) << c.what;
+    EXPECT_EQ(state->weights.EMIN, 5.0f) << c.what;
+    EXPECT_EQ(kit.messages().size(), boxes) << c.what;
+  }
 }
 
 TEST_F(FaceListTest, AnEmptyFileOrARecordOfRealsIsAFileError) {

@@ -147,9 +147,8 @@ TEST(CornerSearch, TooManyCornersOnAFaceStopsTheCommand) {
   int IERR = 0;
   EXPECT_FALSE(buildPolyhedron(vx, *state, IERR));
   EXPECT_EQ(IERR, 3);
-  ASSERT_EQ(kit.messages().size(), 1u);
-  EXPECT_EQ(kit.messages()[0].text, "Too many corners");
-  EXPECT_EQ(kit.messages()[0].icon, kit::BoxIcon::Exclamation);
+  // The driver's box says that no crystal was built, and why.
+  EXPECT_TRUE(kit.messages().empty());
 }
 
 // {100}, {110}, {111} and {210} of a cubic cell: 50 planes, far more than

@@ -127,6 +127,19 @@ std::vector<std::string> boxes(const std::string& out) {
   return found;
 }
 
+// The structure file of job asp: an orthorhombic cell and one atom.
+const std::string kOrthorhombicIns =
+    "TITL asp\nCELL 0.71069 5.0 8.0 10.0 90.0 90.0 90.0\nREM SG 47\nFVAR\n"
+    "C1     1   0.1   0.2   0.3    11.000   0.05000\nHKLF 4\n";
+
+// The boxes of a run but those of the faces without corners, which have
+// their boxes as ever.
+std::vector<std::string> boxesButFacesWithoutCorners(const std::string& out) {
+  std::vector<std::string> shown = boxes(out);
+  std::erase_if(shown, [](const std::string& b) { return b.starts_with(" Plane no."); });
+  return shown;
+}
+
 // Failures of "&Quavel" that used to show nothing, or an earlier crystal:
 // each says what went wrong, and the viewer starts only on a crystal made
 // now.
@@ -141,10 +154,11 @@ TEST(QuavelRun, FailuresSayWhatWentWrong) {
     bool finished;               // "Quavel finished"
   };
   const std::vector<Case> cases = {
-      {"no symmetry file", "Quavel\nclose\n", "", "kest\nZelkor [asp] [1]\n",
+      {"no symmetry file", "Quavel\nclose\n", "", "kest\nvupl [asp] [1]\nZelkor [asp] [1]\n",
        {"HABSYM.LST not found: the planes were not expanded by symmetry\n"
         "Put HABSYM.LST with the symmetry operations of the space group into the job folder and "
         "run Quavel again",
+        "No crystal built\n"
         "The faces do not enclose a crystal: the shape is open in the direction [0 0 1]\n"
         "Add faces on that side to the face list, or give the symmetry file that adds them"},
        false},
@@ -164,21 +178,74 @@ TEST(QuavelRun, FailuresSayWhatWentWrong) {
     SCOPED_TRACE(c.what);
     Installation in;
     writeRecordingDouble(in.exe, "pfe32", in.rec / "calls.txt", c.editor);
-    in.t.write("job/asp.INS",
-               "TITL asp\nCELL 0.71069 5.0 8.0 10.0 90.0 90.0 90.0\nREM SG 47\nFVAR\n"
-               "C1     1   0.1   0.2   0.3    11.000   0.05000\nHKLF 4\n");
+    in.t.write("job/asp.INS", kOrthorhombicIns);
     in.t.write("job/haten.dat", "HABIT\n 1 0 0 30\n 0 1 0 40\n 1 1 0 50\n 99 0 0 0\n");
     in.t.write("job/asp.AGL", "an earlier crystal\n");
 
     const VorfaxProcess r = in.run("asp", c.script);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(in.t.read("rec/calls.txt"), c.calls);
-    // Faces without corners have their boxes as ever; the others are
-    // compared.
-    std::vector<std::string> shown = boxes(r.out);
-    std::erase_if(shown, [](const std::string& b) { return b.starts_with(" Plane no."); });
-    EXPECT_EQ(shown, c.boxes) << r.out;
+    EXPECT_EQ(boxesButFacesWithoutCorners(r.out), c.boxes) << r.out;
     EXPECT_EQ(has(r.out, "Quavel finished"), c.finished) << r.out;
+  }
+}
+
+// A command that builds no crystal says so in one box and why, claims no
+// success, and the viewer (the stand-in itself here) leaves no picture of
+// an earlier crystal; a crystal replaces the earlier picture.
+TEST(QuavelRun, NoCrystalLeavesNoPictureOfAnEarlierOne) {
+  const std::string identity = " 1\n \n1 0 0\n0 1 0\n0 0 1\n";
+  const std::string open =
+      "Add faces on that side to the face list, or give the symmetry file that adds them";
+  struct Case {
+    const char* what;
+    std::string script, faces, bfdhList;
+    std::string calls;
+    std::vector<std::string> boxes;
+    bool crystal;
+  };
+  const std::vector<Case> cases = {
+      {"a weight of 1e38", "Quavel\nclose\n",
+       "HABIT\n 1 0 0 1e38\n-1 0 0 30\n 0 1 0 40\n 0 -1 0 40\n 0 0 1 50\n 0 0 -1 50\n", "",
+       "kest\nvupl [asp] [1]\nZelkor [asp] [1]\n",
+       {"No crystal built\n"
+        "The planes give no corners at all: check their weights in the face list"},
+       false},
+      {"a BFDH list of one plane", "Calc.BFDH Xtal\nQuavel\nclose\n", "", "0 0 1\n\n",
+       "kest\npfe32 [pli_face.lst]\nvupl [asp] [1]\nZelkor [asp] [1]\n",
+       {"No crystal built\n"
+        "The faces do not enclose a crystal: the shape is open in the direction [0 1 0]\n" + open},
+       false},
+      {"the six faces of a box", "Quavel\nclose\n",
+       "HABIT\n 1 0 0 20\n-1 0 0 30\n 0 1 0 40\n 0 -1 0 40\n 0 0 1 50\n 0 0 -1 50\n", "",
+       "kest\nvupl [asp] [1]\nZelkor [asp] [1]\n", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    writeRecordingDouble(in.exe, "vupl", in.rec / "calls.txt",
+                         "exec '" SUITE_EXE_DIR "/vupl' \"$@\"\n");
+    in.t.write("job/asp.INS", kOrthorhombicIns);
+    in.t.write("job/HABSYM.LST", identity);
+    if (!c.faces.empty()) in.t.write("job/haten.dat", c.faces);
+    if (!c.bfdhList.empty()) in.t.write("job/pli_face.lst", c.bfdhList);
+    const std::string earlier = "<svg><!-- an earlier crystal --></svg>\n";
+    in.t.write("job/asp.svg", earlier);
+
+    const VorfaxProcess r = in.run("asp", c.script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(in.t.read("rec/calls.txt"), c.calls);
+    EXPECT_EQ(boxesButFacesWithoutCorners(r.out), c.boxes) << r.out;
+    EXPECT_EQ(has(r.out, "Quavel finished"), c.crystal) << r.out;
+    const bool picture = in.t.exists("job/asp.svg");
+    EXPECT_EQ(picture, c.crystal) << r.out;
+    if (picture) {
+      EXPECT_NE(in.jobFile("asp.svg"), earlier);
+    }
+    EXPECT_EQ(has(r.out, "vupl: no crystal in the viewer files of asp\n"
+                         "vupl: asp.svg of an earlier crystal removed\n"),
+              !c.crystal)
+        << r.out;
   }
 }
 

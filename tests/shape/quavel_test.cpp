@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "crystal/cell.h"
 #include "file_size_limit.h"
 #include "shape_fixture.h"
@@ -73,7 +77,9 @@ TEST_F(QuavelTest, AsemWeightsScaledAndListedWithSpacings) {
   vx.set.IRSET(shell::irs::UseDummy) = 1;
   t.write("HABSYM.LST", kMmm);
   t.write("haten.dat", "faces\n1 0 0 50\n0 1 0 150\n0 0 1 200\n99 0 0 0\n");
-  EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+  // One corner and no face to draw: no crystal (code 5), the listings as
+  // ever.
+  EXPECT_EQ(runOn(*this, kCubic), kNoCrystal);
   // The scaled weights, then the listing of 100 / weight and d / 2.
   EXPECT_TRUE(
       log().ends_with("   0   0   1     90.0000\n"
@@ -330,22 +336,26 @@ TEST_F(QuavelTest, VerboseSummaryBeforeTheCornerSearch) {
 
 TEST_F(QuavelTest, MissingSymmetryFileBuildsFromThePlanesAsRead) {
   t.write("haten.dat", "HABIT\n 1 0 0 30\n 0 1 0 40\n");
-  EXPECT_EQ(runOn(*this, kCubic), kSliceEnergyOrSymmetry);
+  // Two planes make no corner and no crystal: code 5 in place of the 1 of
+  // the missing symmetry file.
+  EXPECT_EQ(runOn(*this, kCubic), kNoCrystal);
   EXPECT_EQ(state->planes.NPLANE, 2);
   EXPECT_NE(log().find(" Symmetry file HABSYM.LST not found: planes not expanded\n"),
             std::string::npos);
-  // Two planes make no corner: each is reported, the atom file is empty,
-  // and the shape they leave is open along the line both planes contain.
+  // Each plane without corners is reported in the log, the atom file is
+  // empty, and the one box names the line along which the shape is open.
+  EXPECT_NE(log().find(" Plane no. 1  No corners on 1 0 0\n"
+                       " Plane no. 2  No corners on 0 1 0\n"),
+            std::string::npos);
   EXPECT_EQ(t.read("asp_qev.agl"), kHeading + "HKLF 4\n");
   const std::vector<std::string> m = messageTexts();
-  ASSERT_EQ(m.size(), 4u);
+  ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0],
             "HABSYM.LST not found: the planes were not expanded by symmetry\r"
             "Put HABSYM.LST with the symmetry operations of the space group into the job folder "
             "and run Quavel again");
-  EXPECT_EQ(m[1], " Plane no. 1  No corners on 1 0 0");
-  EXPECT_EQ(m[2], " Plane no. 2  No corners on 0 1 0");
-  EXPECT_TRUE(m[3].starts_with("The faces do not enclose a crystal: the shape is open in the "
+  EXPECT_TRUE(m[1].starts_with("No crystal built\r"
+                               "The faces do not enclose a crystal: the shape is open in the "
                                "direction [0 0 1]\r"));
 }
 
@@ -358,10 +368,180 @@ TEST_F(QuavelTest, CornersThatAreNoFinitePointsAreNotKept) {
   for (int verbose : {0, 1}) {
     vx.set.IRSET(shell::irs::Verbose) = verbose;
     state = ShapeState::create();
-    EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+    EXPECT_EQ(runOn(*this, kCubic), kNoCrystal);
     EXPECT_TRUE(state->corners.kept.empty()) << verbose;
     EXPECT_EQ(t.read("asp.AGL"), kHeading + "HKLF 4\n") << verbose;
     for (const char* name : {"asp.BGL", "asp.TGL", "asp.NGL"}) EXPECT_EQ(t.read(name), "") << name;
+  }
+}
+
+// A face file: a title and one record "h k l weight" per plane.
+std::string faceFile(const std::vector<std::pair<Miller, std::string>>& records) {
+  std::string text = "faces\n";
+  for (const auto& [hkl, weight] : records) {
+    text += std::to_string(hkl[0]) + " " + std::to_string(hkl[1]) + " " + std::to_string(hkl[2]) +
+            " " + weight + "\n";
+  }
+  return text;
+}
+
+const std::vector<std::pair<Miller, std::string>> kCubeFaces = {
+    {{1, 0, 0}, "10"}, {{-1, 0, 0}, "10"}, {{0, 1, 0}, "10"},
+    {{0, -1, 0}, "10"}, {{0, 0, 1}, "10"}, {{0, 0, -1}, "10"}};
+
+// The messages shown since `from`.
+std::vector<std::string> boxesSince(const kit::FakeKit& kit, std::size_t from) {
+  std::vector<std::string> texts;
+  for (std::size_t i = from; i < kit.messages().size(); ++i) texts.push_back(kit.messages()[i].text);
+  return texts;
+}
+
+// A command whose planes leave no crystal ends with one box that says so
+// and why, and in place of the boxes of the faces without corners; the
+// viewer files hold no crystal.
+TEST_F(QuavelTest, NoCrystalGetsOneBoxWithTheReason) {
+  // Top and bottom and 21 sides at one distance: the top face has 21 corners.
+  std::vector<std::pair<Miller, std::string>> prism = {{{0, 0, 1}, "10"}, {{0, 0, -1}, "10"}};
+  for (const Miller& side : std::vector<Miller>{
+           {1, 0, 0},  {2, 1, 0},   {1, 1, 0},  {1, 2, 0},   {0, 1, 0},   {-1, 2, 0}, {-1, 1, 0},
+           {-2, 1, 0}, {-1, 0, 0},  {-2, -1, 0}, {-1, -1, 0}, {-1, -2, 0}, {0, -1, 0}, {1, -2, 0},
+           {1, -1, 0}, {2, -1, 0},  {3, 1, 0},  {1, 3, 0},   {-3, -1, 0}, {-1, -3, 0}, {3, -1, 0}})
+    prism.push_back({side, "10"});
+  std::vector<std::pair<Miller, std::string>> huge = kCubeFaces;
+  huge[0].second = "1e38";
+  const std::string open = "Add faces on that side to the face list, or give the symmetry file "
+                           "that adds them";
+  struct Case {
+    const char* what;
+    std::string faces;
+    int code;
+    std::vector<std::string> boxes;
+    std::string atoms;  // the atom file after its heading
+  } cases[] = {
+      {"a face of 21 corners", faceFile(prism), kTooManyCorners,
+       {"No crystal built\rToo many corners: more than 20 on one face"}, ""},
+      {"a weight of 1e38", faceFile(huge), kNoCrystal,
+       {"No crystal built\rThe planes give no corners at all: check their weights in the face "
+        "list"},
+       "HKLF 4\n"},
+      {"three planes of one zone",
+       faceFile({{{1, 0, 0}, "10"}, {{0, 1, 0}, "10"}, {{1, 1, 0}, "10"}}), kNoCrystal,
+       {"No crystal built\rThe faces do not enclose a crystal: the shape is open in the direction "
+        "[0 0 1]\r" + open},
+       "HKLF 4\n"},
+      {"no planes", "faces\n", kNoCrystal,
+       {"No crystal built\rThe faces do not enclose a crystal: the face list holds no planes\r" +
+        open},
+       "HKLF 4\n"},
+  };
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.write("haten.dat", c.faces);
+    state = ShapeState::create();
+    const std::size_t before = kit.messages().size();
+    EXPECT_EQ(runOn(*this, kCubic), c.code);
+    EXPECT_EQ(boxesSince(kit, before), c.boxes);
+    EXPECT_EQ(kit.messages().back().icon, kit::BoxIcon::Exclamation);
+    EXPECT_EQ(t.read("asp.AGL"), kHeading + c.atoms);
+    EXPECT_EQ(t.read("asp.TGL"), "");
+  }
+  // The six faces of a cube make a crystal: no box.
+  t.write("haten.dat", faceFile(kCubeFaces));
+  state = ShapeState::create();
+  const std::size_t before = kit.messages().size();
+  EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+  EXPECT_EQ(kit.messages().size(), before);
+}
+
+// Records of the face file after the 100th are not read: one box says how
+// many, and the rest of the command is the one on the first 100 records.
+// The 20 records left out would have cut the corners off the cube.
+TEST_F(QuavelTest, RecordsAfterTheHundredthGetOneBoxAndTheRunOfTheFirstHundred) {
+  std::vector<std::pair<Miller, std::string>> records = kCubeFaces;
+  for (int h = -2; h <= 2 && records.size() < 100; ++h)
+    for (int k = -2; k <= 2 && records.size() < 100; ++k)
+      for (int l = -2; l <= 2 && records.size() < 100; ++l)
+        if ((h != 0) + (k != 0) + (l != 0) >= 2) records.push_back({{h, k, l}, "99"});
+  ASSERT_EQ(records.size(), 100u);
+  const std::vector<std::pair<Miller, std::string>> first100 = records;
+  for (int i = 0; i < 20; ++i) records.push_back({{i % 2 ? 1 : -1, i % 4 < 2 ? 1 : -1, 1}, "5"});
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+
+  struct Run {
+    std::vector<std::string> boxes;
+    std::string log;
+    std::vector<std::string> viewerFiles;
+  };
+  auto run = [&](const std::vector<std::pair<Miller, std::string>>& faces) {
+    t.write("haten.dat", faceFile(faces));
+    state = ShapeState::create();
+    const std::size_t boxes = kit.messages().size();
+    const std::size_t logged = log().size();
+    EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+    Run r{boxesSince(kit, boxes), log().substr(logged), {}};
+    for (const char* name : {"asp.AGL", "asp.BGL", "asp.TGL", "asp.NGL"})
+      r.viewerFiles.push_back(t.read(name));
+    return r;
+  };
+  const Run all = run(records);
+  const Run cut = run(first100);
+  const std::string line = " Too many planes: 20 records of haten.dat after the 100th not read";
+  ASSERT_FALSE(all.boxes.empty());
+  EXPECT_EQ(all.boxes[0], line);
+  EXPECT_EQ(std::vector<std::string>(all.boxes.begin() + 1, all.boxes.end()), cut.boxes);
+  const std::size_t at = all.log.find(line + "\n");
+  ASSERT_NE(at, std::string::npos) << all.log;
+  EXPECT_EQ(all.log.substr(0, at) + all.log.substr(at + line.size() + 1), cut.log);
+  EXPECT_EQ(all.viewerFiles, cut.viewerFiles);
+  // The cube, with its eight corners.
+  EXPECT_EQ(std::count(cut.viewerFiles[0].begin(), cut.viewerFiles[0].end(), 'Q'), 8);
+}
+
+// Records left out and planes that the symmetry expansion drops share one
+// box, which the run log keeps too.
+TEST_F(QuavelTest, PlanesLeftOutByTheHundredPlacesShareOneBox) {
+  const std::string identity = " 1\n \n1 0 0\n0 1 0\n0 0 1\n";
+  // General planes: the one-operation file adds the opposite of each.
+  auto general = [](int n) {
+    std::vector<std::pair<Miller, std::string>> r;
+    for (int i = 1; i <= n; ++i) r.push_back({{1, i, i + 31}, "10"});
+    return r;
+  };
+  struct Case {
+    const char* what;
+    int records;
+    bool dummy;  // "Use Dummy": no symmetry expansion
+    std::string box;
+  } cases[] = {
+      {"100 records, not expanded", 100, true, ""},
+      {"101 records, not expanded", 101, true,
+       " Too many planes: 1 record of haten.dat after the 100th not read"},
+      {"60 records and their opposites", 60, false,
+       " Too many planes: 20 planes made from haten.dat beyond the 100th dropped"},
+      {"99 records and their opposites", 99, false,
+       " Too many planes: 98 planes made from haten.dat beyond the 100th dropped"},
+      {"102 records and their opposites", 102, false,
+       " Too many planes: 2 records of haten.dat after the 100th not read, 100 planes beyond the "
+       "100th dropped"},
+  };
+  t.write("HABSYM.LST", identity);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vx.set.IRSET(shell::irs::UseDummy) = c.dummy ? 1 : 0;
+    t.write("haten.dat", faceFile(general(c.records)));
+    state = ShapeState::create();
+    const std::size_t boxes = kit.messages().size();
+    const std::size_t logged = log().size();
+    runOn(*this, kCubic);
+    std::vector<std::string> shown = boxesSince(kit, boxes);
+    std::erase_if(shown, [](const std::string& b) { return !b.starts_with(" Too many planes"); });
+    EXPECT_EQ(shown, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_EQ(log().find(" Too many planes", logged) != std::string::npos, !c.box.empty());
+    if (!c.box.empty()) {
+      EXPECT_NE(log().find(c.box + "\n", logged), std::string::npos);
+    }
+    EXPECT_EQ(state->planes.NPLANE, std::min(100, c.dummy ? c.records : 2 * c.records));
   }
 }
 
@@ -382,7 +562,7 @@ TEST_F(QuavelTest, QuavelNamesTheFilesWithTheJobName) {
   vx.set.IRSET(shell::irs::UseDummy) = 1;
   int IERR = -1;
   QUAVEL(vx, kCubic, 3, IERR, "aspirin", vx.job.DRIVE);
-  EXPECT_EQ(IERR, kShapeMade);
+  EXPECT_EQ(IERR, kNoCrystal);  // one plane: no crystal
   EXPECT_EQ(t.read("asp.AGL"), kHeading + "HKLF 4\n");
   EXPECT_EQ(t.read("asp_qev.tgl"), "");
 }

@@ -151,7 +151,7 @@ TEST_F(SymmetryTest, VerboseListsEveryCandidateAndTheOperations) {
             " rduplic IHIT  1\n");
 }
 
-TEST_F(SymmetryTest, PlanesBeyondTheHundredthAreDroppedAndReported) {
+TEST_F(SymmetryTest, PlanesBeyondTheHundredthAreDroppedAndCounted) {
   // 30 general planes of an acentric group of four operations: 90 images,
   // then the opposites of the 100 planes kept.
   std::vector<Miller> hkl;
@@ -170,10 +170,11 @@ TEST_F(SymmetryTest, PlanesBeyondTheHundredthAreDroppedAndReported) {
   EXPECT_EQ(state->planes.NPLANE, 100);
   // The images of planes 1..23 and the first of plane 24 fill the list.
   EXPECT_EQ(state->planes.IPLANE[99], (Miller{-24, -55, 86}));
-  // 20 images and the 100 opposites that no longer fit.
-  EXPECT_EQ(messageTexts(),
-            std::vector<std::string>{" Too many planes: 120 planes beyond the 100th dropped"});
-  EXPECT_TRUE(log().ends_with(" Too many planes: 120 planes beyond the 100th dropped\n"));
+  // 20 images and the 100 opposites that no longer fit, counted for the
+  // driver, which says so.
+  EXPECT_EQ(state->leftOut.planes, 120);
+  EXPECT_TRUE(messageTexts().empty());
+  EXPECT_TRUE(log().ends_with(" Acentric SG\n")) << log();
 }
 
 }  // namespace

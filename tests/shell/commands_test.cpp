@@ -175,6 +175,45 @@ TEST_F(KitFixture, QuavelStartsTheViewerOnlyWhenTheShapeWasMadeOrUnderBfdhOnALis
   EXPECT_EQ(texts[texts.size() - 2].args[1], "Quavel running 1 / d");
 }
 
+// After the crystal shape: "Quavel finished" only for a crystal. A command
+// that built no crystal (too many corners, no corners) has shown its box;
+// the viewer starts on the files without a crystal, so that it shows none
+// in place of an earlier one, and status part 4 is cleared.
+TEST_F(KitFixture, QuavelFinishedOnlyForACrystal) {
+  std::string prism = "prism\n0 0 1 10\n0 0 -1 10\n";
+  for (const char* side : {"1 0", "2 1", "1 1", "1 2", "0 1", "-1 2", "-1 1", "-2 1", "-1 0",
+                           "-2 -1", "-1 -1", "-1 -2", "0 -1", "1 -2", "1 -1", "2 -1", "3 1", "1 3",
+                           "-3 -1", "-1 -3", "3 -1"})
+    prism += std::string(side) + " 0 10\n";
+  const std::string cube = "1 0 0 10\n-1 0 0 10\n0 1 0 10\n0 -1 0 10\n0 0 1 10\n0 0 -1 10\n";
+  struct Case {
+    const char* what;
+    std::string faces;
+    bool viewer;
+    const char* status;  // status part 4 at the end
+  } cases[] = {
+      {"a crystal", "cube\n" + cube, true, "Quavel finished"},
+      {"a face of 21 corners", prism, true, " "},
+      {"a weight of 1e38", "huge\n1 0 0 1e38\n" + cube.substr(cube.find('-')), true, " "},
+      {"a negative weight", "negative\n1 0 0 -10\n", false, "Quavel running ASEM"},
+  };
+  vx.set.IRSET(irs::UseDummy) = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.write("haten.dat", c.faces);
+    const std::size_t runs = kit.commands().size();
+    const std::size_t boxes = kit.messages().size();
+    runCommand(vx, option::Quavel, cell, '7');
+    EXPECT_EQ(kit.commands().size(), runs + (c.viewer ? 1 : 0));
+    if (c.viewer) {
+      EXPECT_EQ(kit.commands().back().argv,
+                (kit::Argv{(t.path() / "exe" / "vupl").string(), "asp", "7"}));
+    }
+    EXPECT_EQ(kit.statusText(4), c.status);
+    EXPECT_EQ(kit.messages().size(), boxes + (std::string(c.status) == "Quavel finished" ? 0 : 1));
+  }
+}
+
 TEST_F(KitFixture, FaceAnalysisResults) {
   reportFaceAnalysis(vx, 2);
   reportFaceAnalysis(vx, 1);

@@ -541,13 +541,16 @@ TEST(VorfaxRun, QuavelAndBfdh) {
   Installation in;
   in.setInstance('4', (in.t.path() / "job").string());
   in.job("asp.INS", kIns);
-  // No face file and no BFDH list: under ASEM no viewer; under BFDH the
-  // editor shows the list and the viewer is started all the same.
+  // No face file: under ASEM no viewer. Under BFDH the editor shows kest's
+  // list, whose four planes (0 0 1), (1 0 0) and their opposites, without a
+  // symmetry file, enclose no crystal: one box says so, the viewer is
+  // started on the files without a crystal, and nothing claims success.
   const RunResult r = in.run({"asp", "4"}, "Quavel\nCalc.BFDH Xtal\nQuavel\n");
   EXPECT_EQ(in.calls(), "kest\npfe32 [pli_face.lst]\nvupl [asp] [4]\nZelkor [asp] [4]\n");
   EXPECT_TRUE(has(r.out, "Quavel running ASEM"));
   EXPECT_TRUE(has(r.out, "Quavel running 1 / d"));
-  EXPECT_TRUE(has(r.out, "Quavel finished"));
+  EXPECT_TRUE(has(r.out, "Message: No crystal built\n")) << r.out;
+  EXPECT_FALSE(has(r.out, "Quavel finished")) << r.out;
 }
 
 TEST(VorfaxRun, FaceAnalysisChecks) {

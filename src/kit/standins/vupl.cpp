@@ -9,7 +9,8 @@
 // job, the method (from the title line of the face file haten.dat, which
 // the crystal was built from) and the direction the crystal is seen from.
 // Prints the path of the picture and exits 0; a missing or empty file set
-// gives a message on standard error and exit 1.
+// gives a message on standard error and exit 1, and removes the picture of
+// an earlier crystal, saying so.
 //
 // The label file holds one label per face with at least one corner, the
 // triangle file only faces of three corners or more, both in plane order:
@@ -477,6 +478,19 @@ std::string drawing(const Crystal& c, const std::string& job) {
   return svg.str();
 }
 
+// The viewer files hold no crystal it can draw: the picture of an earlier
+// crystal must not pass for this one, so it goes, and the console says so.
+// Exit 1.
+int noPicture(const std::filesystem::path& picture) {
+  std::error_code failed;
+  if (std::filesystem::remove(picture, failed)) {
+    std::cerr << "vupl: " << picture.filename().string() << " of an earlier crystal removed\n";
+  } else if (failed) {
+    std::cerr << "vupl: cannot remove " << picture.string() << " of an earlier crystal\n";
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -485,6 +499,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string job = argv[1];
+  const std::filesystem::path picture = std::filesystem::absolute(job + ".svg");
   Crystal crystal;
   try {
     readAtoms(job + ".AGL", crystal);
@@ -493,16 +508,15 @@ int main(int argc, char** argv) {
     readLabels(job + ".NGL", crystal);
   } catch (const textio::FileError& e) {
     std::cerr << "vupl: " << e.file() << ": " << e.error() << "\n";
-    return 1;
+    return noPicture(picture);
   } catch (const BadFile& e) {
     std::cerr << "vupl: " << e.what() << "\n";
-    return 1;
+    return noPicture(picture);
   }
   if (crystal.vertices == 0 || crystal.faces.empty()) {
     std::cerr << "vupl: no crystal in the viewer files of " << job << "\n";
-    return 1;
+    return noPicture(picture);
   }
-  const std::filesystem::path picture = std::filesystem::absolute(job + ".svg");
   std::ofstream out(picture, std::ios::binary);
   out << drawing(crystal, job);
   out.close();
