@@ -13,8 +13,8 @@ default scan ranges and the absence codes of the group; then:
   - every reported form lies within the ranges of the report header, and
     these are the default ranges floor(7 e / s) of the cell (s its shortest
     edge) or, where the cell asks for it, wider ones;
-  - with the default count of planes, kest's pli_face.lst is the h k l of
-    pliron's forms.
+  - with the default count of planes, the form lines of kest's pli_face.lst
+    (those not marked "same spacing") are the h k l of pliron's forms.
 """
 import itertools
 import math
@@ -85,7 +85,7 @@ def kest_faces(kest, folder, cell, codes):
                                                   "".join(c + "\n" for c in codes)))
     run(kest, folder)
     with open(os.path.join(folder, "pli_face.lst")) as f:
-        return f.read()
+        return "".join(line for line in f if not line.rstrip().endswith("same spacing"))
 
 
 def allowed_planes(cell, group, dmin):
