@@ -162,7 +162,7 @@ Step copyBlockS(FaceRun& run, Block block) {
 }
 
 Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell* structureCell) {
-  std::ifstream in(textio::files::resolve(fileName));
+  std::ifstream in = textio::files::openIfPresent(fileName, unit::Block);
   if (!in) return run.stop(kMissingBlock);
   const std::string name(fileName);
   const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements, structureCell, &run.CELL);

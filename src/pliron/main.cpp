@@ -6,12 +6,16 @@
 
 #include "command_line.h"
 #include "pliron.h"
+#include "program.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  textio::program::ignoreFileSizeSignal();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto status = textio::answerArguments(pliron::kUsage, args, std::cout, std::cerr)) {
     return *status;
   }
   return pliron::runPliron(std::cin, std::cout, std::cerr);
+} catch (...) {
+  return textio::program::escaped("pliron", std::cerr);
 }

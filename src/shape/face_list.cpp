@@ -8,6 +8,7 @@
 
 #include "context/file_units.h"
 #include "context/services.h"
+#include "shape/viewer_files.h"
 #include "pending_file.h"
 #include "textio.h"
 
@@ -31,7 +32,7 @@ bool fitsFaceRecord(const Miller& hkl) {
 // missing, a line does not begin with three integers or has an index that
 // does not fit the face file (the box is shown).
 std::optional<std::vector<Miller>> readBfdhList(shell::Vorfax& vx) {
-  std::ifstream in(textio::files::resolve(kBfdhList));
+  std::ifstream in = textio::files::openIfPresent(kBfdhList, unit::BfdhList);
   if (!in.is_open()) {
     shell::messageBox(vx, shell::joinLines({"pli_face.lst not found: no BFDH crystal built",
                                             "kest writes it when vorfax starts on a job whose "

@@ -167,7 +167,7 @@ void addOpposites(shell::Vorfax& vx, PlaneList& p, int& dropped) {
 void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   IERR = 0;
   const char* name = vx.set.IRSET(shell::irs::UseHabsym2) != 0 ? kSymmetryFile2 : kSymmetryFile;
-  std::ifstream in(textio::files::resolve(name));
+  std::ifstream in = textio::files::openIfPresent(name, shell::unit::Habsym);
   if (!in.is_open()) {
     // The crystal is built from the planes as read; the log and a box say
     // why, since the crystal may then be lopsided or open.

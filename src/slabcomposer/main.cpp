@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "slabcomposer.h"
+#include "program.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  textio::program::ignoreFileSizeSignal();
   const std::vector<std::string> args(argv + 1, argv + argc);
   return slabcomposer::run(args, ".", std::cout, std::cerr);
+} catch (...) {
+  return textio::program::escaped("slabcomposer", std::cerr);
 }

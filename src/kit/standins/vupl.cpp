@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "program.h"
 #include "textio.h"
 
 namespace {
@@ -479,7 +480,8 @@ std::string drawing(const Crystal& c, const std::string& job) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  textio::program::ignoreFileSizeSignal();
   if (argc < 2 || argv[1][0] == '\0') {
     std::cerr << "vupl: no job name\n";
     return 1;
@@ -512,4 +514,6 @@ int main(int argc, char** argv) {
   }
   std::cout << picture.string() << "\n";
   return 0;
+} catch (...) {
+  return textio::program::escaped("vupl", std::cerr);
 }
