@@ -265,8 +265,8 @@ bool isInstallationFolder(const Vorfax& vx) {
 // been deleted while vorfax waited for a command.
 bool jobFolderPresent() {
   std::error_code ec;
-  std::filesystem::current_path(ec);
-  return !ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return !ec && !here.empty();
 }
 
 // The files of the job folder (the current folder) that the exit deletes,

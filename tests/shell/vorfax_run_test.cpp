@@ -733,7 +733,9 @@ TEST(VorfaxRun, UnreadableInputsAreFatalFileErrorsThatLeaveNoScratchFiles) {
     EXPECT_TRUE(has(r.out, "Unit: " + c.unit + "\n")) << r.out;
     EXPECT_FALSE(has(in.calls(), "Zelkor"));
     for (const char* f : kScratch) {
-      if (c.brokenFile != f) EXPECT_FALSE(in.jobHas(f)) << f;
+      if (c.brokenFile != f) {
+        EXPECT_FALSE(in.jobHas(f)) << f;
+      }
     }
     EXPECT_EQ(temporaries(job), std::vector<std::string>{});
   }
