@@ -169,7 +169,7 @@ void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
   run->code = code;
   setUpCommand(*run);
 
-  std::ifstream hbList(textio::files::resolve(hbListName(*run)));
+  std::ifstream hbList = textio::files::openIfPresent(hbListName(*run), unit::HbList);
   if (!hbList) {
     shell::messageBox(vx, "No _hb.lst file found Use Edit_hb.lst");
     return;

@@ -194,7 +194,7 @@ Step refuseUnusable(FaceRun& run, const std::string& name, const BlockRead& r) {
 }  // namespace
 
 Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell* structureCell) {
-  std::ifstream in(textio::files::resolve(fileName));
+  std::ifstream in = textio::files::openIfPresent(fileName, unit::Block);
   if (!in) return run.stop(kMissingBlock);
   const std::string name(fileName);
   const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements, structureCell, &run.CELL);
@@ -206,7 +206,8 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
 Step checkBlocks(FaceRun& run) {
   for (Block block : {Block::A, Block::B, Block::C}) {
     // With "Use block_s" every block is a copy of block_s.ins: read once.
-    std::ifstream in(textio::files::resolve(run.useBlockS() ? "block_s.ins" : blockFileName(block)));
+    std::ifstream in = textio::files::openIfPresent(
+        run.useBlockS() ? "block_s.ins" : blockFileName(block), unit::Block);
     if (!in) return Step::Next;
     const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements,
                                        block == Block::A ? &run.CELL : nullptr, &run.CELL);

@@ -72,7 +72,7 @@ const SlabInstance& instance(Slab slab) {
 // is applied afterwards by the block reader's rule, names compared after
 // the same case rule on both sides, so a slab name such as Cl1 matches CL1.
 Step readSlab(FaceRun& run, std::string_view slabFile) {
-  std::ifstream file(textio::files::resolve(slabFile));
+  std::ifstream file = textio::files::openIfPresent(slabFile, unit::Block);
   if (!file) return run.stop(kMissingBlock);
   BlockAtoms& atoms = run.atoms;
   const SlabRead r = readSlabAtoms(file, atoms.tab(), atoms.LATM, run.vx.elements);

@@ -63,6 +63,7 @@ Step readChosenFile(FaceRun& run, const std::string& path) {
     vx.kit.IOsDirChange(run.startFolder);
     return run.stop(run.code, "Cannot open " + path);
   }
+  textio::files::nameInput(in, path, unit::Block);
   const SliceRead read = readSliceFile(in, path, run.atoms.tab(), vx.elements);
   in.close();
   vx.kit.IOsDirChange(run.startFolder);

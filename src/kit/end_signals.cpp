@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "pending_file.h"
+#include "program.h"
 
 namespace kit::endsignals {
 
@@ -64,6 +65,10 @@ bool isRegularFile(int folder, const struct dirent64& entry) {
   return ::fstatat(folder, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
+void resetHandlers() noexcept;
+
+}  // namespace
+
 // Deletes the scratch files of the job folder: only system calls.
 void removeScratchFiles() noexcept {
   const int folder = state.folder.load();
@@ -82,7 +87,7 @@ void removeScratchFiles() noexcept {
   }
 }
 
-void resetHandlers() noexcept;
+namespace {
 
 void onSignal(int signal) {
   const int savedErrno = errno;
@@ -179,7 +184,10 @@ void SignalsHeld::release() noexcept {
   ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void resetInChild() noexcept { resetHandlers(); }
+void resetInChild() noexcept {
+  resetHandlers();
+  textio::program::restoreFileSizeSignal();
+}
 
 void awaitChild(pid_t child, bool readsTerminal) noexcept {
   state.deferred.store(0);

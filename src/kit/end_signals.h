@@ -37,6 +37,10 @@ void install();
 // opened for listing.
 bool setScratchFiles(const std::filesystem::path& folder, const std::vector<std::string>& names);
 
+// Deletes the files of the list above (what the exit steps would delete),
+// as a signal does. Async-signal-safe.
+void removeScratchFiles() noexcept;
+
 // What a signal does now: removes the pending temporaries and the scratch
 // files, then ends with status 128 + `signal`. Async-signal-safe.
 [[noreturn]] void endNow(int signal) noexcept;
@@ -59,8 +63,8 @@ class SignalsHeld {
   sigset_t previous_{};
 };
 
-// In a forked child before exec: the three signals as the program found
-// them. Async-signal-safe.
+// In a forked child before exec: the three signals, and SIGXFSZ, as the
+// program found them. Async-signal-safe.
 void resetInChild() noexcept;
 
 // The child that the program now waits for; signals are passed on to it

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "end_signals.h"
+#include "program.h"
 #include "runner.h"
 
 #ifdef __linux__
@@ -221,8 +222,12 @@ std::string execProgram(const Argv& argv) {
   std::vector<char*> args = execArgs(argv);
   flushOurOutput();
   closeExtraDescriptorsOnExec();
+  // The program that takes over gets SIGXFSZ as this one found it.
+  const bool restored = textio::program::restoreFileSizeSignal();
   ::execv(args[0], args.data());
-  return describeErrno(argv[0], errno);
+  const int execError = errno;
+  if (restored) textio::program::ignoreFileSizeSignal();
+  return describeErrno(argv[0], execError);
 }
 
 }  // namespace kit

@@ -7,8 +7,10 @@
 #include "command_line.h"
 #include "end_signals.h"
 #include "pliron.h"
+#include "program.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  textio::program::ignoreFileSizeSignal();
   // SIGINT, SIGTERM and SIGHUP remove a list file not yet complete: the
   // earlier PLIRON.LST stays.
   kit::endsignals::install();
@@ -18,4 +20,6 @@ int main(int argc, char** argv) {
     return *status;
   }
   return pliron::runPliron(std::cin, std::cout, std::cerr);
+} catch (...) {
+  return textio::program::escaped("pliron", std::cerr);
 }

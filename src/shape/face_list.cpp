@@ -10,6 +10,7 @@
 
 #include "context/file_units.h"
 #include "context/services.h"
+#include "shape/viewer_files.h"
 #include "pending_file.h"
 #include "shape/symmetry.h"
 #include "textio.h"
@@ -44,7 +45,7 @@ struct ListedPlane {
 // missing, a line does not begin with three integers or has an index that
 // does not fit the face file (the box is shown).
 std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
-  std::ifstream in(textio::files::resolve(kBfdhList));
+  std::ifstream in = textio::files::openIfPresent(kBfdhList, unit::BfdhList);
   if (!in.is_open()) {
     shell::messageBox(vx, shell::joinLines({"pli_face.lst not found: no BFDH crystal built",
                                             "kest writes it when vorfax starts on a job whose "

@@ -11,6 +11,7 @@
 #include "shape/shape_state.h"
 #include "shape/sorts.h"
 #include "shape/symmetry.h"
+#include "context/file_units.h"
 #include "shape/viewer_files.h"
 #include "shape/weights.h"
 #include "textio.h"
@@ -125,7 +126,7 @@ bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR
     noFaceList(vx, IERR);
     return false;
   }
-  std::ifstream faces(textio::files::resolve("HATEN.DAT"));
+  std::ifstream faces = textio::files::openIfPresent("HATEN.DAT", shell::unit::FaceFile);
   if (!faces.is_open()) {
     shell::messageBox(vx, vx.set.IRSET(shell::irs::HasP4p) != 0 ? "Use Calculate/P4P before Quavel"
                                                                 : "File not Found Run HABIT");

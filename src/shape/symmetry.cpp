@@ -192,7 +192,7 @@ void SYMMOPS(shell::Vorfax& vx, int& IERR, ShapeState& state) {
   IERR = 0;
   state.leftOut.planes = 0;
   const char* name = symmetryFileName(vx);
-  std::ifstream in(textio::files::resolve(name));
+  std::ifstream in = textio::files::openIfPresent(name, shell::unit::Habsym);
   if (!in.is_open()) {
     // The crystal is built from the planes as read; the log and a box say
     // why, since the crystal may then be lopsided or open.

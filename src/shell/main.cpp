@@ -13,10 +13,12 @@
 #include "end_signals.h"
 #include "kit/kit.h"
 #include "pending_file.h"
+#include "program.h"
 #include "resources.h"
 #include "shell/startup.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  textio::program::ignoreFileSizeSignal();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::string usage = shell::usageText(kit::installFolder());
   if (textio::asksForHelp(args)) return textio::showUsage({"vorfax", usage}, std::cout);
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   // An end on an unexpected exception leaves no temporary behind either.
   std::set_terminate([] {
     textio::pending::removeTemporaries();
+    kit::endsignals::removeScratchFiles();
     std::abort();
   });
   static kit::ConsoleKit kit(resources::all(), argc, argv);
@@ -35,4 +38,9 @@ int main(int argc, char** argv) {
     shell::fatalFileError(vx, e);
     return 1;
   }
+} catch (...) {
+  // Whatever else escapes ends the run as a fatal error does: named on
+  // standard error, temporaries and scratch files removed, status 1.
+  kit::endsignals::removeScratchFiles();
+  return textio::program::escaped("vorfax", std::cerr);
 }

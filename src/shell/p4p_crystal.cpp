@@ -103,8 +103,12 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   // The face file belongs in the job folder, wherever the P4P file lies.
   vx.kit.IOsDirChange(jobFolder);
 
+  // A folder chosen in the dialog is refused as a missing file is.
+  std::error_code ec;
+  if (std::filesystem::is_directory(LINE, ec)) return;
   std::ifstream p4p(LINE);
   if (!p4p) return;
+  textio::files::nameInput(p4p, LINE, unit::ChosenP4p);
   const std::optional<Cell> P4A = readP4pCellLine(p4p, LINE);
   if (!P4A) return;
   const crystal::CellDistances d = crystal::CELME(cell, *P4A);

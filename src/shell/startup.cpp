@@ -270,8 +270,16 @@ bool readStructure(Vorfax& vx, Run& run) {
 // compared as the folders they resolve to.
 bool isInstallationFolder(const Vorfax& vx) {
   std::error_code ec;
-  const bool same = std::filesystem::equivalent(std::filesystem::current_path(), vx.job.DRIVE, ec);
+  const bool same = std::filesystem::equivalent(".", vx.job.DRIVE, ec);
   return same && !ec;
+}
+
+// Whether the job folder (the current folder) still exists: it may have
+// been deleted while vorfax waited for a command.
+bool jobFolderPresent() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return !ec && !here.empty();
 }
 
 // The files of the job folder (the current folder) that the exit deletes,
@@ -298,7 +306,12 @@ void prepareSignalExit(const Vorfax& vx) {
 int exitSteps(Vorfax& vx, const Run& run) {
   if (run.ISPGR == 0) messageBox(vx, "Add SG to .INS using DARLEV");
   vx.log.close();
-  for (const std::string& name : exitDeletes(vx)) vx.kit.IOsDeleteFile(name);
+  if (jobFolderPresent()) {
+    for (const std::string& name : exitDeletes(vx)) vx.kit.IOsDeleteFile(name);
+  } else {
+    // Nothing is left to delete, and the run log went with the folder.
+    messageBox(vx, "Job folder is gone: " + run.jobFolder);
+  }
   if (run.withJobArgument) {
     vx.kit.IOsExecute({installPath(vx, "Zelkor"), vx.job.JNAME, std::string(1, run.CIOSCR)});
   }
@@ -359,6 +372,8 @@ void fatalFileError(Vorfax& vx, const textio::FileError& e) {
                         "Unit: " + std::to_string(e.unit())}),
              kit::BoxIcon::Stop);
   vx.log.abandon();
+  // The scratch files go as the exit steps and the ending signals take them.
+  kit::endsignals::removeScratchFiles();
 }
 
 }  // namespace shell

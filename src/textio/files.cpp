@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "input_names.h"
 #include "textio.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +22,48 @@ std::string fileErrorMessage(const std::string& error, const std::string& file, 
   return message;
 }
 
+// The name and unit of an input, held by the stream itself (in its pword
+// slot) so that every reader of the stream can name it.
+struct InputName {
+  std::string name;
+  int unit = 0;
+};
+
+int inputNameSlot() {
+  static const int slot = std::ios_base::xalloc();
+  return slot;
+}
+
+// Keeps the slot's InputName owned by exactly one stream: deleted with the
+// stream, duplicated when copyfmt copies the slot.
+void onInputNameEvent(std::ios_base::event event, std::ios_base& stream, int slot) {
+  void*& held = stream.pword(slot);
+  if (held == nullptr) return;
+  if (event == std::ios_base::erase_event) {
+    delete static_cast<InputName*>(held);
+    held = nullptr;
+  } else if (event == std::ios_base::copyfmt_event) {
+    held = new InputName(*static_cast<const InputName*>(held));
+  }
+}
+
 }  // namespace
+
+namespace detail {
+
+FileError readError(std::istream& in, const std::exception& cause) {
+  const auto* named = static_cast<const InputName*>(in.pword(inputNameSlot()));
+  std::string reason;
+  if (const auto* failure = dynamic_cast<const std::system_error*>(&cause)) {
+    reason = failure->code().message();
+  } else {
+    reason = cause.what();
+  }
+  return FileError("read error (" + reason + ")", named ? named->name : std::string("input"),
+                   named ? named->unit : 0);
+}
+
+}  // namespace detail
 
 FileError::FileError(std::string error, std::string file, int unit)
     : std::runtime_error(fileErrorMessage(error, file, unit)),
@@ -133,7 +175,27 @@ std::ifstream openRead(std::string_view name, int unit, const fs::path& dir) {
   errno = 0;
   std::ifstream in(path, std::ios::in | std::ios::binary);
   if (!in) throw FileError("Cannot open file" + describeErrno(errno), path.string(), unit);
+  nameInput(in, path.string(), unit);
   return in;
+}
+
+std::ifstream openIfPresent(std::string_view name, int unit, const fs::path& dir) {
+  const fs::path path = resolve(name, dir);
+  if (isFolder(path)) throw FileError("Cannot open file (is a folder)", path.string(), unit);
+  std::ifstream in(path, std::ios::in | std::ios::binary);
+  if (in) nameInput(in, path.string(), unit);
+  return in;
+}
+
+void nameInput(std::istream& in, std::string name, int unit) {
+  const int slot = inputNameSlot();
+  void*& held = in.pword(slot);
+  if (held != nullptr) {
+    *static_cast<InputName*>(held) = InputName{std::move(name), unit};
+    return;
+  }
+  held = new InputName{std::move(name), unit};
+  in.register_callback(onInputNameEvent, slot);
 }
 
 std::ofstream openWrite(std::string_view name, int unit, const fs::path& dir) {

@@ -1,6 +1,7 @@
 // Line input and fixed-column fields.
 #include <string>
 
+#include "input_names.h"
 #include "number_text.h"
 #include "textio.h"
 
@@ -18,13 +19,22 @@ bool LineReader::next(std::string& line) {
   // One character past `keep` is stored, so that a CR right after the kept
   // part is told from a longer line; the line end itself is not counted.
   std::size_t length = 0;
-  int c = buffer.sbumpc();
-  for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer.sbumpc()) {
-    if (length <= keep) line.push_back(static_cast<char>(c));
-    if (++length > kLineScanLimit) {
-      ended_ = true;
-      break;
+  int c = std::char_traits<char>::eof();
+  // The file buffer throws on a failed read (EIO, a folder): that is the
+  // input's read error, not an end of input.
+  try {
+    c = buffer.sbumpc();
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer.sbumpc()) {
+      if (length <= keep) line.push_back(static_cast<char>(c));
+      if (++length > kLineScanLimit) {
+        ended_ = true;
+        break;
+      }
     }
+  } catch (const std::exception& cause) {
+    ended_ = true;
+    in_.setstate(std::ios::badbit);
+    throw detail::readError(in_, cause);
   }
   if (c == std::char_traits<char>::eof()) {
     in_.setstate(length == 0 ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);

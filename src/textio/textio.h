@@ -96,7 +96,9 @@ std::string trimmed(std::string_view text);
 // the rest of a long line is read past, so that a file with no line end
 // costs no memory. A line of more than kLineScanLimit characters (an endless
 // device such as /dev/zero, a file of gigabytes without a line end) ends the
-// input: it is given, cut, and the next call reports the end of input.
+// input: it is given, cut, and the next call reports the end of input. A
+// read that fails (the system reports an error, not the end) throws
+// FileError naming the input (files::nameInput).
 class LineReader {
  public:
   // The most characters a line keeps when the reader has no width of its
@@ -225,6 +227,20 @@ std::ofstream openWrite(std::string_view name, int unit,
 // Opens for appending (created when missing); throws FileError when it cannot.
 std::ofstream openAppend(std::string_view name, int unit,
                          const std::filesystem::path& dir = ".");
+
+// Opens a file for reading that the caller may find missing: a file that
+// does not exist or does not open gives a stream that is not open (the
+// caller's own branch for a missing file), a folder in its place throws
+// FileError naming it and `unit`. The stream is named as openRead names it.
+std::ifstream openIfPresent(std::string_view name, int unit,
+                            const std::filesystem::path& dir = ".");
+
+// Names the input `in` for its read errors: a read that fails underneath a
+// LineReader (an I/O error, a folder read as a file) throws
+// FileError("read error (...)", name, unit). openRead and openIfPresent
+// name their streams; a stream opened otherwise is named here. An input
+// not named is reported as "input".
+void nameInput(std::istream& in, std::string name, int unit);
 
 // Closes a file opened by openWrite or openAppend; throws
 // FileError("write error", name, unit) when a write or the close failed.

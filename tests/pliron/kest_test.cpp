@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "kest_input.h"
 #include "pliron.h"
 #include "form_table.h"
@@ -160,6 +161,29 @@ TEST(KestRunTest, AFaceListOnAFullDeviceIsAnErrorNeverASuccess) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kest: write error: pli_face.lst\n");
   EXPECT_EQ(r.out, "");
+}
+
+// PLIRON.INP that cannot be read is kest's file error naming it; a face
+// list beyond the file-size limit is its write error naming the list
+// (SIGXFSZ does not end kest).
+TEST(KestRunTest, ReadAndWriteErrorsNameTheFile) {
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  {
+    TempDir dir;
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() / "PLIRON.INP");
+    const RunResult r = runKestBinary(dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kest: read error (Input/output error): PLIRON.INP\n");
+    EXPECT_FALSE(dir.exists("pli_face.lst"));
+  }
+  TempDir dir;
+  dir.write("PLIRON.INP",
+            "CELL  11.721   6.328  11.392   90.00   94.27   90.00\nSYMMOK\n99 0 0\n");
+  const testing_support::LimitedRun r =
+      testing_support::runProgramWithFileSizeLimit(KEST_EXE, dir.path(), 0);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "kest: write error: pli_face.lst\n");
 }
 
 // PLIRON.INP that never ends a line (a link to /dev/zero): kest reads no

@@ -121,6 +121,18 @@ TEST_F(ProgramTest, MissingCellFile) {
   EXPECT_FALSE(dir.exists("PLIRON.LST"));
 }
 
+TEST_F(ProgramTest, UnreadableCellFile) {
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  std::filesystem::remove(dir.path() / "PLIRON.INP");
+  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "PLIRON.INP");
+  RunResult r = run("4\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, banner());
+  EXPECT_NE(r.err.find("Input/output error"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("PLIRON.INP"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.exists("PLIRON.LST"));
+}
+
 TEST_F(ProgramTest, EndOfInputAtAMenu) {
   RunResult r = run("1\n\n\n");
   EXPECT_EQ(r.status, 2);

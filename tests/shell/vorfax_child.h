@@ -22,8 +22,9 @@ extern char** environ;
 class VorfaxChild {
  public:
   // Starts `program` in `jobDir` with VORFAX_HOME=`exeDir` and `args`. The
-  // three ending signals start with their default action whatever the test
-  // runner left; `fileSizeLimit` (bytes) stands for a full disk.
+  // three ending signals and SIGXFSZ start with their default action
+  // whatever the test runner left; `fileSizeLimit` (bytes) stands for a full
+  // disk (vorfax itself keeps SIGXFSZ from ending it).
   VorfaxChild(const std::string& program, const std::filesystem::path& jobDir,
               const std::filesystem::path& exeDir, const std::vector<std::string>& args,
               rlim_t fileSizeLimit = RLIM_INFINITY) {
@@ -47,12 +48,11 @@ class VorfaxChild {
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::dup2(out[1], 2);
-      for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) std::signal(s, SIG_DFL);
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
       if (fileSizeLimit != RLIM_INFINITY) {
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlimit r{fileSizeLimit, fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &r);
       }

@@ -597,17 +597,20 @@ TEST(VorfaxRun, GreyedAndUnknownCommandsDoNothing) {
 // ------------------------------------------------ full disk and signals
 
 // The files that the start-up writes for kest and for the crystal shape are
-// checked as every other file: on a full disk the run ends with the error
-// box naming the file and its unit, the earlier file stays, kest never runs.
+// checked as every other file: on a full disk (a file-size limit, whose
+// signal vorfax ignores) the run ends with the error box naming the file and
+// its unit, the earlier file stays (a scratch file goes, as the exit steps
+// delete it), kest never runs.
 TEST(VorfaxRun, StartUpFilesOnAFullDiskAreFatalFileErrors) {
   const struct {
     std::string file;
     std::string unit;
     std::pair<std::string, std::string> jobFile;
     rlim_t limit;  // bytes a file may have
+    bool scratch;
   } cases[] = {
-      {"PLIRON.INP", "Unit: 18", {"asp.INS", kIns}, 80},
-      {"HABSYM.LST", "Unit: 16", {"asp.p4p", "CELL 5.0 6.25 7.125 90 100.5 90 1 1\n"}, 40},
+      {"PLIRON.INP", "Unit: 18", {"asp.INS", kIns}, 80, true},
+      {"HABSYM.LST", "Unit: 16", {"asp.p4p", "CELL 5.0 6.25 7.125 90 100.5 90 1 1\n"}, 40, false},
   };
   for (const auto& c : cases) {
     Installation in;
@@ -620,7 +623,11 @@ TEST(VorfaxRun, StartUpFilesOnAFullDiskAreFatalFileErrors) {
     EXPECT_TRUE(has(v.out, "File error: write error")) << v.out;
     EXPECT_TRUE(has(v.out, "File: " + c.file)) << v.out;
     EXPECT_TRUE(has(v.out, c.unit)) << v.out;
-    EXPECT_EQ(in.jobFile(c.file), "earlier\n");
+    if (c.scratch) {
+      EXPECT_FALSE(in.jobHas(c.file));
+    } else {
+      EXPECT_EQ(in.jobFile(c.file), "earlier\n");
+    }
     EXPECT_EQ(in.calls(), "") << c.file;
     EXPECT_EQ(temporaries(in.t.path() / "job"), std::vector<std::string>{}) << c.file;
   }
@@ -716,6 +723,125 @@ TEST(VorfaxRun, AnEndingSignalWhileTheEditorRunsIsPassedOnToIt) {
   for (const char* f : {"kest", "PLIRON.INP", "pli_face.lst", "htypcon.dat"}) EXPECT_FALSE(in.jobHas(f)) << f;
   EXPECT_TRUE(in.jobHas("haten.dat"));
   EXPECT_EQ(in.calls(), "kest\npfe32 [haten.dat]\n");
+}
+
+// --------------------------------------------- unreadable inputs, lost folder
+
+// The scratch files that the exit steps delete, in the spellings the runs
+// leave them.
+const char* const kScratch[] = {"kest", "PLIRON.INP", "pli_face.lst", "htypcon.dat"};
+
+// An input that cannot be read (a folder in its place, or a link to
+// /proc/self/mem, which gives EIO on every read) is a fatal file error: the
+// box names the error, the file and its unit, the scratch files are deleted
+// as the exit steps delete them, and vorfax ends with status 1 without the
+// launcher.
+TEST(VorfaxRun, UnreadableInputsAreFatalFileErrorsThatLeaveNoScratchFiles) {
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  const std::string eio = "read error (Input/output error)";
+  const struct Case {
+    std::string what;
+    std::string job;
+    std::string script;
+    std::string brokenFile;  // a link to /proc/self/mem
+    std::string folderFile;  // a folder in place of the file
+    std::string error, file, unit;
+  } cases[] = {
+      {"structure", "asp", "close\n", "asp.INS", "", eio, "asp.INS", "14"},
+      {"face file a folder", "asp", "Quavel\n", "", "haten.dat", "is a folder", "haten.dat", "21"},
+      {"face file", "asp", "Quavel\n", "haten.dat", "", eio, "haten.dat", "21"},
+      {"symmetry file", "asp", "Calc.BFDH Xtal\nQuavel\n", "HABSYM.LST", "", eio, "HABSYM.LST",
+       "16"},
+      {"BFDH face list", "asp", "Calc.BFDH Xtal\nQuavel\n", "pli_face.lst", "", eio, "pli_face.lst",
+       "30"},
+      {"H-bond list", "asp_QEV", "Analyse Faces\n", "asp_QEV_hb.lst", "", eio, "asp_QEV_hb.lst",
+       "19"},
+      {"block file", "asp_QEV", "Analyse Faces\n", "block_a.ins", "", eio, "block_a.ins", "21"},
+      {"block file a folder", "asp_QEV", "Analyse Faces\n", "", "block_a.ins", "is a folder",
+       "block_a.ins", "21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    const std::filesystem::path job = in.t.path() / "job";
+    in.job(c.job + ".INS", kIns);
+    in.job("ru_aty.lst", "O1   1 0.1\n");
+    in.job("asp_QEV_hb.lst", "");
+    // kest leaves the face list unless it is the broken file.
+    in.double_("kest", "[ -e pli_face.lst ] || printf '0 0 1\\n1 0 0\\n\\n' > pli_face.lst\n");
+    if (!c.brokenFile.empty()) {
+      std::filesystem::remove(job / c.brokenFile);
+      std::filesystem::create_symlink("/proc/self/mem", job / c.brokenFile);
+    }
+    if (!c.folderFile.empty()) std::filesystem::create_directories(job / c.folderFile);
+    const RunResult r = in.run({c.job, "1"}, c.script);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has(r.out, "File error: ") && has(r.out, c.error)) << r.out;
+    EXPECT_TRUE(has(r.out, "File: " + c.file + "\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Unit: " + c.unit + "\n")) << r.out;
+    EXPECT_FALSE(has(in.calls(), "Zelkor"));
+    for (const char* f : kScratch) {
+      if (c.brokenFile != f) {
+        EXPECT_FALSE(in.jobHas(f)) << f;
+      }
+    }
+    EXPECT_EQ(temporaries(job), std::vector<std::string>{});
+  }
+}
+
+// A folder chosen in the P4P file dialog is refused as a missing file is;
+// a chosen file that cannot be read is a fatal file error naming it.
+TEST(VorfaxRun, TheChosenP4pFileIsReadOrRefused) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  const std::filesystem::path folder = in.t.path() / "crystal.p4p";
+  std::filesystem::create_directories(folder);
+  const RunResult refused =
+      in.run({"asp", "1"}, "Calc. P4p Xtal\n" + folder.string() + "\nclose\n");
+  EXPECT_EQ(refused.status, 0) << refused.out;
+  EXPECT_FALSE(has(refused.out, "File error"));
+  EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  const std::filesystem::path broken = in.t.path() / "broken.p4p";
+  std::filesystem::create_symlink("/proc/self/mem", broken);
+  const RunResult failed = in.run({"asp", "1"}, "Calc. P4p Xtal\n" + broken.string() + "\n");
+  EXPECT_EQ(failed.status, 1) << failed.out;
+  EXPECT_TRUE(has(failed.out, "File: " + broken.string() + "\n")) << failed.out;
+  EXPECT_TRUE(has(failed.out, "Unit: 29\n")) << failed.out;
+}
+
+// The job folder deleted while vorfax waits for a command: "close" ends the
+// run with a line saying so, deletes nothing, and ends normally.
+TEST(VorfaxRun, AJobFolderDeletedWhileVorfaxWaitsEndsTheRunCleanly) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  const std::filesystem::path job = in.t.path() / "job";
+  VorfaxChild v(VORFAX_EXE, job, in.exe(), {"asp", "1"});
+  ASSERT_TRUE(waitFor([&] { return !in.jobFile("VORFAX.LOG").empty(); }));
+  std::filesystem::remove_all(job);
+  v.send("close");
+  ASSERT_TRUE(v.finish());
+  EXPECT_EQ(v.killedBy, 0) << v.out;
+  EXPECT_EQ(v.status, 0) << v.out;
+  EXPECT_TRUE(has(v.out, "Job folder is gone: " + job.string())) << v.out;
+}
+
+// Under a file-size limit smaller than the programs vorfax copies, the copy
+// fails (SIGXFSZ does not end vorfax, no temporary is left) and the run
+// goes on with the installation's kest.
+TEST(VorfaxRun, AFileSizeLimitFailsTheCopyOfKestWithoutEndingTheRun) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  const std::filesystem::path job = in.t.path() / "job";
+  ASSERT_GT(std::filesystem::file_size(in.exe() + "/kest"), 100u);
+  VorfaxChild v(VORFAX_EXE, job, in.exe(), {"asp", "1"}, 100);
+  v.send("close");
+  ASSERT_TRUE(v.finish());
+  EXPECT_EQ(v.killedBy, 0) << v.out;
+  EXPECT_EQ(v.status, 0) << v.out;
+  EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
+  EXPECT_EQ(temporaries(job), std::vector<std::string>{});
+  EXPECT_FALSE(in.jobHas("kest"));
 }
 
 }  // namespace

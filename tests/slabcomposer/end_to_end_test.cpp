@@ -529,6 +529,31 @@ TEST(Program, RunsInTheCurrentFolder) {
   EXPECT_NE(readText(dir / "err.txt").find("p1p.ins"), std::string::npos);
 }
 
+// An input that cannot be read is slabcomposer's file error naming it; a
+// file beyond the file-size limit is its write error naming the file, with
+// no temporary left (SIGXFSZ does not end slabcomposer).
+TEST(Program, ReadAndWriteErrorsNameTheFile) {
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  {
+    TempDir dir;
+    fs::create_symlink("/proc/self/mem", dir / "p1p.ins");
+    const testing_support::LimitedRun r =
+        testing_support::runProgramWithFileSizeLimit(SLABCOMPOSER_EXE, dir.path(), RLIM_INFINITY);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("Input/output error"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("p1p.ins"), std::string::npos) << r.output;
+  }
+  TempDir dir;
+  fs::copy_file(test::fixture("p1p.ins"), dir / "p1p.ins");
+  const testing_support::LimitedRun r =
+      testing_support::runProgramWithFileSizeLimit(SLABCOMPOSER_EXE, dir.path(), 1024);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("write error"), std::string::npos) << r.output;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+}
+
 // The command line: a help option shows the usage, an argument that selects
 // no mode is refused with it; neither writes a file. The word VORFAX still
 // selects the reduced mode wherever it stands within columns 1-70.

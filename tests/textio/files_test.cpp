@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "job_folder.h"
 #include "textio.h"
@@ -139,6 +140,114 @@ TEST(Matches, StarIsTheOnlyWildcard) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(files::matches(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  }
+}
+
+
+// ------------------------------------------------------------ read errors
+
+// A link to /proc/self/mem opens, and every read of it fails with EIO (the
+// first page of the address space is never mapped).
+class ReadErrors : public JobFolder {
+ protected:
+  void SetUp() override {
+    JobFolder::SetUp();
+    fs::create_symlink("/proc/self/mem", dir_ / "broken.lst");
+    fs::create_directories(dir_ / "folder.lst");
+  }
+  // What reading the first line of `in` throws; the FileError's text, or
+  // "no error" when a line (or the end) was read.
+  static std::string firstLineError(std::istream& in, std::string& file, int& unit) {
+    textio::LineReader lines(in);
+    std::string line;
+    try {
+      lines.next(line);
+    } catch (const textio::FileError& e) {
+      file = e.file();
+      unit = e.unit();
+      return e.error();
+    }
+    return "no error";
+  }
+};
+
+TEST_F(ReadErrors, AFailedReadIsAFileErrorNamingTheInput) {
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  const std::string broken = (dir_ / "broken.lst").string();
+  const std::string folder = (dir_ / "folder.lst").string();
+  struct Case {
+    const char* how;
+    std::function<std::ifstream()> open;
+    std::string file;
+    int unit;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"openRead, I/O error", [&] { return files::openRead("BROKEN.LST", 7, dir_); }, broken, 7,
+       "read error (Input/output error)"},
+      {"openIfPresent, I/O error", [&] { return files::openIfPresent("broken.lst", 8, dir_); },
+       broken, 8, "read error (Input/output error)"},
+      {"named by hand, folder read as a file",
+       [&] {
+         std::ifstream in(folder);
+         files::nameInput(in, "folder.lst", 9);
+         return in;
+       },
+       "folder.lst", 9, "read error (Is a directory)"},
+      {"named twice, the last name holds",
+       [&] {
+         std::ifstream in(broken);
+         files::nameInput(in, "first", 1);
+         files::nameInput(in, "second", 2);
+         return in;
+       },
+       "second", 2, "read error (Input/output error)"},
+      {"not named", [&] { return std::ifstream(broken); }, "input", 0,
+       "read error (Input/output error)"},
+  };
+  for (const Case& c : cases) {
+    std::ifstream opened = c.open();
+    std::ifstream in(std::move(opened));  // the name moves with the stream
+    std::string file;
+    int unit = -1;
+    EXPECT_EQ(firstLineError(in, file, unit), c.error) << c.how;
+    EXPECT_EQ(file, c.file) << c.how;
+    EXPECT_EQ(unit, c.unit) << c.how;
+  }
+}
+
+TEST_F(ReadErrors, FreeFormReadsReportTheReadErrorToo) {
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  std::ifstream in = files::openRead("broken.lst", 4, dir_);
+  textio::LineReader lines(in);
+  textio::FreeReader reader(lines);
+  int n = 0;
+  try {
+    reader.read({&n});
+    FAIL() << "no error";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.file(), (dir_ / "broken.lst").string());
+    EXPECT_EQ(e.unit(), 4);
+  }
+  std::string line;
+  EXPECT_FALSE(lines.next(line));  // nothing more is read after the error
+}
+
+TEST_F(ReadErrors, OpenIfPresentLeavesAMissingFileToTheCallerAndRefusesAFolder) {
+  touch("Here.lst", "1 2 3\n");
+  std::ifstream missing = files::openIfPresent("gone.lst", 3, dir_);
+  EXPECT_FALSE(missing.is_open());
+  std::ifstream here = files::openIfPresent("HERE.LST", 3, dir_);
+  std::string line;
+  ASSERT_TRUE(std::getline(here, line));
+  EXPECT_EQ(line, "1 2 3");
+  try {
+    files::openIfPresent("Folder.lst", 3, dir_);
+    FAIL() << "a folder opened";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.file(), (dir_ / "folder.lst").string());
+    EXPECT_EQ(e.unit(), 3);
+    EXPECT_NE(e.error().find("folder"), std::string::npos) << e.error();
   }
 }
 

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "program.h"
 #include "textio.h"
 
 namespace {
@@ -493,7 +494,8 @@ int noPicture(const std::filesystem::path& picture) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  textio::program::ignoreFileSizeSignal();
   if (argc < 2 || argv[1][0] == '\0') {
     std::cerr << "vupl: no job name\n";
     return 1;
@@ -526,4 +528,6 @@ int main(int argc, char** argv) {
   }
   std::cout << picture.string() << "\n";
   return 0;
+} catch (...) {
+  return textio::program::escaped("vupl", std::cerr);
 }

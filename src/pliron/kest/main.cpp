@@ -7,11 +7,15 @@
 
 #include "command_line.h"
 #include "kest_input.h"
+#include "program.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  textio::program::ignoreFileSizeSignal();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto status = textio::answerArguments(kest::kUsage, args, std::cout, std::cerr)) {
     return *status;
   }
   return kest::runKest(".", std::cerr);
+} catch (...) {
+  return textio::program::escaped("kest", std::cerr);
 }
