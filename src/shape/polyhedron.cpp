@@ -1,5 +1,6 @@
 #include "shape/polyhedron.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -21,6 +22,10 @@ namespace {
 constexpr float kFlatDeterminant = 1.0e-4f;  // |D1| up to this: no corner
 constexpr float kBeyondPlane = 0.01f;        // a corner this far beyond a plane is kept
 constexpr float kShortBond = 1.0e-5f;        // DANGLE's shortest bond
+// Rounding margin of the corner positions and their distances beyond the
+// planes, as a share of the largest central distance: far above the
+// rounding of single precision, far below the 0.01 of the rejection test.
+constexpr float kRoundingMargin = 1.0e-5f;
 
 float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -102,6 +107,12 @@ inline bool certainlyBeyond(const RoughCorner& c, const PlaneVectors& pv, int j)
   const float size = (c.spread[0] * std::fabs(P[0]) + c.spread[1] * std::fabs(P[1]) +
                       c.spread[2] * std::fabs(P[2])) * d + d;
   return beyondBy > kBeyondPlane + 1.0e-4f * (1.0f + size);
+}
+
+// Whether two corners lie within `distance` of each other.
+bool withinDistance(const Vec3& a, const Vec3& b, float distance) {
+  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return dx * dx + dy * dy + dz * dz <= distance * distance;
 }
 
 void formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
@@ -215,6 +226,82 @@ bool listFaceCorners(Corners& corners) {
       if (++count > kMaxFaceCorners) return false;
       corners.IPOLIN[at(p)][at(count - 1)] = v;
     }
+  }
+  return true;
+}
+
+// Where four or more planes meet, or nearly meet, at one point, every triple
+// of them gives a corner there, and the rejection test keeps each of them
+// that lies less than 0.01 beyond the other planes. When such corners crowd
+// a face past its 20 entries, the faces list only the crystal's own
+// corners, each point once. The kept corners fall into groups that the
+// rejection test cannot tell apart: each joins the first group whose first
+// corner lies within 0.01 of it. In a group, the corners that lie least far
+// beyond any plane (to within a rounding margin) are corners of the crystal
+// itself; the others lie outside it, beyond a plane that nearly passes
+// through them, and stand on no face. A crystal corner that coincides (to
+// within the margin) with an earlier one of its group is listed as that
+// one. So a narrow face between planes that nearly meet keeps all of its
+// corners, and a face that only touches the crystal lists one or two.
+// False when a face still has more than 20 entries.
+bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners) {
+  const int kept = static_cast<int>(corners.kept.size());
+  float reach = 0.0f;
+  for (int j = 0; j < pv.count; ++j) reach = std::max(reach, pv.dist[at(j)]);
+  const float margin = kRoundingMargin * reach;
+  std::vector<float> worst(at(kept));
+  std::vector<int> group(at(kept));
+  std::vector<int> firstOfGroup;
+  std::vector<float> least;
+  for (int v = 0; v < kept; ++v) {
+    const Vec3& x = corners.kept[at(v)].xyz;
+    float w = beyond(x, pv, 0);
+    for (int j = 1; j < pv.count; ++j) w = std::max(w, beyond(x, pv, j));
+    worst[at(v)] = w;
+    int g = 0;
+    const int groups = static_cast<int>(firstOfGroup.size());
+    while (g < groups &&
+           !withinDistance(corners.kept[at(firstOfGroup[at(g)])].xyz, x, kBeyondPlane))
+      ++g;
+    if (g == groups) {
+      firstOfGroup.push_back(v);
+      least.push_back(w);
+    } else {
+      least[at(g)] = std::min(least[at(g)], w);
+    }
+    group[at(v)] = g;
+  }
+  // The entry that stands for each kept corner on its faces, or -1.
+  std::vector<int> entry(at(kept), -1);
+  std::vector<std::vector<int>> own(firstOfGroup.size());
+  for (int v = 0; v < kept; ++v) {
+    const int g = group[at(v)];
+    if (worst[at(v)] > least[at(g)] + margin) continue;
+    for (int u : own[at(g)]) {
+      if (withinDistance(corners.kept[at(u)].xyz, corners.kept[at(v)].xyz, margin)) {
+        entry[at(v)] = u;
+        break;
+      }
+    }
+    if (entry[at(v)] < 0) {
+      entry[at(v)] = v;
+      own[at(g)].push_back(v);
+    }
+  }
+  corners.IPOLCT.fill(0);
+  for (int p = 0; p < pv.count; ++p) {
+    std::vector<int> entries;
+    for (int v = 0; v < kept; ++v) {
+      const auto& planes = corners.kept[at(v)].planes;
+      if (planes[0] != p && planes[1] != p && planes[2] != p) continue;
+      const int e = entry[at(v)];
+      if (e >= 0 && std::find(entries.begin(), entries.end(), e) == entries.end())
+        entries.push_back(e);
+    }
+    if (static_cast<int>(entries.size()) > kMaxFaceCorners) return false;
+    std::sort(entries.begin(), entries.end());
+    corners.IPOLCT[at(p)] = static_cast<int>(entries.size());
+    std::copy(entries.begin(), entries.end(), corners.IPOLIN[at(p)].begin());
   }
   return true;
 }
@@ -348,7 +435,7 @@ bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool as
     searchQuietly(pv, corners);
     listCornerCount(corners, planes.NPLANE, log, false);
   }
-  return listFaceCorners(corners);
+  return listFaceCorners(corners) || listMergedFaceCorners(pv, corners);
 }
 
 // ------------------------------------------------------------ kept corners

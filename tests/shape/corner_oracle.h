@@ -1,11 +1,13 @@
 // A plain transcription of the corner search as first written: every corner
 // found is kept in a list of 5000 (with a new pass on one or two planes
 // fewer when it overflows), every corner is tested against every plane, and
-// each face lists its kept corners by number. The tests hold the corner
+// each face lists its kept corners by number, or, when that gives a face
+// more than 20, only the corners of the crystal itself, each point once. The tests hold the corner
 // search of the crystal shape, which stores only the kept corners, against
 // it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -27,6 +29,7 @@ struct OracleCorners {
   std::vector<int> IKCR;                     // 0 kept, 1 rejected
   std::vector<std::vector<int>> IPOLIN;      // corner numbers (from 1) per face
   bool tooManyOnAFace = false;
+  bool merged = false;  // the faces list only the crystal's own corners
 };
 
 inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
@@ -84,6 +87,67 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
         if (o.IPOLIN[i].size() > 20) o.tooManyOnAFace = true;
       }
     }
+  }
+  if (!o.tooManyOnAFace) return o;
+
+  // Too many entries on a face: the kept corners fall into groups, each
+  // joining the first group whose first corner lies within 0.01 of it; the
+  // corners of a group that lie least far beyond any plane (to within
+  // 1.0E-5 of the largest central distance) stand on the faces, a later one
+  // that coincides with an earlier one to within that margin as the earlier
+  // one; the others stand on no face.
+  o.merged = true;
+  o.tooManyOnAFace = false;
+  float reach = 0.0f;
+  for (int j = 0; j < o.NPLANE; ++j) reach = std::max(reach, o.PLANED[j]);
+  const float margin = 1.0e-5f * reach;
+  auto within = [](const crystal::Vec3& a, const crystal::Vec3& b, float distance) {
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz <= distance * distance;
+  };
+  std::vector<float> worst(static_cast<std::size_t>(o.ICORNER), 0.0f);
+  std::vector<int> group(static_cast<std::size_t>(o.ICORNER), -1);
+  std::vector<int> first;
+  std::vector<float> least;
+  for (int n = 0; n < o.ICORNER; ++n) {
+    if (o.IKCR[n] != 0) continue;
+    for (int j = 0; j < o.NPLANE; ++j) {
+      const crystal::Vec3& x = o.CXYZ[n];
+      const crystal::Vec3& P = o.PLABC[j];
+      const float len = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
+      const float D2 = (x[0] * P[0] + x[1] * P[1] + x[2] * P[2]) / len - o.PLANED[j];
+      if (j == 0 || D2 > worst[n]) worst[n] = D2;
+    }
+    for (std::size_t g = 0; g < first.size() && group[n] < 0; ++g)
+      if (within(o.CXYZ[first[g]], o.CXYZ[n], 0.01f)) group[n] = static_cast<int>(g);
+    if (group[n] < 0) {
+      group[n] = static_cast<int>(first.size());
+      first.push_back(n);
+      least.push_back(worst[n]);
+    } else if (worst[n] < least[group[n]]) {
+      least[group[n]] = worst[n];
+    }
+  }
+  std::vector<int> standsAs(static_cast<std::size_t>(o.ICORNER), 0);  // corner number or 0
+  for (int n = 0; n < o.ICORNER; ++n) {
+    if (o.IKCR[n] != 0 || worst[n] > least[group[n]] + margin) continue;
+    for (int m = 0; m < n && standsAs[n] == 0; ++m)
+      if (standsAs[m] == m + 1 && group[m] == group[n] && within(o.CXYZ[m], o.CXYZ[n], margin))
+        standsAs[n] = m + 1;
+    if (standsAs[n] == 0) standsAs[n] = n + 1;
+  }
+  for (int i = 0; i < o.NPLANE; ++i) {
+    std::vector<int> numbers;
+    for (int n = 0; n < o.ICORNER; ++n) {
+      if (o.IKCR[n] != 0 || standsAs[n] == 0) continue;
+      for (int p : o.ICRPLNO[n]) {
+        if (p == i && std::find(numbers.begin(), numbers.end(), standsAs[n]) == numbers.end())
+          numbers.push_back(standsAs[n]);
+      }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    if (numbers.size() > 20) o.tooManyOnAFace = true;
+    o.IPOLIN[i] = numbers;
   }
   return o;
 }
