@@ -234,58 +234,58 @@ bool listFaceCorners(Corners& corners) {
 // of them gives a corner there, and the rejection test keeps each of them
 // that lies less than 0.01 beyond the other planes. When such corners crowd
 // a face past its 20 entries, the faces list only the crystal's own
-// corners, each point once. The kept corners fall into groups that the
-// rejection test cannot tell apart: each joins the first group whose first
-// corner lies within 0.01 of it. In a group, the corners that lie least far
-// beyond any plane (to within a rounding margin) are corners of the crystal
+// corners, each point once. The kept corners form clusters, each corner
+// within 0.01 of another of its cluster: corners that the rejection test
+// cannot tell apart. In a cluster, the corners that lie least far beyond
+// any plane (to within a rounding margin) are corners of the crystal
 // itself; the others lie outside it, beyond a plane that nearly passes
 // through them, and stand on no face. A crystal corner that coincides (to
-// within the margin) with an earlier one of its group is listed as that
-// one. So a narrow face between planes that nearly meet keeps all of its
-// corners, and a face that only touches the crystal lists one or two.
-// False when a face still has more than 20 entries.
+// within the margin) with an earlier one is listed as that one. So a narrow
+// face between planes that nearly meet keeps all of its corners, and a face
+// that only touches the crystal lists one or two. False when a face still
+// has more than 20 entries.
 bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners) {
   const int kept = static_cast<int>(corners.kept.size());
+  auto xyz = [&](int v) -> const Vec3& { return corners.kept[at(v)].xyz; };
   float reach = 0.0f;
   for (int j = 0; j < pv.count; ++j) reach = std::max(reach, pv.dist[at(j)]);
   const float margin = kRoundingMargin * reach;
-  std::vector<float> worst(at(kept));
-  std::vector<int> group(at(kept));
-  std::vector<int> firstOfGroup;
-  std::vector<float> least;
+  // Clusters, each numbered by its first corner, and the least distance
+  // beyond the planes in each.
+  std::vector<int> cluster(at(kept), -1);
+  std::vector<float> worst(at(kept)), least(at(kept));
   for (int v = 0; v < kept; ++v) {
-    const Vec3& x = corners.kept[at(v)].xyz;
-    float w = beyond(x, pv, 0);
-    for (int j = 1; j < pv.count; ++j) w = std::max(w, beyond(x, pv, j));
+    float w = beyond(xyz(v), pv, 0);
+    for (int j = 1; j < pv.count; ++j) w = std::max(w, beyond(xyz(v), pv, j));
     worst[at(v)] = w;
-    int g = 0;
-    const int groups = static_cast<int>(firstOfGroup.size());
-    while (g < groups &&
-           !withinDistance(corners.kept[at(firstOfGroup[at(g)])].xyz, x, kBeyondPlane))
-      ++g;
-    if (g == groups) {
-      firstOfGroup.push_back(v);
-      least.push_back(w);
-    } else {
-      least[at(g)] = std::min(least[at(g)], w);
+  }
+  for (int v = 0; v < kept; ++v) {
+    if (cluster[at(v)] >= 0) continue;
+    cluster[at(v)] = v;
+    least[at(v)] = worst[at(v)];
+    std::vector<int> reached = {v};
+    while (!reached.empty()) {
+      const int r = reached.back();
+      reached.pop_back();
+      for (int u = v + 1; u < kept; ++u) {
+        if (cluster[at(u)] < 0 && withinDistance(xyz(r), xyz(u), kBeyondPlane)) {
+          cluster[at(u)] = v;
+          least[at(v)] = std::min(least[at(v)], worst[at(u)]);
+          reached.push_back(u);
+        }
+      }
     }
-    group[at(v)] = g;
   }
   // The entry that stands for each kept corner on its faces, or -1.
   std::vector<int> entry(at(kept), -1);
-  std::vector<std::vector<int>> own(firstOfGroup.size());
   for (int v = 0; v < kept; ++v) {
-    const int g = group[at(v)];
-    if (worst[at(v)] > least[at(g)] + margin) continue;
-    for (int u : own[at(g)]) {
-      if (withinDistance(corners.kept[at(u)].xyz, corners.kept[at(v)].xyz, margin)) {
+    if (worst[at(v)] > least[at(cluster[at(v)])] + margin) continue;
+    entry[at(v)] = v;
+    for (int u = 0; u < v; ++u) {
+      if (entry[at(u)] == u && withinDistance(xyz(u), xyz(v), margin)) {
         entry[at(v)] = u;
         break;
       }
-    }
-    if (entry[at(v)] < 0) {
-      entry[at(v)] = v;
-      own[at(g)].push_back(v);
     }
   }
   corners.IPOLCT.fill(0);

@@ -90,12 +90,12 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
   }
   if (!o.tooManyOnAFace) return o;
 
-  // Too many entries on a face: the kept corners fall into groups, each
-  // joining the first group whose first corner lies within 0.01 of it; the
-  // corners of a group that lie least far beyond any plane (to within
-  // 1.0E-5 of the largest central distance) stand on the faces, a later one
-  // that coincides with an earlier one to within that margin as the earlier
-  // one; the others stand on no face.
+  // Too many entries on a face: the kept corners that are linked by steps
+  // of at most 0.01 from one to the next form a cluster; a kept corner
+  // stands on its faces when it lies beyond the planes by no more than the
+  // least of its cluster plus 1.0E-5 of the largest central distance, as
+  // the earlier standing corner that it coincides with to within that
+  // margin if there is one.
   o.merged = true;
   o.tooManyOnAFace = false;
   float reach = 0.0f;
@@ -106,11 +106,9 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
     return dx * dx + dy * dy + dz * dz <= distance * distance;
   };
   std::vector<float> worst(static_cast<std::size_t>(o.ICORNER), 0.0f);
-  std::vector<int> group(static_cast<std::size_t>(o.ICORNER), -1);
-  std::vector<int> first;
-  std::vector<float> least;
+  std::vector<int> cluster(static_cast<std::size_t>(o.ICORNER), 0);
   for (int n = 0; n < o.ICORNER; ++n) {
-    if (o.IKCR[n] != 0) continue;
+    cluster[n] = n;
     for (int j = 0; j < o.NPLANE; ++j) {
       const crystal::Vec3& x = o.CXYZ[n];
       const crystal::Vec3& P = o.PLABC[j];
@@ -118,22 +116,30 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
       const float D2 = (x[0] * P[0] + x[1] * P[1] + x[2] * P[2]) / len - o.PLANED[j];
       if (j == 0 || D2 > worst[n]) worst[n] = D2;
     }
-    for (std::size_t g = 0; g < first.size() && group[n] < 0; ++g)
-      if (within(o.CXYZ[first[g]], o.CXYZ[n], 0.01f)) group[n] = static_cast<int>(g);
-    if (group[n] < 0) {
-      group[n] = static_cast<int>(first.size());
-      first.push_back(n);
-      least.push_back(worst[n]);
-    } else if (worst[n] < least[group[n]]) {
-      least[group[n]] = worst[n];
+  }
+  // Each kept corner takes the lowest cluster number among the kept corners
+  // within 0.01 of it, until nothing changes.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int n = 0; n < o.ICORNER; ++n) {
+      for (int m = 0; m < o.ICORNER; ++m) {
+        if (o.IKCR[n] == 0 && o.IKCR[m] == 0 && cluster[m] < cluster[n] &&
+            within(o.CXYZ[m], o.CXYZ[n], 0.01f)) {
+          cluster[n] = cluster[m];
+          changed = true;
+        }
+      }
     }
   }
   std::vector<int> standsAs(static_cast<std::size_t>(o.ICORNER), 0);  // corner number or 0
   for (int n = 0; n < o.ICORNER; ++n) {
-    if (o.IKCR[n] != 0 || worst[n] > least[group[n]] + margin) continue;
+    if (o.IKCR[n] != 0) continue;
+    float least = worst[n];
+    for (int m = 0; m < o.ICORNER; ++m)
+      if (o.IKCR[m] == 0 && cluster[m] == cluster[n] && worst[m] < least) least = worst[m];
+    if (worst[n] > least + margin) continue;
     for (int m = 0; m < n && standsAs[n] == 0; ++m)
-      if (standsAs[m] == m + 1 && group[m] == group[n] && within(o.CXYZ[m], o.CXYZ[n], margin))
-        standsAs[n] = m + 1;
+      if (standsAs[m] == m + 1 && within(o.CXYZ[m], o.CXYZ[n], margin)) standsAs[n] = m + 1;
     if (standsAs[n] == 0) standsAs[n] = n + 1;
   }
   for (int i = 0; i < o.NPLANE; ++i) {
