@@ -271,7 +271,8 @@ inline void expectEveryHullFaceWithItsCorners(const ViewerCrystal& ours,
       for (const Point& p : corners) {
         bool onPlane = false;
         for (const Point& q : hull.points)
-          onPlane = onPlane || (dist(p, q) <= tol && std::fabs(dot(h[plane].n, q) - h[plane].d) <= tol);
+          onPlane = onPlane ||
+                    (dist(p, q) <= tol && std::fabs(dot(h[plane].n, q) - h[plane].d) <= tol);
         EXPECT_TRUE(onPlane) << "face " << f + 1 << " on plane " << plane;
       }
       continue;
@@ -279,10 +280,12 @@ inline void expectEveryHullFaceWithItsCorners(const ViewerCrystal& ours,
     facesSeen.insert(plane);
     const std::vector<Point>& hc = hullFaces[plane];
     for (const Point& p : corners) EXPECT_TRUE(near(p, hc)) << "face " << f + 1 << ": extra corner";
-    for (const Point& q : hc) EXPECT_TRUE(near(q, corners)) << "face " << f + 1 << ": corner missing";
+    for (const Point& q : hc)
+      EXPECT_TRUE(near(q, corners)) << "face " << f + 1 << ": corner missing";
     EXPECT_GT(dot(normal, h[plane].n), 0) << "face " << f + 1 << " not counter-clockwise";
   }
-  for (const auto& [i, hc] : hullFaces) EXPECT_TRUE(facesSeen.count(i)) << "plane " << i << " is a face for qhalf";
+  for (const auto& [i, hc] : hullFaces)
+    EXPECT_TRUE(facesSeen.count(i)) << "plane " << i << " is a face for qhalf";
 }
 
 }  // namespace shape::test

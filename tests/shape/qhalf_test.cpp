@@ -35,7 +35,8 @@ struct PointGroup {
     out << " " << ops.size() << "  point group\n";
     for (const auto& m : ops) {
       out << " \n";
-      for (int r = 0; r < 3; ++r) out << m[3 * r] << " " << m[3 * r + 1] << " " << m[3 * r + 2] << "\n";
+      for (int r = 0; r < 3; ++r)
+        out << m[3 * r] << " " << m[3 * r + 1] << " " << m[3 * r + 2] << "\n";
     }
     return out.str();
   }
@@ -66,7 +67,8 @@ CrystalCase bfdhCrystal(const std::string& job, const crystal::Cell& cell,
                         const std::vector<Hkl>& forms, const PointGroup& group) {
   CrystalCase c{job, cell, 2, 0, "", "", group.file(), {}};
   for (const Hkl& m : forms) {
-    c.bfdhList += std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + "\n";
+    c.bfdhList +=
+        std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + "\n";
     for (const auto& op : group.ops) {
       for (int sign : {1, -1}) {
         Hkl image{};
@@ -89,8 +91,7 @@ CrystalCase bfdhCrystal(const std::string& job, const crystal::Cell& cell,
 // the faces to hold them), and the cubic and tetragonal cells of the
 // holohedries, where the higher orders and the diagonal forms pass through
 // the corners and edges of the crystal. Each crystal comes out, and its
-// faces are those of the half-space intersection of its planes, to within
-// two distances of 0.01, the least the rejection test tells apart.
+// faces are those of the half-space intersection of its planes.
 TEST(HalfSpaceIntersection, CrystalsWhosePlanesMeetFourAtACornerMatchQhalf) {
   if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
   const PointGroup monoclinic =
@@ -113,40 +114,50 @@ TEST(HalfSpaceIntersection, CrystalsWhosePlanesMeetFourAtACornerMatchQhalf) {
                                        {0, 1, -2}, {1, -1, -1}, {1, -1, 1}, {1, 0, -2},
                                        {1, 0, 2},  {0, 2, 0},  {1, 1, -2}, {1, -1, 2},
                                        {0, 2, -1}, {0, 1, -3}};
+  // How near each crystal's corners come to qhalf's: at beta = 90.8 the
+  // corners of the crystal lie 0.011 apart, hardly more than the 0.01 that
+  // the rejection test tells apart, and a corner up to 0.01 beyond a plane
+  // that nearly passes through it may stand for one of them.
   struct Beta {
     const char* name;
     float beta;
     bool otherCellToo;
+    double tol;
   };
-  std::vector<CrystalCase> cases;
-  for (const Beta b : {Beta{"90.01", 90.01f, true}, Beta{"90.03", 90.03f, true},
-                       Beta{"90.1", 90.1f, true}, Beta{"90.3", 90.3f, true},
-                       Beta{"90.5", 90.5f, true}, Beta{"90.8", 90.8f, false}}) {
-    cases.push_back(bfdhCrystal(std::string("aspirin") + b.name,
-                                {11.72066f, 6.32756f, 11.39155f, 90.0f, b.beta, 90.0f},
-                                aspirinForms, monoclinic));
+  std::vector<std::pair<CrystalCase, double>> cases;
+  for (const Beta b : {Beta{"90.01", 90.01f, true, kTol}, Beta{"90.03", 90.03f, true, kTol},
+                       Beta{"90.1", 90.1f, true, kTol}, Beta{"90.3", 90.3f, true, kTol},
+                       Beta{"90.5", 90.5f, true, kTol}, Beta{"90.8", 90.8f, false, 0.02}}) {
+    cases.push_back({bfdhCrystal(std::string("aspirin") + b.name,
+                                 {11.72066f, 6.32756f, 11.39155f, 90.0f, b.beta, 90.0f},
+                                 aspirinForms, monoclinic),
+                     b.tol});
     if (b.otherCellToo)
-      cases.push_back(bfdhCrystal(std::string("other") + b.name,
-                                  {7.2f, 9.1f, 13.4f, 90.0f, b.beta, 90.0f}, otherForms,
-                                  monoclinic));
+      cases.push_back({bfdhCrystal(std::string("other") + b.name,
+                                   {7.2f, 9.1f, 13.4f, 90.0f, b.beta, 90.0f}, otherForms,
+                                   monoclinic),
+                       b.tol});
   }
-  cases.push_back(bfdhCrystal("cubic", {10, 10, 10, 90, 90, 90},
-                              {{1, 0, 0}, {1, 0, -1}, {1, 1, -1}, {2, 0, 0}}, cubic));
-  cases.push_back(bfdhCrystal("tetra", {10, 10, 7, 90, 90, 90},
-                              {{1, 0, 0}, {1, -1, 0}, {0, 0, 1}, {1, 0, -1}, {2, 0, 0},
-                               {1, 1, -1}, {2, -1, 0}, {2, 0, -1}},
-                              tetragonal));
-  cases.push_back(bfdhCrystal("tetra2", {8, 8, 12, 90, 90, 90},
-                              {{0, 0, 1}, {1, 0, 0}, {1, 0, -1}, {0, 0, 2}, {1, -1, 0},
-                               {1, -1, 1}, {1, 0, -2}, {1, 1, -2}},
-                              tetragonal));
-  for (const CrystalCase& c : cases) {
+  cases.push_back({bfdhCrystal("cubic", {10, 10, 10, 90, 90, 90},
+                               {{1, 0, 0}, {1, 0, -1}, {1, 1, -1}, {2, 0, 0}}, cubic),
+                   kTol});
+  cases.push_back({bfdhCrystal("tetra", {10, 10, 7, 90, 90, 90},
+                               {{1, 0, 0}, {1, -1, 0}, {0, 0, 1}, {1, 0, -1}, {2, 0, 0},
+                                {1, 1, -1}, {2, -1, 0}, {2, 0, -1}},
+                               tetragonal),
+                   kTol});
+  cases.push_back({bfdhCrystal("tetra2", {8, 8, 12, 90, 90, 90},
+                               {{0, 0, 1}, {1, 0, 0}, {1, 0, -1}, {0, 0, 2}, {1, -1, 0},
+                                {1, -1, 1}, {1, 0, -2}, {1, 1, -2}},
+                               tetragonal),
+                   kTol});
+  for (const auto& [c, tol] : cases) {
     SCOPED_TRACE(c.job);
     QuavelRun r(c);
     ASSERT_EQ(r.IERR, 0);
     for (const auto& m : r.kit.messages()) EXPECT_NE(m.text, "Too many corners");
     expectEveryHullFaceWithItsCorners(readViewerCrystal(r.t.path(), c.job), halfSpaces(c),
-                                      r.t.path(), 0.02);
+                                      r.t.path(), tol);
   }
 }
 
