@@ -1,6 +1,8 @@
 #include "shape/polyhedron.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +23,10 @@ namespace {
 constexpr float kFlatDeterminant = 1.0e-4f;  // |D1| up to this: no corner
 constexpr float kBeyondPlane = 0.01f;        // a corner this far beyond a plane is kept
 constexpr float kShortBond = 1.0e-5f;        // DANGLE's shortest bond
+// Rounding margin of the corner positions and their distances beyond the
+// planes, as a share of the largest central distance: far above the
+// rounding of single precision, far below the 0.01 of the rejection test.
+constexpr float kRoundingMargin = 1.0e-5f;
 
 float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -102,6 +108,12 @@ inline bool certainlyBeyond(const RoughCorner& c, const PlaneVectors& pv, int j)
   const float size = (c.spread[0] * std::fabs(P[0]) + c.spread[1] * std::fabs(P[1]) +
                       c.spread[2] * std::fabs(P[2])) * d + d;
   return beyondBy > kBeyondPlane + 1.0e-4f * (1.0f + size);
+}
+
+// Whether two corners lie within `distance` of each other.
+bool withinDistance(const Vec3& a, const Vec3& b, float distance) {
+  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return dx * dx + dy * dy + dz * dz <= distance * distance;
 }
 
 void formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
@@ -215,6 +227,143 @@ bool listFaceCorners(Corners& corners) {
       if (++count > kMaxFaceCorners) return false;
       corners.IPOLIN[at(p)][at(count - 1)] = v;
     }
+  }
+  return true;
+}
+
+// Kept corners filed by cubic cells of a given side, so that the corners
+// within that distance of a point are found in the 27 cells around it, in
+// a time that does not grow with the number of corners elsewhere.
+class CornerCells {
+ public:
+  explicit CornerCells(float side) : side_(side) {}
+
+  void add(const Vec3& x, int v) { cells_[cellOf(x, 0, 0, 0)].push_back(v); }
+
+  void remove(const Vec3& x, int v) {
+    std::vector<int>& cell = cells_[cellOf(x, 0, 0, 0)];
+    cell.erase(std::find(cell.begin(), cell.end(), v));
+  }
+
+  // Calls visit(v) for every corner filed in the cells around x.
+  template <class Visit>
+  void forNear(const Vec3& x, Visit visit) const {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const auto cell = cells_.find(cellOf(x, dx, dy, dz));
+          if (cell == cells_.end()) continue;
+          for (int v : cell->second) visit(v);
+        }
+  }
+
+  // Takes out of the cells around x every corner for which take(v) is true.
+  template <class Take>
+  void takeNear(const Vec3& x, Take take) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const auto cell = cells_.find(cellOf(x, dx, dy, dz));
+          if (cell == cells_.end()) continue;
+          std::vector<int>& in = cell->second;
+          in.erase(std::remove_if(in.begin(), in.end(), take), in.end());
+        }
+  }
+
+ private:
+  using Key = std::array<long long, 3>;
+
+  // The cell of x moved by (dx, dy, dz) cells. Cell numbers are held to
+  // +-1e15, so that a corner far out falls into a cell at the edge.
+  Key cellOf(const Vec3& x, int dx, int dy, int dz) const {
+    auto index = [&](float c, int d) {
+      const double i = std::clamp(std::floor(static_cast<double>(c) / side_), -1.0e15, 1.0e15);
+      return static_cast<long long>(i) + d;
+    };
+    return {index(x[0], dx), index(x[1], dy), index(x[2], dz)};
+  }
+
+  double side_;
+  std::map<Key, std::vector<int>> cells_;
+};
+
+// Where four or more planes meet, or nearly meet, at one point, every triple
+// of them gives a corner there, and the rejection test keeps each of them
+// that lies less than 0.01 beyond the other planes. When such corners crowd
+// a face past its 20 entries, the faces list only the crystal's own
+// corners, each point once. The kept corners form clusters, each corner
+// within 0.01 of another of its cluster: corners that the rejection test
+// cannot tell apart. In a cluster, the corners that lie least far beyond
+// any plane (to within a rounding margin) are corners of the crystal
+// itself; the others lie outside it, beyond a plane that nearly passes
+// through them, and stand on no face. A crystal corner that coincides (to
+// within the margin) with an earlier one is listed as that one. So a narrow
+// face between planes that nearly meet keeps all of its corners, and a face
+// that only touches the crystal lists one or two. False when a face still
+// has more than 20 entries.
+bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners) {
+  const int kept = static_cast<int>(corners.kept.size());
+  auto xyz = [&](int v) -> const Vec3& { return corners.kept[at(v)].xyz; };
+  float reach = 0.0f;
+  for (int j = 0; j < pv.count; ++j) reach = std::max(reach, pv.dist[at(j)]);
+  const float margin = kRoundingMargin * reach;
+  std::vector<float> worst(at(kept));
+  for (int v = 0; v < kept; ++v) {
+    float w = beyond(xyz(v), pv, 0);
+    for (int j = 1; j < pv.count; ++j) w = std::max(w, beyond(xyz(v), pv, j));
+    worst[at(v)] = w;
+  }
+  // Clusters, each numbered by its first corner, with the least distance
+  // beyond the planes in each. A corner taken into a cluster leaves the
+  // cells of the corners still to be placed.
+  CornerCells waiting(std::max(kBeyondPlane, margin));
+  for (int v = 0; v < kept; ++v) waiting.add(xyz(v), v);
+  std::vector<int> cluster(at(kept), -1);
+  std::vector<float> least(at(kept));
+  for (int v = 0; v < kept; ++v) {
+    if (cluster[at(v)] >= 0) continue;
+    cluster[at(v)] = v;
+    least[at(v)] = worst[at(v)];
+    waiting.remove(xyz(v), v);
+    std::vector<int> reached = {v};
+    while (!reached.empty()) {
+      const int r = reached.back();
+      reached.pop_back();
+      waiting.takeNear(xyz(r), [&](int u) {
+        if (!withinDistance(xyz(r), xyz(u), kBeyondPlane)) return false;
+        cluster[at(u)] = v;
+        least[at(v)] = std::min(least[at(v)], worst[at(u)]);
+        reached.push_back(u);
+        return true;
+      });
+    }
+  }
+  // The entry that stands for each kept corner on its faces, or -1.
+  std::vector<int> entry(at(kept), -1);
+  CornerCells standing(std::max(kBeyondPlane, margin));
+  for (int v = 0; v < kept; ++v) {
+    if (worst[at(v)] > least[at(cluster[at(v)])] + margin) continue;
+    int first = v;
+    standing.forNear(xyz(v), [&](int u) {
+      if (u < first && withinDistance(xyz(u), xyz(v), margin)) first = u;
+    });
+    entry[at(v)] = first;
+    if (first == v) standing.add(xyz(v), v);
+  }
+  corners.IPOLCT.fill(0);
+  for (int p = 0; p < pv.count; ++p) {
+    std::vector<int> entries;
+    for (int v = 0; v < kept; ++v) {
+      const auto& planes = corners.kept[at(v)].planes;
+      if (planes[0] != p && planes[1] != p && planes[2] != p) continue;
+      const int e = entry[at(v)];
+      if (e < 0 || std::find(entries.begin(), entries.end(), e) != entries.end()) continue;
+      if (static_cast<int>(entries.size()) == kMaxFaceCorners) return false;
+      entries.push_back(e);
+    }
+    std::sort(entries.begin(), entries.end());
+    corners.IPOLCT[at(p)] = static_cast<int>(entries.size());
+    std::copy(entries.begin(), entries.end(), corners.IPOLIN[at(p)].begin());
   }
   return true;
 }
@@ -348,7 +497,7 @@ bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool as
     searchQuietly(pv, corners);
     listCornerCount(corners, planes.NPLANE, log, false);
   }
-  return listFaceCorners(corners);
+  return listFaceCorners(corners) || listMergedFaceCorners(pv, corners);
 }
 
 // ------------------------------------------------------------ kept corners

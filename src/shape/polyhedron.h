@@ -51,8 +51,11 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 // 0..NPLANE-1, every triple of planes in turn, the corners that are finite
 // points and lie beyond no plane by more than 0.01, and each face's kept
 // corner entries. Writes the
-// corner count to `log`, with the verbose listings when `verbose`. Returns
-// false as soon as a face gets more than 20 entries. The verbose search
+// corner count to `log`, with the verbose listings when `verbose`. When a
+// face gets more than 20 entries, the faces list only the corners of the
+// crystal itself, each point once, leaving out the kept corners that lie
+// beyond a plane that nearly passes through them; returns false when a face
+// has more than 20 entries even so. The verbose search
 // works out every corner exactly and tests it against every plane (its
 // lines are written only while the log is open); the other search stores
 // only the kept corners and rejects most corners at a quick look, with the

@@ -2,6 +2,7 @@
 // corners and faces, face polygons, edges and triangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -278,6 +279,77 @@ TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerOnSymmetricForms) {
   expectSameAsOracle(planesOf(hkl, w), recmatOf(kCube), false);
   addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(std::sqrt(3.0f) / 3.0f * 2.0f));
   expectSameAsOracle(planesOf(hkl, w), recmatOf(kCube), false);
+}
+
+// Planes of a monoclinic cell with beta just above 90 degrees at BFDH
+// distances (the central distance grows with the length of the plane's
+// normal in the reciprocal cell): the three axial pairs and most of the
+// other pairs of indices 0 and 1, which bound the crystal where they nearly
+// meet four and more at a point.
+PlaneList nearlyOrthogonalPlanes(std::mt19937& rng, const crystal::Recmat& recmat) {
+  std::bernoulli_distribution take(0.75);
+  std::vector<Miller> hkl;
+  for (int h = -1; h <= 1; ++h) {
+    for (int k = -1; k <= 1; ++k) {
+      for (int l = -1; l <= 1; ++l) {
+        const Miller m = {h, k, l};
+        if (m <= Miller{0, 0, 0}) continue;  // each pair once, from its positive member
+        const bool axial = std::abs(h) + std::abs(k) + std::abs(l) == 1;
+        if (!axial && !take(rng)) continue;
+        hkl.push_back(m);
+        hkl.push_back({-h, -k, -l});
+      }
+    }
+  }
+  std::vector<float> length;
+  for (const Miller& m : hkl) {
+    const float v0 = m[0] * recmat[0] + m[1] * recmat[1] + m[2] * recmat[2];
+    const float v1 = m[1] * recmat[3] + m[2] * recmat[4], v2 = m[2] * recmat[5];
+    length.push_back(std::sqrt(v0 * v0 + v1 * v1 + v2 * v2));
+  }
+  const float longest = *std::max_element(length.begin(), length.end());
+  std::vector<float> w;
+  for (float l : length) w.push_back(10.0f * longest / l);
+  return planesOf(hkl, w);
+}
+
+// Where the faces overflow with corners that the rejection test cannot tell
+// apart, the search lists the crystal's own corners once, exactly as the
+// transcription does; most of these crystals come out that way.
+TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerWherePlanesNearlyMeet) {
+  std::mt19937 rng(90117);
+  std::uniform_real_distribution<float> edge(5.0f, 15.0f), beta(90.005f, 90.9f);
+  int crowded = 0;
+  for (int round = 0; round < 120; ++round) {
+    const crystal::Cell cell = {edge(rng), edge(rng), edge(rng), 90.0f, beta(rng), 90.0f};
+    const auto recmat = recmatOf(cell);
+    const PlaneList planes = nearlyOrthogonalPlanes(rng, recmat);
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectSameAsOracle(planes, recmat, false);
+    const test::OracleCorners o = test::oracleCorners(planes, recmat, false, false);
+    if (o.merged && !o.tooManyOnAFace) ++crowded;
+  }
+  EXPECT_GT(crowded, 30);
+}
+
+TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
+  // A cube with the planes of {110} through its edges and of {111} through
+  // its corners: 48 corner entries on each face of the cube, four corners.
+  std::vector<Miller> hkl;
+  std::vector<float> w;
+  addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
+  addPlanes(hkl, w, cubicForm({1, 1, 0}), atDistance(std::sqrt(2.0f)));
+  addPlanes(hkl, w, cubicForm({1, 1, 1}), atDistance(std::sqrt(3.0f)));
+  const PlaneList planes = planesOf(hkl, w);
+  expectSameAsOracle(planes, recmatOf(kCube), false);
+  ASSERT_TRUE(test::oracleCorners(planes, recmatOf(kCube), false, false).merged);
+  ShapeRun r(planes, recmatOf(kCube));
+  ASSERT_TRUE(r.ok);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 4) << "plane " << i + 1;
+  for (int i = 6; i < planes.NPLANE; ++i) EXPECT_LT(r.corners.IPOLCT[i], 3) << "plane " << i + 1;
+  // Six square faces: 24 triangles, 12 edges between distinct corners.
+  EXPECT_EQ(linesOf(r.tgl.str()).size(), 24u);
+  EXPECT_EQ(r.edges.IEDGE.size(), 12u);
 }
 
 TEST(FacePolygons, SquareFaceTurnsCounterClockwiseAroundItsCentre) {

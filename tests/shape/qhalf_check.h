@@ -205,3 +205,87 @@ inline void expectSameAsHalfSpaceIntersection(const ViewerCrystal& ours, const s
 }
 
 }  // namespace shape::test
+
+namespace shape::test {
+
+// The faces of a crystal against the half-space intersection, to within
+// `tol`: a crystal whose corners lie closer together than the search can
+// tell apart shows them as one. Every face of qhalf's polyhedron (a plane
+// through three or more of its corners) is a face of the crystal, each of
+// its corners lies within `tol` of a corner of that face and each corner of
+// the face within `tol` of one of them, and it turns counter-clockwise seen
+// from outside; a face of the crystal on a plane that is no face of qhalf's
+// (narrower than qhalf's corners are told apart) has its corners at
+// qhalf's corners on that plane.
+inline void expectEveryHullFaceWithItsCorners(const ViewerCrystal& ours,
+                                              const std::vector<HalfSpace>& h,
+                                              const std::filesystem::path& dir, double tol) {
+  const Hull hull = runQhalf(h, dir);
+  auto near = [&](const Point& p, const std::vector<Point>& among) {
+    for (const Point& q : among)
+      if (dist(p, q) <= tol) return true;
+    return false;
+  };
+  std::map<int, std::vector<Point>> hullFaces;
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    const std::vector<int> cycle = hullCycle(hull, static_cast<int>(i));
+    if (cycle.size() < 3) continue;
+    for (int p : cycle) hullFaces[static_cast<int>(i)].push_back(hull.points[p]);
+  }
+  ASSERT_FALSE(hullFaces.empty());
+  std::set<int> facesSeen;
+  for (std::size_t f = 0; f < ours.faces.size(); ++f) {
+    std::vector<Point> corners;
+    Point normal = {0, 0, 0};
+    const std::vector<int>& fc = ours.faces[f];
+    for (std::size_t j = 0; j < fc.size(); ++j) {
+      const Point& a = ours.atoms[fc[j] - 1];
+      const Point c = cross(a, ours.atoms[fc[(j + 1) % fc.size()] - 1]);
+      for (int i = 0; i < 3; ++i) normal[i] += c[i];
+      corners.push_back(a);
+    }
+    for (const Point& p : corners) EXPECT_TRUE(near(p, hull.points)) << "face " << f + 1;
+    // A plane that only touches the crystal gives a face without area.
+    std::vector<Point> distinct;
+    for (const Point& p : corners) {
+      bool seen = false;
+      for (const Point& q : distinct) seen = seen || dist(p, q) <= kTol / 10;
+      if (!seen) distinct.push_back(p);
+    }
+    if (distinct.size() < 3) continue;
+    // The plane the face lies on: the plane that holds its corners best.
+    int plane = -1;
+    double best = tol;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      double off = 0;
+      for (const Point& p : corners) off = std::max(off, std::fabs(dot(h[i].n, p) - h[i].d));
+      if (off <= best) {
+        best = off;
+        plane = static_cast<int>(i);
+      }
+    }
+    ASSERT_GE(plane, 0) << "face " << f + 1 << " lies on no plane";
+    if (!hullFaces.count(plane)) {
+      // A face narrower than qhalf's corners are told apart: its corners are
+      // corners of qhalf's polyhedron on its plane.
+      for (const Point& p : corners) {
+        bool onPlane = false;
+        for (const Point& q : hull.points)
+          onPlane = onPlane ||
+                    (dist(p, q) <= tol && std::fabs(dot(h[plane].n, q) - h[plane].d) <= tol);
+        EXPECT_TRUE(onPlane) << "face " << f + 1 << " on plane " << plane;
+      }
+      continue;
+    }
+    facesSeen.insert(plane);
+    const std::vector<Point>& hc = hullFaces[plane];
+    for (const Point& p : corners) EXPECT_TRUE(near(p, hc)) << "face " << f + 1 << ": extra corner";
+    for (const Point& q : hc)
+      EXPECT_TRUE(near(q, corners)) << "face " << f + 1 << ": corner missing";
+    EXPECT_GT(dot(normal, h[plane].n), 0) << "face " << f + 1 << " not counter-clockwise";
+  }
+  for (const auto& [i, hc] : hullFaces)
+    EXPECT_TRUE(facesSeen.count(i)) << "plane " << i << " is a face for qhalf";
+}
+
+}  // namespace shape::test
