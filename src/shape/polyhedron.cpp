@@ -27,6 +27,9 @@ constexpr float kShortBond = 1.0e-5f;        // DANGLE's shortest bond
 // planes, as a share of the largest central distance: far above the
 // rounding of single precision, far below the 0.01 of the rejection test.
 constexpr float kRoundingMargin = 1.0e-5f;
+// A kept corner this far beyond a plane, as a share of the largest central
+// distance, would stand visibly outside the crystal on its faces.
+constexpr float kVisiblyBeyond = 1.0e-3f;
 
 float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -287,32 +290,47 @@ class CornerCells {
   std::map<Key, std::vector<int>> cells_;
 };
 
+// The largest central distance of the planes.
+float largestDistance(const PlaneVectors& pv) {
+  float r = 0.0f;
+  for (int j = 0; j < pv.count; ++j) r = std::max(r, pv.dist[at(j)]);
+  return r;
+}
+
+// How far each kept corner lies beyond the plane it lies farthest beyond.
+std::vector<float> worstBeyond(const PlaneVectors& pv, const Corners& corners) {
+  std::vector<float> worst;
+  for (const KeptCorner& c : corners.kept) {
+    float w = beyond(c.xyz, pv, 0);
+    for (int j = 1; j < pv.count; ++j) w = std::max(w, beyond(c.xyz, pv, j));
+    worst.push_back(w);
+  }
+  return worst;
+}
+
 // Where four or more planes meet, or nearly meet, at one point, every triple
 // of them gives a corner there, and the rejection test keeps each of them
 // that lies less than 0.01 beyond the other planes. When such corners crowd
-// a face past its 20 entries, the faces list only the crystal's own
-// corners, each point once. The kept corners form clusters, each corner
-// within 0.01 of another of its cluster: corners that the rejection test
-// cannot tell apart. In a cluster, the corners that lie least far beyond
-// any plane (to within a rounding margin) are corners of the crystal
-// itself; the others lie outside it, beyond a plane that nearly passes
-// through them, and stand on no face. A crystal corner that coincides (to
+// a face past its 20 entries, or one of them lies visibly beyond a plane,
+// the faces list only the crystal's own corners, each point once. The kept
+// corners form clusters, each corner within 0.01 of another of its cluster:
+// corners that the rejection test cannot tell apart. In a cluster, the
+// corners that lie least far beyond any plane (to within a rounding margin)
+// are corners of the crystal itself; the others lie outside it, beyond a
+// plane that nearly passes through them, and stand on no face. Nor does any
+// corner of a cluster that lies wholly and visibly outside the crystal
+// (corners more than 0.01 from the crystal's own, each visibly beyond a
+// plane that nearly passes through it). A crystal corner that coincides (to
 // within the margin) with an earlier one is listed as that one. So a narrow
 // face between planes that nearly meet keeps all of its corners, and a face
 // that only touches the crystal lists one or two. False when a face still
 // has more than 20 entries.
-bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners) {
+bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners,
+                           const std::vector<float>& worst) {
   const int kept = static_cast<int>(corners.kept.size());
   auto xyz = [&](int v) -> const Vec3& { return corners.kept[at(v)].xyz; };
-  float reach = 0.0f;
-  for (int j = 0; j < pv.count; ++j) reach = std::max(reach, pv.dist[at(j)]);
-  const float margin = kRoundingMargin * reach;
-  std::vector<float> worst(at(kept));
-  for (int v = 0; v < kept; ++v) {
-    float w = beyond(xyz(v), pv, 0);
-    for (int j = 1; j < pv.count; ++j) w = std::max(w, beyond(xyz(v), pv, j));
-    worst[at(v)] = w;
-  }
+  const float margin = kRoundingMargin * largestDistance(pv);
+  const float visibly = kVisiblyBeyond * largestDistance(pv);
   // Clusters, each numbered by its first corner, with the least distance
   // beyond the planes in each. A corner taken into a cluster leaves the
   // cells of the corners still to be placed.
@@ -342,7 +360,8 @@ bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners) {
   std::vector<int> entry(at(kept), -1);
   CornerCells standing(std::max(kBeyondPlane, margin));
   for (int v = 0; v < kept; ++v) {
-    if (worst[at(v)] > least[at(cluster[at(v)])] + margin) continue;
+    const float leastOfCluster = least[at(cluster[at(v)])];
+    if (leastOfCluster > visibly || worst[at(v)] > leastOfCluster + margin) continue;
     int first = v;
     standing.forNear(xyz(v), [&](int u) {
       if (u < first && withinDistance(xyz(u), xyz(v), margin)) first = u;
@@ -497,7 +516,14 @@ bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool as
     searchQuietly(pv, corners);
     listCornerCount(corners, planes.NPLANE, log, false);
   }
-  return listFaceCorners(corners) || listMergedFaceCorners(pv, corners);
+  // Each face lists its kept corners, unless a face gets more than 20 or a
+  // kept corner lies visibly beyond a plane.
+  const std::vector<float> worst = worstBeyond(pv, corners);
+  const float visibly = kVisiblyBeyond * largestDistance(pv);
+  const bool visiblyOutside =
+      std::any_of(worst.begin(), worst.end(), [&](float w) { return w > visibly; });
+  return (!visiblyOutside && listFaceCorners(corners)) ||
+         listMergedFaceCorners(pv, corners, worst);
 }
 
 // ------------------------------------------------------------ kept corners

@@ -2,9 +2,10 @@
 // found is kept in a list of 5000 (with a new pass on one or two planes
 // fewer when it overflows), every corner is tested against every plane, and
 // each face lists its kept corners by number, or, when that gives a face
-// more than 20, only the corners of the crystal itself, each point once. The tests hold the corner
-// search of the crystal shape, which stores only the kept corners, against
-// it.
+// more than 20 or a kept corner lies beyond a plane by more than 1.0E-3 of
+// the largest central distance, only the corners of the crystal itself,
+// each point once. The tests hold the corner search of the crystal shape,
+// which stores only the kept corners, against it.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +31,7 @@ struct OracleCorners {
   std::vector<std::vector<int>> IPOLIN;      // corner numbers (from 1) per face
   bool tooManyOnAFace = false;
   bool merged = false;  // the faces list only the crystal's own corners
+  bool visiblyOutside = false;  // a kept corner lies visibly beyond a plane
 };
 
 inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
@@ -88,27 +90,10 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
       }
     }
   }
-  if (!o.tooManyOnAFace) return o;
-
-  // Too many entries on a face: the kept corners that are linked by steps
-  // of at most 0.01 from one to the next form a cluster; a kept corner
-  // stands on its faces when it lies beyond the planes by no more than the
-  // least of its cluster plus 1.0E-5 of the largest central distance, as
-  // the earlier standing corner that it coincides with to within that
-  // margin if there is one.
-  o.merged = true;
-  o.tooManyOnAFace = false;
   float reach = 0.0f;
   for (int j = 0; j < o.NPLANE; ++j) reach = std::max(reach, o.PLANED[j]);
-  const float margin = 1.0e-5f * reach;
-  auto within = [](const crystal::Vec3& a, const crystal::Vec3& b, float distance) {
-    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-    return dx * dx + dy * dy + dz * dz <= distance * distance;
-  };
   std::vector<float> worst(static_cast<std::size_t>(o.ICORNER), 0.0f);
-  std::vector<int> cluster(static_cast<std::size_t>(o.ICORNER), 0);
   for (int n = 0; n < o.ICORNER; ++n) {
-    cluster[n] = n;
     for (int j = 0; j < o.NPLANE; ++j) {
       const crystal::Vec3& x = o.CXYZ[n];
       const crystal::Vec3& P = o.PLABC[j];
@@ -116,7 +101,26 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
       const float D2 = (x[0] * P[0] + x[1] * P[1] + x[2] * P[2]) / len - o.PLANED[j];
       if (j == 0 || D2 > worst[n]) worst[n] = D2;
     }
+    if (o.IKCR[n] == 0 && worst[n] > 1.0e-3f * reach) o.visiblyOutside = true;
   }
+  if (!o.tooManyOnAFace && !o.visiblyOutside) return o;
+
+  // Too many entries on a face, or a kept corner visibly outside: the kept
+  // corners that are linked by steps of at most 0.01 from one to the next
+  // form a cluster; a kept corner stands on its faces when it lies beyond
+  // the planes by no more than the least of its cluster plus 1.0E-5 of the
+  // largest central distance, and that least is no more than 1.0E-3 of it,
+  // as the earlier standing corner that it coincides with to within the
+  // 1.0E-5 if there is one.
+  o.merged = true;
+  o.tooManyOnAFace = false;
+  const float margin = 1.0e-5f * reach;
+  auto within = [](const crystal::Vec3& a, const crystal::Vec3& b, float distance) {
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz <= distance * distance;
+  };
+  std::vector<int> cluster(static_cast<std::size_t>(o.ICORNER), 0);
+  for (int n = 0; n < o.ICORNER; ++n) cluster[n] = n;
   // Each kept corner takes the lowest cluster number among the kept corners
   // within 0.01 of it, until nothing changes.
   for (bool changed = true; changed;) {
@@ -137,7 +141,7 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
     float least = worst[n];
     for (int m = 0; m < o.ICORNER; ++m)
       if (o.IKCR[m] == 0 && cluster[m] == cluster[n] && worst[m] < least) least = worst[m];
-    if (worst[n] > least + margin) continue;
+    if (least > 1.0e-3f * reach || worst[n] > least + margin) continue;
     for (int m = 0; m < n && standsAs[n] == 0; ++m)
       if (standsAs[m] == m + 1 && within(o.CXYZ[m], o.CXYZ[n], margin)) standsAs[n] = m + 1;
     if (standsAs[n] == 0) standsAs[n] = n + 1;

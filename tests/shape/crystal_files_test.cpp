@@ -106,11 +106,12 @@ TEST(CrystalFiles, TouchingPlaneWritesNoNaN) {
 
 TEST(CrystalFiles, FiftyPlanesOfACubicCellAllBecomeFaces) {
   // {100}, {110}, {111} and {210} as measured faces: 50 planes, more than
-  // 5000 corners found, none dropped.
+  // 5000 corners found, none dropped ({110} cuts the edge where (2 1 0) and
+  // (1 2 0) meet; at 11.5 it would miss the crystal).
   std::ostringstream faces;
   faces << "50 planes\n";
   const std::pair<Hkl, float> forms[] = {
-      {{1, 0, 0}, 10.0f}, {{1, 1, 0}, 11.5f}, {{1, 1, 1}, 13.1f}, {{2, 1, 0}, 10.9f}};
+      {{1, 0, 0}, 10.0f}, {{1, 1, 0}, 11.2f}, {{1, 1, 1}, 13.1f}, {{2, 1, 0}, 10.9f}};
   int count = 0;
   for (const auto& [hkl, e] : forms) {
     Hkl s = hkl;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <span>
 #include <sstream>
 
 #include "corner_oracle.h"
@@ -153,12 +154,13 @@ TEST(CornerSearch, TooManyCornersOnAFaceStopsTheCommand) {
 }
 
 // {100}, {110}, {111} and {210} of a cubic cell: 50 planes, far more than
-// 5000 corners found, every plane a face.
+// 5000 corners found, every plane a face ({110} cuts the edge where (2 1 0)
+// and (1 2 0) meet, at x + y = 1.625; at 1.15 it would miss the crystal).
 PlaneList fiftyPlanes() {
   std::vector<Miller> hkl;
   std::vector<float> w;
   addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
-  addPlanes(hkl, w, cubicForm({1, 1, 0}), atDistance(1.15f));
+  addPlanes(hkl, w, cubicForm({1, 1, 0}), atDistance(1.12f));
   addPlanes(hkl, w, cubicForm({1, 1, 1}), atDistance(1.31f));
   addPlanes(hkl, w, cubicForm({2, 1, 0}), atDistance(1.09f));
   return planesOf(hkl, w);
@@ -350,6 +352,51 @@ TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
   // Six square faces: 24 triangles, 12 edges between distinct corners.
   EXPECT_EQ(linesOf(r.tgl.str()).size(), 24u);
   EXPECT_EQ(r.edges.IEDGE.size(), 12u);
+}
+
+// A cube whose corner (1 1 1) a (1 1 1) plane cuts less than 0.01 deep:
+// the rejection test keeps the cut corner, which lies outside the crystal.
+// Cut visibly deep, the three cube faces around it list their three other
+// corners and two of the cut's, and the cut lists its own three; hardly
+// cut, every face lists each of its kept corners as before.
+TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
+  struct Cut {
+    float depth;
+    bool cornerStands;
+  };
+  for (const Cut cut : {Cut{0.0005f, true}, Cut{0.005f, false}, Cut{0.009f, false}}) {
+    SCOPED_TRACE(cut.depth);
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
+    addPlanes(hkl, w, {{1, 1, 1}}, atDistance(std::sqrt(3.0f) - cut.depth));
+    const PlaneList planes = planesOf(hkl, w);
+    expectSameAsOracle(planes, recmatOf(kCube), false);
+    ShapeRun r(planes, recmatOf(kCube));
+    ASSERT_TRUE(r.ok);
+    // The corner is kept either way: the rejection test is the same.
+    int cornerAt = -1;
+    for (std::size_t v = 0; v < r.corners.kept.size(); ++v) {
+      const Vec3& x = r.corners.kept[v].xyz;
+      if (std::fabs(x[0] - 1) + std::fabs(x[1] - 1) + std::fabs(x[2] - 1) < 1e-5f)
+        cornerAt = static_cast<int>(v);
+    }
+    ASSERT_GE(cornerAt, 0);
+    ASSERT_EQ(r.corners.kept.size(), 11u);  // the cube's eight and the three of the cut
+    int facesWithTheCorner = 0;
+    for (int i = 0; i < planes.NPLANE; ++i) {
+      const auto entries = std::span(r.corners.IPOLIN[i].data(), r.corners.IPOLCT[i]);
+      facesWithTheCorner += std::count(entries.begin(), entries.end(), cornerAt);
+      const Miller& m = planes.IPLANE[i];
+      const bool theCut = m == Miller{1, 1, 1};
+      const bool nextToTheCut = m[0] + m[1] + m[2] == 1;  // (1 0 0), (0 1 0), (0 0 1)
+      const int expected = theCut ? 3 : nextToTheCut ? 5 : 4;
+      if (!cut.cornerStands) {
+        EXPECT_EQ(r.corners.IPOLCT[i], expected) << "plane " << i + 1;
+      }
+    }
+    EXPECT_EQ(facesWithTheCorner, cut.cornerStands ? 3 : 0);
+  }
 }
 
 TEST(FacePolygons, SquareFaceTurnsCounterClockwiseAroundItsCentre) {

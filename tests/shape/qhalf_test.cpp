@@ -85,13 +85,16 @@ CrystalCase bfdhCrystal(const std::string& job, const crystal::Cell& cell,
 }
 
 // Cells whose BFDH planes nearly meet, or meet, four or more at one point,
-// so that the corners the search keeps there crowd a face past 20 entries:
-// two P2(1)/c cells with beta just above 90 degrees (up to 0.8 for the
-// first, 0.5 for the second; beyond, the corners lie far enough apart for
-// the faces to hold them), and the cubic and tetragonal cells of the
-// holohedries, where the higher orders and the diagonal forms pass through
-// the corners and edges of the crystal. Each crystal comes out, and its
-// faces are those of the half-space intersection of its planes.
+// so that the search keeps several corners there, less than 0.01 beyond
+// the planes: two P2(1)/c cells with beta from just above 90 degrees (the
+// corners 1e-4 apart, crowding a face past 20 entries) through 90.9 and 91
+// (the corners up to 0.01 beyond a plane that nearly passes through them,
+// some more than 0.01 from the crystal's own) to 92 (every such corner
+// rejected), a cube whose corner a (1 1 1) plane cuts 0.005 deep, and the
+// cubic and tetragonal cells of the holohedries, where the higher orders
+// and the diagonal forms pass through the corners and edges of the crystal.
+// Each crystal comes out, and its faces are those of the half-space
+// intersection of its planes.
 TEST(HalfSpaceIntersection, CrystalsWhosePlanesMeetFourAtACornerMatchQhalf) {
   if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
   const PointGroup monoclinic =
@@ -114,50 +117,39 @@ TEST(HalfSpaceIntersection, CrystalsWhosePlanesMeetFourAtACornerMatchQhalf) {
                                        {0, 1, -2}, {1, -1, -1}, {1, -1, 1}, {1, 0, -2},
                                        {1, 0, 2},  {0, 2, 0},  {1, 1, -2}, {1, -1, 2},
                                        {0, 2, -1}, {0, 1, -3}};
-  // How near each crystal's corners come to qhalf's: at beta = 90.8 the
-  // corners of the crystal lie 0.011 apart, hardly more than the 0.01 that
-  // the rejection test tells apart, and a corner up to 0.01 beyond a plane
-  // that nearly passes through it may stand for one of them.
-  struct Beta {
-    const char* name;
-    float beta;
-    bool otherCellToo;
-    double tol;
-  };
-  std::vector<std::pair<CrystalCase, double>> cases;
-  for (const Beta b : {Beta{"90.01", 90.01f, true, kTol}, Beta{"90.03", 90.03f, true, kTol},
-                       Beta{"90.1", 90.1f, true, kTol}, Beta{"90.3", 90.3f, true, kTol},
-                       Beta{"90.5", 90.5f, true, kTol}, Beta{"90.8", 90.8f, false, 0.02}}) {
-    cases.push_back({bfdhCrystal(std::string("aspirin") + b.name,
-                                 {11.72066f, 6.32756f, 11.39155f, 90.0f, b.beta, 90.0f},
-                                 aspirinForms, monoclinic),
-                     b.tol});
-    if (b.otherCellToo)
-      cases.push_back({bfdhCrystal(std::string("other") + b.name,
-                                   {7.2f, 9.1f, 13.4f, 90.0f, b.beta, 90.0f}, otherForms,
-                                   monoclinic),
-                       b.tol});
+  std::vector<CrystalCase> cases;
+  const std::pair<const char*, float> betas[] = {
+      {"90.01", 90.01f}, {"90.03", 90.03f}, {"90.1", 90.1f}, {"90.3", 90.3f}, {"90.5", 90.5f},
+      {"90.6", 90.6f},   {"90.7", 90.7f},   {"90.8", 90.8f}, {"90.9", 90.9f}, {"91", 91.0f},
+      {"92", 92.0f}};
+  for (const auto& [name, beta] : betas) {
+    cases.push_back(bfdhCrystal(std::string("aspirin") + name,
+                                {11.72066f, 6.32756f, 11.39155f, 90.0f, beta, 90.0f},
+                                aspirinForms, monoclinic));
+    cases.push_back(bfdhCrystal(std::string("other") + name,
+                                {7.2f, 9.1f, 13.4f, 90.0f, beta, 90.0f}, otherForms, monoclinic));
   }
-  cases.push_back({bfdhCrystal("cubic", {10, 10, 10, 90, 90, 90},
-                               {{1, 0, 0}, {1, 0, -1}, {1, 1, -1}, {2, 0, 0}}, cubic),
-                   kTol});
-  cases.push_back({bfdhCrystal("tetra", {10, 10, 7, 90, 90, 90},
-                               {{1, 0, 0}, {1, -1, 0}, {0, 0, 1}, {1, 0, -1}, {2, 0, 0},
-                                {1, 1, -1}, {2, -1, 0}, {2, 0, -1}},
-                               tetragonal),
-                   kTol});
-  cases.push_back({bfdhCrystal("tetra2", {8, 8, 12, 90, 90, 90},
-                               {{0, 0, 1}, {1, 0, 0}, {1, 0, -1}, {0, 0, 2}, {1, -1, 0},
-                                {1, -1, 1}, {1, 0, -2}, {1, 1, -2}},
-                               tetragonal),
-                   kTol});
-  for (const auto& [c, tol] : cases) {
+  CrystalCase cut{"cut", {10, 10, 10, 90, 90, 90}, 1, 1, sixFacesFile("   1   1   1    17.2705\n"),
+                  "", "", withDistance(kSixFaces, 1.0)};
+  cut.planes.push_back({{1, 1, 1}, 1.72705});
+  cases.push_back(cut);
+  cases.push_back(bfdhCrystal("cubic", {10, 10, 10, 90, 90, 90},
+                              {{1, 0, 0}, {1, 0, -1}, {1, 1, -1}, {2, 0, 0}}, cubic));
+  cases.push_back(bfdhCrystal("tetra", {10, 10, 7, 90, 90, 90},
+                              {{1, 0, 0}, {1, -1, 0}, {0, 0, 1}, {1, 0, -1}, {2, 0, 0},
+                               {1, 1, -1}, {2, -1, 0}, {2, 0, -1}},
+                              tetragonal));
+  cases.push_back(bfdhCrystal("tetra2", {8, 8, 12, 90, 90, 90},
+                              {{0, 0, 1}, {1, 0, 0}, {1, 0, -1}, {0, 0, 2}, {1, -1, 0},
+                               {1, -1, 1}, {1, 0, -2}, {1, 1, -2}},
+                              tetragonal));
+  for (const CrystalCase& c : cases) {
     SCOPED_TRACE(c.job);
     QuavelRun r(c);
     ASSERT_EQ(r.IERR, 0);
     for (const auto& m : r.kit.messages()) EXPECT_NE(m.text, "Too many corners");
     expectEveryHullFaceWithItsCorners(readViewerCrystal(r.t.path(), c.job), halfSpaces(c),
-                                      r.t.path(), tol);
+                                      r.t.path(), kTol);
   }
 }
 
