@@ -114,8 +114,10 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir,
   target_ = replacing ? fs::canonical(resolved, ec) : fs::absolute(resolved, ec);
   if (ec) throw FileError(std::string(kCannotCreate) + " (" + ec.message() + ")", shown, unit);
   // A file the user may not write stays as it is, as it would when opened
-  // for writing in place; the one replaced keeps its permission bits.
-  if (replacing && earlier == Protected::Refused && ::access(target_.c_str(), W_OK) != 0) {
+  // for writing in place (so the check goes by the effective user and
+  // rights, as open does); the one replaced keeps its permission bits.
+  if (replacing && earlier == Protected::Refused &&
+      ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
     const int error = errno;
     throw FileError(kCannotCreate + describeErrno(error), shown, unit);
   }

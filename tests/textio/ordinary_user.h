@@ -18,8 +18,10 @@ namespace testing_support {
 inline constexpr int kNoOrdinaryUser = 97;
 
 // Drops CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and CAP_FOWNER from the
-// effective and the permitted set (access() checks the permitted one for
-// the superuser).
+// effective set, the one open() uses. The permitted set keeps them, as a
+// program that lowered its rights for a while would: a check of write
+// access must go by the effective rights (access() without AT_EACCESS
+// would still find the superuser's).
 inline bool dropFileOverrides() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2]{};
@@ -27,8 +29,6 @@ inline bool dropFileOverrides() {
   const __u32 overrides =
       (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
   data[0].effective &= ~overrides;
-  data[0].permitted &= ~overrides;
-  data[0].inheritable &= ~overrides;
   return ::syscall(SYS_capset, &header, data) == 0;
 }
 
