@@ -1,16 +1,11 @@
 #include "file_set.h"
 
-#include <algorithm>
-
 #include "end_signals.h"
 #include "textio.h"
 
 namespace slabcomposer {
 
 void FileSet::add(std::string_view name, std::string text) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const Entry& e) { return e.name == name; }),
-                 entries_.end());
   auto file = std::make_unique<textio::PendingFile>(name, 0, dir_);
   file->out().write(text.data(), static_cast<std::streamsize>(text.size()));
   file->finishWriting();

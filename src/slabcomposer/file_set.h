@@ -21,8 +21,8 @@ class FileSet {
  public:
   explicit FileSet(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-  // Writes `text` as the file `name` of the folder to its temporary; a file
-  // of that name added before is dropped. Throws textio::FileError when the
+  // Writes `text` as the file `name` of the folder to its temporary (each
+  // name is added once a run). Throws textio::FileError when the
   // temporary cannot be created or written.
   void add(std::string_view name, std::string text);
 

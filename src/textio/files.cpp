@@ -155,6 +155,17 @@ std::ofstream openForWriting(std::string_view name, int unit, const fs::path& di
   return out;
 }
 
+// Opens the resolved `path` for reading and names the stream for its read
+// errors; a folder in its place is a file error. The stream is closed when
+// the file could not be opened (errno tells why).
+std::ifstream openResolved(const fs::path& path, int unit) {
+  if (isFolder(path)) throw FileError("Cannot open file (is a folder)", path.string(), unit);
+  errno = 0;
+  std::ifstream in(path, std::ios::in | std::ios::binary);
+  if (in) nameInput(in, path.string(), unit);
+  return in;
+}
+
 }  // namespace
 
 fs::path resolve(std::string_view name, const fs::path& dir) {
@@ -171,20 +182,13 @@ std::ifstream openRead(std::string_view name, int unit, const fs::path& dir) {
   const fs::path path = resolve(name, dir);
   std::error_code ec;
   if (!fs::exists(path, ec)) throw FileError("File not found", path.string(), unit);
-  if (isFolder(path)) throw FileError("Cannot open file (is a folder)", path.string(), unit);
-  errno = 0;
-  std::ifstream in(path, std::ios::in | std::ios::binary);
+  std::ifstream in = openResolved(path, unit);
   if (!in) throw FileError("Cannot open file" + describeErrno(errno), path.string(), unit);
-  nameInput(in, path.string(), unit);
   return in;
 }
 
 std::ifstream openIfPresent(std::string_view name, int unit, const fs::path& dir) {
-  const fs::path path = resolve(name, dir);
-  if (isFolder(path)) throw FileError("Cannot open file (is a folder)", path.string(), unit);
-  std::ifstream in(path, std::ios::in | std::ios::binary);
-  if (in) nameInput(in, path.string(), unit);
-  return in;
+  return openResolved(resolve(name, dir), unit);
 }
 
 void nameInput(std::istream& in, std::string name, int unit) {
