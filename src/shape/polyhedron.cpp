@@ -561,17 +561,19 @@ void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
 }
 
 // A run-log line and a box for every face without corners; verbose, the
-// corner numbers of the others. Without any corner there is no crystal, and
-// the driver's one box says so: the lines then go to the run log only.
+// corner numbers of the others. Without a face of three corners there is no
+// crystal, and the driver's one box says so: the lines then go to the run
+// log only.
 void reportFacesWithoutCorners(shell::Vorfax& vx, bool verbose, const PlaneList& planes,
                                const Corners& corners) {
+  const bool crystal = hasPolygonFace(corners, planes.NPLANE);
   for (int i = 0; i < planes.NPLANE; ++i) {
     if (corners.IPOLCT[at(i)] == 0) {
       const Miller& hkl = planes.IPLANE[at(i)];
       const std::string line =
           textio::fmt::free("Plane no.", i + 1, " No corners on", hkl[0], hkl[1], hkl[2]);
       vx.log.line(line);
-      if (!corners.kept.empty()) shell::messageBox(vx, line);
+      if (crystal) shell::messageBox(vx, line);
     } else if (verbose) {
       logNumbers(vx.log, planeHead(i), faceCornerNumbers(corners, i));
     }
@@ -688,6 +690,13 @@ void listInterFaceAngles(shell::RunLog& log, const PlaneList& planes, const Corn
 }
 
 // ------------------------------------------------------------ the whole step
+
+bool hasPolygonFace(const Corners& corners, int NPLANE) {
+  for (int i = 0; i < NPLANE; ++i) {
+    if (corners.IPOLCT[at(i)] >= 3) return true;
+  }
+  return false;
+}
 
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
   const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;

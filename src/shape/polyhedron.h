@@ -19,6 +19,10 @@ namespace shape {
 // returns at once.
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR);
 
+// Whether the planes left a crystal to draw: a face of three corner
+// entries or more, which the viewer files hold as a polygon.
+bool hasPolygonFace(const Corners& corners, int NPLANE);
+
 // ---------------------------------------------------------------- steps
 
 // The plane vector P of a plane (P . x = 1 on the plane, P pointing out of

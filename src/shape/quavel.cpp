@@ -68,15 +68,6 @@ void listFaces(shell::Vorfax& vx, ShapeState& state) {
   vx.log.free();
 }
 
-// Whether the planes left a crystal to draw: a face of three corner
-// entries or more, which the viewer files hold as a polygon.
-bool madeCrystal(const ShapeState& state) {
-  for (int i = 0; i < state.planes.NPLANE; ++i) {
-    if (state.corners.IPOLCT[static_cast<std::size_t>(i)] >= 3) return true;
-  }
-  return false;
-}
-
 // The one box of a command that built no crystal, with the reason: `why`
 // when the caller knows it, else the shape that the planes leave.
 void reportNoCrystal(shell::Vorfax& vx, const ShapeState& state, std::string_view why = {}) {
@@ -166,7 +157,7 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
         state.files.close();
         return;
       }
-      if (madeCrystal(state)) {
+      if (hasPolygonFace(state.corners, state.planes.NPLANE)) {
         reportOpenShape(vx, state.planes);
       } else {
         reportNoCrystal(vx, state);

@@ -429,6 +429,14 @@ TEST_F(QuavelTest, NoCrystalGetsOneBoxWithTheReason) {
        {"No crystal built\rThe faces do not enclose a crystal: the shape is open in the direction "
         "[0 0 1]\r" + open},
        "HKLF 4\n"},
+      // One corner, on no face of three corners: no crystal either, and the
+      // faces without corners get no box of their own.
+      {"three faces meeting at one corner, a fourth beyond it",
+       faceFile({{{1, 0, 0}, "10"}, {{0, 1, 0}, "10"}, {{0, 0, 1}, "10"}, {{1, 1, 1}, "100"}}),
+       kNoCrystal,
+       {"No crystal built\rThe faces do not enclose a crystal: the shape is open in the direction "
+        "[0 0 -1]\r" + open},
+       "Q  1 1      1.0000    1.0000    1.0000 11.0 .05\nHKLF 4\n"},
       {"no planes", "faces\n", kNoCrystal,
        {"No crystal built\rThe faces do not enclose a crystal: the face list holds no planes\r" +
         open},
