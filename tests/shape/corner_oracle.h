@@ -69,14 +69,17 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
     if (!overflow) break;
     o.NPLANE -= centric ? 2 : 1;
   }
+  // How far corner n lies beyond plane j.
+  const auto beyondPlane = [&o](int n, int j) {
+    const crystal::Vec3& x = o.CXYZ[n];
+    const crystal::Vec3& P = o.PLABC[j];
+    const float len = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
+    return (x[0] * P[0] + x[1] * P[1] + x[2] * P[2]) / len - o.PLANED[j];
+  };
   o.IKCR.assign(static_cast<std::size_t>(o.ICORNER), 0);
   for (int n = 0; n < o.ICORNER; ++n) {
     for (int j = 0; j < o.NPLANE; ++j) {
-      const crystal::Vec3& x = o.CXYZ[n];
-      const crystal::Vec3& P = o.PLABC[j];
-      const float len = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
-      const float D2 = (x[0] * P[0] + x[1] * P[1] + x[2] * P[2]) / len - o.PLANED[j];
-      if (D2 > 0.01f) o.IKCR[n] = 1;
+      if (beyondPlane(n, j) > 0.01f) o.IKCR[n] = 1;
     }
   }
   o.IPOLIN.assign(static_cast<std::size_t>(o.NPLANE), {});
@@ -95,10 +98,7 @@ inline OracleCorners oracleCorners(const PlaneList& planes, const crystal::Recma
   std::vector<float> worst(static_cast<std::size_t>(o.ICORNER), 0.0f);
   for (int n = 0; n < o.ICORNER; ++n) {
     for (int j = 0; j < o.NPLANE; ++j) {
-      const crystal::Vec3& x = o.CXYZ[n];
-      const crystal::Vec3& P = o.PLABC[j];
-      const float len = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
-      const float D2 = (x[0] * P[0] + x[1] * P[1] + x[2] * P[2]) / len - o.PLANED[j];
+      const float D2 = beyondPlane(n, j);
       if (j == 0 || D2 > worst[n]) worst[n] = D2;
     }
     if (o.IKCR[n] == 0 && worst[n] > 1.0e-3f * reach) o.visiblyOutside = true;
