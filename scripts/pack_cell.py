@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Packs one unit cell of a molecular crystal from a small-molecule CIF.
 
-    python3 scripts/pack_cell.py CIF FOLDER JOB
+    scripts/pack_cell.py CIF FOLDER JOB
+    scripts/pack_cell.py -h | --help      shows this text
 
 writes into FOLDER
   p1p.ins    every atom of the cell once, grouped into whole molecules, each
@@ -17,6 +18,15 @@ Needs Debian's python3-gemmi (scripts/install-deps.sh pack).
 import itertools
 import math
 import sys
+
+# The command line is answered before gemmi is needed: the usage shows also
+# where gemmi is missing.
+if __name__ == '__main__':
+    if sys.argv[1:] in (['-h'], ['--help']):
+        sys.stdout.write(__doc__)
+        sys.exit(0)
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
 
 try:
     import gemmi
@@ -156,6 +166,4 @@ def pack(cif_path, folder, job):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
     pack(*sys.argv[1:4])
