@@ -46,8 +46,10 @@ constexpr const char* kInstallationCopies[] = {"kest",       "pliron",      "sla
                                                "l_j_17.dat", "l_j_103.dat", "htypcon.dat"};
 constexpr const char* kScratchFiles[] = {"pliron.inp", "pli_face.lst", "dummy.dat", "youngs.dat"};
 
-// Steps 1-8: the main window, the settings, the element table, the
-// platform, the start folder's habit.inp, graphics and the status bar.
+// The main window and what is set up before the job is known: the
+// settings at their start values, the element table, the platform code,
+// whether habit.inp lies in the folder vorfax was started from, the
+// window's units, text alignment and greys, and the five status-bar parts.
 void openMainWindow(Vorfax& vx) {
   vx.kit.WindowOpen(kWindowTitle, kMainMenu);
   vx.set.reset();
@@ -110,7 +112,9 @@ void setJobName(Vorfax& vx, const std::string& name) {
   vx.job.NJ = static_cast<int>(name.size());
 }
 
-// Step 10: the job named by the launcher. false: refused (message shown).
+// A start by the launcher: the job name and the launcher digit from the
+// command line, the splash dialog, and the job folder that the digit's
+// instance file names made current. false: refused (message shown).
 bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
   if (!isValidJobName(name)) {
     refuseJobName(vx, name);
@@ -133,8 +137,8 @@ bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
   return true;
 }
 
-// Step 11: no job argument; the user chooses the job file and its folder
-// becomes current. false: cancelled or refused. The instance file records
+// A start without a job argument: the user chooses the job file and its
+// folder becomes current. false: cancelled or refused. The instance file records
 // the folder once the run holds it (recordChosenFolder).
 bool chooseJob(Vorfax& vx, Run& run) {
   const std::filesystem::path instance = instanceFilePath(vx.job.DRIVE, run.CIOSCR);
@@ -167,7 +171,8 @@ bool holdJobFolder(Vorfax& vx, Run& run) {
   return false;
 }
 
-// Steps 12-14: job kind, P4P search and the identity symmetry file.
+// The job kind (a molecule job ends in _QEV), the search for <job>.p4p of
+// a plain job, and the identity HABSYM.LST that a P4P job gets.
 void classifyJob(Vorfax& vx) {
   Settings& s = vx.set;
   const bool plain = !isMoleculeJob(vx.job.JNAME);
@@ -184,7 +189,7 @@ void classifyJob(Vorfax& vx) {
   }
 }
 
-// Step 16: the run log and its header line.
+// The run log, replacing the log of the run before, and its header line.
 void openRunLog(Vorfax& vx) {
   vx.log.create();
   std::string name = vx.job.JNAME;
@@ -192,7 +197,7 @@ void openRunLog(Vorfax& vx) {
   vx.log.line(" Vorfax run for " + name);
 }
 
-// Step 17: the atom-type table. false: the start goes to the exit steps.
+// The atom-type table. false: the start goes to the exit steps.
 bool loadAtomTypes(Vorfax& vx) {
   vx.kit.IOsCopyFile(installPath(vx, "htypcon.dat"), "htypcon.dat");
   // The box at the exit asks for a space group whatever stopped the start:
@@ -214,7 +219,8 @@ bool loadAtomTypes(Vorfax& vx) {
   return true;
 }
 
-// Step 19: the dummy structure file of a plain job from its P4P cell.
+// The dummy structure file of a plain job that has only its P4P file,
+// from the P4P cell.
 // false: the P4P file has no "CELL" line; nothing is written.
 bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   const std::string p4pName = vx.job.JNAME + ".p4p";
@@ -242,8 +248,9 @@ void reportMissingStructure(Vorfax& vx, const std::string& where) {
                             "Check the job name"}));
 }
 
-// Steps 18-20: the structure file, its cell and space group. false: the
-// start goes to the exit steps.
+// The structure file, written first from the P4P cell when only the P4P
+// file is there, then its cell and space group. false: the start goes to
+// the exit steps.
 bool readStructure(Vorfax& vx, Run& run) {
   const std::string insName = vx.job.JNAME + ".INS";
   if (textio::files::exists(insName)) {
