@@ -733,6 +733,39 @@ TEST(VorfaxRun, QuavelAndBfdh) {
   EXPECT_FALSE(has(r.out, "Quavel finished")) << r.out;
 }
 
+// Without kest's face list, BFDH builds no crystal. For a space group that
+// SPG_A.LST marks as not handled kest never runs, so the box names the
+// group and what the user can do instead of starting the job again; every
+// other job keeps the box that sends the user to start again.
+TEST(VorfaxRun, NoBfdhListForAGroupKestIsNotRunFor) {
+  const std::string unhandled =
+      "Space group 227 is one that SPG_A.LST marks as not handled: kest does not run for it, "
+      "so its BFDH list is not made\n";
+  const struct {
+    const char* sg;
+    bool kestLeavesNoList;
+    bool named;  // the box names the group and the cure
+  } cases[] = {
+      {"227", false, true},  // marked 999
+      {"2", false, false},   // not listed
+      {"14", true, false},   // handled, but kest left no list
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sg);
+    Installation in;
+    if (c.kestLeavesNoList) in.double_("kest", "");
+    std::string ins = kIns;
+    ins.replace(ins.find("REM SG 14"), 9, std::string("REM SG ") + c.sg);
+    in.job("asp.INS", ins);
+    const RunResult r = in.run({"asp", "1"}, "Calc.BFDH Xtal\nQuavel\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "pli_face.lst not found: no BFDH crystal built\n")) << r.out;
+    EXPECT_EQ(has(r.out, unhandled), c.named) << r.out;
+    EXPECT_EQ(has(r.out, "pliron (DOSwindow)"), c.named) << r.out;
+    EXPECT_EQ(has(r.out, "start the job again"), !c.named) << r.out;
+  }
+}
+
 TEST(VorfaxRun, FaceAnalysisChecks) {
   {  // No ru_aty.lst: both analyses send the user to RID2adozu.
     Installation in;
