@@ -70,7 +70,9 @@ std::vector<std::string> listFiles(std::string_view pattern, std::size_t room) {
 void copyFileOrFail(std::string_view from, std::string_view to) {
   std::error_code ec;
   fs::path source = textio::files::resolve(from);
-  if (!fs::is_regular_file(source, ec)) throw textio::FileError("no such file", std::string(from), 0);
+  if (!fs::is_regular_file(source, ec)) {
+    throw textio::FileError("no such file", std::string(from), 0);
+  }
   fs::path target = textio::files::resolve(to);
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return;
 

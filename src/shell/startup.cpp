@@ -215,13 +215,14 @@ void copyAtomTypeTable(Vorfax& vx, const Run& run) {
   const std::filesystem::path table = textio::files::resolve(installPath(vx, "htypcon.dat"));
   std::error_code ec;
   if (!std::filesystem::exists(table, ec)) return;
+  // A folder or a table that cannot be opened is named by the open.
   textio::files::openRead(table.string(), unit::AtomTypes);
   try {
     kit::os::copyFileOrFail(table.string(), "htypcon.dat");
   } catch (const textio::FileError& e) {
     vx.log.free("htypcon.dat not copied into the job folder", run.jobFolder + ":", e.error());
-    throw textio::FileError(e.error(), (std::filesystem::path(run.jobFolder) / "htypcon.dat").string(),
-                            unit::AtomTypes);
+    const std::filesystem::path copy = std::filesystem::path(run.jobFolder) / "htypcon.dat";
+    throw textio::FileError(e.error(), copy.string(), unit::AtomTypes);
   }
 }
 
@@ -279,6 +280,7 @@ bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
 bool jobPresent(Vorfax& vx, const Run& run) {
   const std::string insName = vx.job.JNAME + ".INS";
   if (entryPresent(insName)) {
+    // A folder or a file that cannot be opened is named by the open.
     textio::files::openRead(insName, unit::Structure);
     return true;
   }

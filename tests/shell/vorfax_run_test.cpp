@@ -286,8 +286,9 @@ TEST(VorfaxRun, FailedStarts) {
       // start ends before the folder is touched, without the launcher.
       {"molecule job without INS", {"asp_qev", "1"}, {}, false,
        {"INS file not found: asp_qev.INS\n", "Check the job name"}, false, 1},
-      {"molecule job with only a P4P file", {"asp_qev", "1"}, {{"asp_qev.p4p", "CELL 5 6 7 90 90 90\n"}},
-       false, {"INS file not found: asp_qev.INS\n", "Check the job name"}, false, 1},
+      {"molecule job with only a P4P file", {"asp_qev", "1"},
+       {{"asp_qev.p4p", "CELL 5 6 7 90 90 90\n"}}, false,
+       {"INS file not found: asp_qev.INS\n", "Check the job name"}, false, 1},
       {"no CELL line", {"asp", "1"}, {{"asp.INS", "TITL x\nREM SG 14\nFVAR\n"}}, false, {addSg},
        true, 0},
       {"no valid REM SG line", {"asp", "1"},
