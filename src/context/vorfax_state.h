@@ -111,6 +111,11 @@ struct Vorfax {
   AtomTypePairs pairs;  // IHAGP / IMM3P
   RunLog log;           // VORFAX.LOG, open from start-up to the exit steps
 
+  // The job's space group when SPG_A.LST marks it as one that kest is not
+  // run for (code count 999), so that no BFDH list was made at start-up;
+  // 0 otherwise.
+  int groupWithoutKest = 0;
+
   // Records of the crystallographic routines that live for the whole run.
   crystal::ElementTable elements;  // filled by SETRAD at start-up
   crystal::Orthogonalisation ort;  // ORT / ORTI / RECMAT of the latest MATL

@@ -21,11 +21,27 @@ namespace kit::os {
 
 namespace {
 
-void copyBytes(std::istream& in, std::ostream& out) {
+// A write to `out` that failed, named `name`, with the reason the system
+// gave for it (a full disk, a file-size limit). Called at once after the
+// failing write, so that errno is still the write's own.
+textio::FileError writeFailure(const std::string& name) {
+  const int error = errno;
+  std::string what = "write error";
+  if (error != 0) what += std::string(" (") + std::strerror(error) + ")";
+  return textio::FileError(what, name, 0);
+}
+
+void copyBytes(std::istream& in, std::ostream& out, const std::string& name) {
   std::array<char, 65536> buffer;
   while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    errno = 0;
     out.write(buffer.data(), in.gcount());
+    if (!out) throw writeFailure(name);
   }
+  // A short file is written only now.
+  errno = 0;
+  out.flush();
+  if (!out) throw writeFailure(name);
 }
 
 }  // namespace
@@ -51,28 +67,31 @@ std::vector<std::string> listFiles(std::string_view pattern, std::size_t room) {
   return names;
 }
 
-bool copyFile(std::string_view from, std::string_view to, std::string& error) {
+void copyFileOrFail(std::string_view from, std::string_view to) {
   std::error_code ec;
   fs::path source = textio::files::resolve(from);
   if (!fs::is_regular_file(source, ec)) {
-    error = std::string(from) + ": no such file";
-    return false;
+    throw textio::FileError("no such file", std::string(from), 0);
   }
   fs::path target = textio::files::resolve(to);
-  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
+  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return;
 
   // Copied beside the target and renamed over it: a reader never sees half a
   // file, and a running program of that name is not written into.
+  std::ifstream in(source, std::ios::binary);
+  if (!in) throw textio::FileError("Cannot open file", source.string(), 0);
+  textio::PendingFile copy(to, 0, ".", textio::PendingFile::Protected::Replaced);
+  copyBytes(in, copy.out(), std::string(to));
+  if (in.bad()) throw textio::FileError("read error", source.string(), 0);
+  const fs::perms mode = fs::status(source, ec).permissions();
+  if (ec) throw textio::FileError(ec.message(), source.string(), 0);
+  copy.setPermissions(mode);
+  copy.commit();
+}
+
+bool copyFile(std::string_view from, std::string_view to, std::string& error) {
   try {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) throw textio::FileError("Cannot open file", source.string(), 0);
-    textio::PendingFile copy(to, 0, ".", textio::PendingFile::Protected::Replaced);
-    copyBytes(in, copy.out());
-    if (in.bad()) throw textio::FileError("read error", source.string(), 0);
-    const fs::perms mode = fs::status(source, ec).permissions();
-    if (ec) throw textio::FileError(ec.message(), source.string(), 0);
-    copy.setPermissions(mode);
-    copy.commit();
+    copyFileOrFail(from, to);
   } catch (const textio::FileError& e) {
     error = std::string(to) + ": " + e.what();
     return false;

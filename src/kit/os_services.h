@@ -23,7 +23,13 @@ std::vector<std::string> listFiles(std::string_view pattern, std::size_t room);
 
 // Copies `from` to `to` through a temporary file and a rename, keeping the
 // permission bits of `from`; an existing case variant of `to` is replaced
-// under its own name. false and `error` on failure.
+// under its own name. Throws textio::FileError naming the file that could
+// not be read or written and why (a write error carries the system's
+// reason: no space, a file-size limit); the earlier `to` then stays.
+void copyFileOrFail(std::string_view from, std::string_view to);
+
+// copyFileOrFail for the kit's copies, whose failures are recorded, not
+// shown: false and `error` on failure.
 bool copyFile(std::string_view from, std::string_view to, std::string& error);
 
 // Deletes the regular files of the current folder matching `pattern`

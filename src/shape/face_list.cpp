@@ -46,6 +46,19 @@ struct ListedPlane {
 // does not fit the face file (the box is shown).
 std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
   std::ifstream in = textio::files::openIfPresent(kBfdhList, unit::BfdhList);
+  if (!in.is_open() && vx.groupWithoutKest != 0) {
+    // Starting again would not help: kest is never run for this group.
+    shell::messageBox(
+        vx, shell::joinLines(
+                {"pli_face.lst not found: no BFDH crystal built",
+                 "Space group " + std::to_string(vx.groupWithoutKest) +
+                     " is one that SPG_A.LST marks as not handled: kest does not run for it, "
+                     "so its BFDH list is not made",
+                 "Type the group's reflection conditions into pliron (DOSwindow) for the list, "
+                 "then write it into pli_face.lst in the editor that Quavel opens: h k l per "
+                 "line and an empty line at the end"}));
+    return std::nullopt;
+  }
   if (!in.is_open()) {
     shell::messageBox(vx, shell::joinLines({"pli_face.lst not found: no BFDH crystal built",
                                             "kest writes it when vorfax starts on a job whose "

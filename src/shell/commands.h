@@ -78,7 +78,8 @@ void analyseSliceCommand(Vorfax& vx, const Cell& cell);
 
 // ---- commands with a file of their own
 
-// "&Setup" (settings.cpp): the settings dialog and its after-steps.
+// "&Setup" (settings.cpp): the settings dialog and the file operations that
+// some settings ask for afterwards.
 void setupCommand(Vorfax& vx);
 // "&RID2adozu" (habit.cpp): habit.inp and ru_aty.lst from habit_s.inp.
 void habitInputCommand(Vorfax& vx);

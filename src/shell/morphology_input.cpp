@@ -31,8 +31,8 @@ void putLine(std::ostream& out, std::string_view layout, const std::string& text
 
 }  // namespace
 
-bool writeMorphologyInput(std::istream& spgTable, const std::string& tableName, const Cell& cell,
-                          int ISPGR, std::ostream& out, RunLog& log) {
+GroupListing writeMorphologyInput(std::istream& spgTable, const std::string& tableName,
+                                  const Cell& cell, int ISPGR, std::ostream& out, RunLog& log) {
   textio::fmt::put(out, "\n", "(A4,3F8.3,3F8.2)", "CELL", cell[0], cell[1], cell[2], cell[3],
                    cell[4], cell[5]);
 
@@ -53,7 +53,7 @@ bool writeMorphologyInput(std::istream& spgTable, const std::string& tableName, 
   }
   if (!found || count == 999) {
     putLine(out, "(A6)", "SYMM00");
-    return false;
+    return found ? GroupListing::NotHandled : GroupListing::NotListed;
   }
 
   putLine(out, "(A6)", "SYMMOK");
@@ -63,7 +63,7 @@ bool writeMorphologyInput(std::istream& spgTable, const std::string& tableName, 
     textio::ReadStatus st = reader.read({&slot});
     if (st == textio::ReadStatus::End) {
       putLine(out, "(A6)", "SYMM00");
-      return false;
+      return GroupListing::Cut;
     }
     if (st == textio::ReadStatus::Bad) {
       throw textio::FileError(reader.error(), tableName, unit::SpgTable);
@@ -76,19 +76,20 @@ bool writeMorphologyInput(std::istream& spgTable, const std::string& tableName, 
     putLine(out, "(A9)", MORESYM()[static_cast<std::size_t>(slot)]);
   }
   putLine(out, "(A6)", "99 0 0");
-  return true;
+  return GroupListing::Codes;
 }
 
 void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR) {
-  bool handled = false;
+  GroupListing listing = GroupListing::NotListed;
   {
     std::ifstream table = textio::files::openRead("SPG_A.LST", unit::SpgTable, vx.job.DRIVE);
     textio::PendingFile out("PLIRON.INP", unit::PlironInp);
-    handled = writeMorphologyInput(table, (vx.job.DRIVE / "SPG_A.LST").string(), cell, ISPGR,
+    listing = writeMorphologyInput(table, (vx.job.DRIVE / "SPG_A.LST").string(), cell, ISPGR,
                                    out.out(), vx.log);
     out.commit();
   }
-  if (!handled) return;
+  if (listing == GroupListing::NotHandled) vx.groupWithoutKest = ISPGR;
+  if (listing != GroupListing::Codes) return;
   // The copy in the job folder is what the exit steps delete; the
   // installation's kest is the one that runs.
   copyFromInstallation(vx, "kest");

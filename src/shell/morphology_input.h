@@ -19,21 +19,30 @@ namespace shell {
 // Filled from the code table of the space-group library (spacegroups).
 const std::array<std::string, 31>& MORESYM();
 
+// How the space-group table lists a group, and so whether kest runs.
+enum class GroupListing {
+  Codes,       // found with a code count other than 999, its codes read whole: kest runs
+  NotListed,   // not in the table
+  NotHandled,  // found with the count 999: the table marks it as a group kest is not run for
+  Cut,         // the table ends inside the group's index lines
+};
+
 // Writes PLIRON.INP to `out` for the group ISPGR as listed in the table
-// `spgTable` (read from its start). Returns true when the group was found
-// with a code count other than 999 and its codes were read completely ("SYMMOK"
-// ... "99 0 0"), i.e. when kest is to run. An index that is outside 1-30 or
-// names a slot without a code is skipped and noted in `log`. A group line
-// without two integers or an index line that does not begin with an integer
-// is a fatal file error naming `tableName`.
-bool writeMorphologyInput(std::istream& spgTable, const std::string& tableName, const Cell& cell,
-                          int ISPGR, std::ostream& out, RunLog& log);
+// `spgTable` (read from its start) and tells how the group was listed:
+// only GroupListing::Codes gives "SYMMOK" ... "99 0 0", the input on which
+// kest is to run. An index that is outside 1-30 or names a slot without a
+// code is skipped and noted in `log`. A group line without two integers or
+// an index line that does not begin with an integer is a fatal file error
+// naming `tableName`.
+GroupListing writeMorphologyInput(std::istream& spgTable, const std::string& tableName,
+                                  const Cell& cell, int ISPGR, std::ostream& out, RunLog& log);
 
 struct Vorfax;
 
 // RPLIRON: writes PLIRON.INP in the job folder from <DRIVE>/SPG_A.LST and,
 // when the group is handled, copies kest into the job folder and runs the
-// installation's kest hidden, waiting for it to end.
+// installation's kest hidden, waiting for it to end. A group that the table
+// marks as not handled is kept in Vorfax::groupWithoutKest.
 void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR);
 
 }  // namespace shell

@@ -1,4 +1,5 @@
-// "&Setup": the settings dialog and its after-steps.
+// "&Setup": the settings dialog and the file operations that some settings
+// ask for afterwards.
 #include "shell/settings.h"
 
 #include <fstream>
@@ -22,8 +23,8 @@ constexpr const char* kBlockFiles[] = {"block_a.ins", "block_b.ins", "block_c.in
 
 int ticked(Vorfax& vx, int id) { return vx.kit.WDialogGetCheckBox(id) ? 1 : 0; }
 
-// Fills the dialog from the settings record (step 2). The boxes not named
-// here keep the unticked state of the resource.
+// Fills the dialog from the settings record before it is shown. The boxes
+// not named here keep the unticked state of the resource.
 void putCurrentSettings(Vorfax& vx) {
   const Settings& s = vx.set;
   vx.kit.WDialogPutCheckBox(dlg::CalculateField, s.IRSET(irs::CalcField) == 1);
@@ -33,8 +34,9 @@ void putCurrentSettings(Vorfax& vx) {
   vx.kit.WDialogPutReal(dlg::Schg, s.RSET(rss::Schg));
 }
 
-// Reads every field into the settings record, in the dialog's order
-// (step 4); returns the text of the verbose field.
+// Reads every field into the settings record once the dialog is closed,
+// however it was closed, in the dialog's order; returns the text of the
+// verbose field.
 std::string takeSettings(Vorfax& vx) {
   Settings& s = vx.set;
   s.IRSET(irs::UseDummy) = ticked(vx, dlg::UseDummy);

@@ -46,8 +46,10 @@ constexpr const char* kInstallationCopies[] = {"kest",       "pliron",      "sla
                                                "l_j_17.dat", "l_j_103.dat", "htypcon.dat"};
 constexpr const char* kScratchFiles[] = {"pliron.inp", "pli_face.lst", "dummy.dat", "youngs.dat"};
 
-// Steps 1-8: the main window, the settings, the element table, the
-// platform, the start folder's habit.inp, graphics and the status bar.
+// The main window and what is set up before the job is known: the
+// settings at their start values, the element table, the platform code,
+// whether habit.inp lies in the folder vorfax was started from, the
+// window's units, text alignment and greys, and the five status-bar parts.
 void openMainWindow(Vorfax& vx) {
   vx.kit.WindowOpen(kWindowTitle, kMainMenu);
   vx.set.reset();
@@ -110,7 +112,9 @@ void setJobName(Vorfax& vx, const std::string& name) {
   vx.job.NJ = static_cast<int>(name.size());
 }
 
-// Step 10: the job named by the launcher. false: refused (message shown).
+// A start by the launcher: the job name and the launcher digit from the
+// command line, the splash dialog, and the job folder that the digit's
+// instance file names made current. false: refused (message shown).
 bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
   if (!isValidJobName(name)) {
     refuseJobName(vx, name);
@@ -133,8 +137,8 @@ bool takeJobArgument(Vorfax& vx, Run& run, const std::string& name) {
   return true;
 }
 
-// Step 11: no job argument; the user chooses the job file and its folder
-// becomes current. false: cancelled or refused. The instance file records
+// A start without a job argument: the user chooses the job file and its
+// folder becomes current. false: cancelled or refused. The instance file records
 // the folder once the run holds it (recordChosenFolder).
 bool chooseJob(Vorfax& vx, Run& run) {
   const std::filesystem::path instance = instanceFilePath(vx.job.DRIVE, run.CIOSCR);
@@ -167,7 +171,8 @@ bool holdJobFolder(Vorfax& vx, Run& run) {
   return false;
 }
 
-// Steps 12-14: job kind, P4P search and the identity symmetry file.
+// The job kind (a molecule job ends in _QEV), the search for <job>.p4p of
+// a plain job, and the identity HABSYM.LST that a P4P job gets.
 void classifyJob(Vorfax& vx) {
   Settings& s = vx.set;
   const bool plain = !isMoleculeJob(vx.job.JNAME);
@@ -184,7 +189,7 @@ void classifyJob(Vorfax& vx) {
   }
 }
 
-// Step 16: the run log and its header line.
+// The run log, replacing the log of the run before, and its header line.
 void openRunLog(Vorfax& vx) {
   vx.log.create();
   std::string name = vx.job.JNAME;
@@ -192,12 +197,41 @@ void openRunLog(Vorfax& vx) {
   vx.log.line(" Vorfax run for " + name);
 }
 
-// Step 17: the atom-type table. false: the start goes to the exit steps.
-bool loadAtomTypes(Vorfax& vx) {
-  vx.kit.IOsCopyFile(installPath(vx, "htypcon.dat"), "htypcon.dat");
+// Whether an entry of that name (any case), file or folder, is in the job
+// folder: what is there but cannot be read is reported as such, not as
+// missing.
+bool entryPresent(std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::exists(textio::files::resolve(name), ec);
+}
+
+// The installation's atom-type table copied into the job folder. A table
+// that is there but is a folder or cannot be read, and a copy that cannot
+// be written (a read-only folder, a full disk), are fatal file errors that
+// name the file, its folder and the reason; the log says the same. A table
+// missing from the installation leaves the start to look for a copy in the
+// job folder.
+void copyAtomTypeTable(Vorfax& vx, const Run& run) {
+  const std::filesystem::path table = textio::files::resolve(installPath(vx, "htypcon.dat"));
+  std::error_code ec;
+  if (!std::filesystem::exists(table, ec)) return;
+  // A folder or a table that cannot be opened is named by the open.
+  textio::files::openRead(table.string(), unit::AtomTypes);
+  try {
+    kit::os::copyFileOrFail(table.string(), "htypcon.dat");
+  } catch (const textio::FileError& e) {
+    vx.log.free("htypcon.dat not copied into the job folder", run.jobFolder + ":", e.error());
+    const std::filesystem::path copy = std::filesystem::path(run.jobFolder) / "htypcon.dat";
+    throw textio::FileError(e.error(), copy.string(), unit::AtomTypes);
+  }
+}
+
+// The atom-type table. false: the start goes to the exit steps.
+bool loadAtomTypes(Vorfax& vx, const Run& run) {
+  copyAtomTypeTable(vx, run);
   // The box at the exit asks for a space group whatever stopped the start:
   // the log names the real cause.
-  if (!textio::files::exists("htypcon.dat")) {
+  if (!entryPresent("htypcon.dat")) {
     vx.log.free("htypcon.dat not found in the installation folder",
                 vx.job.DRIVE.string() + ":", "the start ends here");
     messageBox(vx, "htypcon.dat not found");
@@ -214,7 +248,8 @@ bool loadAtomTypes(Vorfax& vx) {
   return true;
 }
 
-// Step 19: the dummy structure file of a plain job from its P4P cell.
+// The dummy structure file of a plain job that has only its P4P file,
+// from the P4P cell.
 // false: the P4P file has no "CELL" line; nothing is written.
 bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   const std::string p4pName = vx.job.JNAME + ".p4p";
@@ -235,25 +270,39 @@ bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   return true;
 }
 
-// No structure file for the job, most often a mistyped job name: the box
-// names the file the user meant and where it was looked for.
-void reportMissingStructure(Vorfax& vx, const std::string& where) {
-  messageBox(vx, joinLines({"INS file not found: " + vx.job.JNAME + ".INS", where,
-                            "Check the job name"}));
+// Whether the job folder holds the job: its structure file, or for a
+// plain job a P4P file to write one from. A job without either, most often
+// a mistyped job name, is refused before anything is written in the
+// folder: the run log and the files of the real job stay as they are, and
+// no lock file is left. The box names the file the user meant and where it
+// was looked for. A structure file that is there but is a folder or cannot
+// be read is a fatal file error, likewise before anything is written.
+bool jobPresent(Vorfax& vx, const Run& run) {
+  const std::string insName = vx.job.JNAME + ".INS";
+  if (entryPresent(insName)) {
+    // A folder or a file that cannot be opened is named by the open.
+    textio::files::openRead(insName, unit::Structure);
+    return true;
+  }
+  if (isMoleculeJob(vx.job.JNAME)) {
+    messageBox(vx, joinLines({"INS file not found: " + insName, "in " + run.jobFolder,
+                              "Check the job name"}));
+    return false;
+  }
+  const std::string p4pName = vx.job.JNAME + ".p4p";
+  if (textio::files::exists(p4pName)) return true;
+  messageBox(vx, joinLines({"INS file not found: " + insName,
+                            "nor " + p4pName + " in " + run.jobFolder, "Check the job name"}));
+  return false;
 }
 
-// Steps 18-20: the structure file, its cell and space group. false: the
-// start goes to the exit steps.
+// The structure file, written first from the P4P cell when only the P4P
+// file is there, then its cell and space group. false: the start goes to
+// the exit steps.
 bool readStructure(Vorfax& vx, Run& run) {
   const std::string insName = vx.job.JNAME + ".INS";
   if (textio::files::exists(insName)) {
     vx.set.IRSET(irs::InsExisted) = 1;
-  } else if (vx.set.IRSET(irs::PlainJob) == 0) {
-    reportMissingStructure(vx, "in " + run.jobFolder);
-    return false;
-  } else if (!textio::files::exists(vx.job.JNAME + ".p4p")) {
-    reportMissingStructure(vx, "nor " + vx.job.JNAME + ".p4p in " + run.jobFolder);
-    return false;
   } else if (!writeDummyFromP4p(vx, insName)) {
     return false;
   }
@@ -304,7 +353,10 @@ void prepareSignalExit(const Vorfax& vx) {
 // Exit steps: the last message, the log closed, the copied programs and
 // scratch files deleted, and the launcher started in place of vorfax.
 int exitSteps(Vorfax& vx, const Run& run) {
-  if (run.ISPGR == 0) messageBox(vx, "Add SG to .INS using DARLEV");
+  if (run.ISPGR == 0) {
+    messageBox(vx, "Add SG to .INS: a line REM SG <number> after the CELL line of " +
+                       vx.job.JNAME + ".INS");
+  }
   vx.log.close();
   if (jobFolderPresent()) {
     for (const std::string& name : exitDeletes(vx)) vx.kit.IOsDeleteFile(name);
@@ -347,14 +399,14 @@ int VORFAX(Vorfax& vx) {
   } else if (!chooseJob(vx, run)) {
     return 0;
   }
-  if (!holdJobFolder(vx, run)) return 1;
+  if (!jobPresent(vx, run) || !holdJobFolder(vx, run)) return 1;
   prepareSignalExit(vx);
   if (!run.withJobArgument) recordChosenFolder(vx, run);
   classifyJob(vx);
   statusText(vx, part::Job, vx.job.JNAME);
   statusText(vx, part::Progress, run.jobFolder);
   openRunLog(vx);
-  if (!loadAtomTypes(vx) || !readStructure(vx, run)) return exitSteps(vx, run);
+  if (!loadAtomTypes(vx, run) || !readStructure(vx, run)) return exitSteps(vx, run);
 
   crystal::Mat3 CELLMAT{};
   if (!crystal::MATL(run.cell, CELLMAT, vx.ort.RECMAT)) {

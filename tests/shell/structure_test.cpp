@@ -76,7 +76,7 @@ TEST(IdentitySymmetry, OneOperation) {
 // ------------------------------------------------------------ PLIRON.INP
 
 struct MorphologyRun {
-  bool handled;
+  GroupListing listing;
   std::string inp;
   std::string log;
 };
@@ -89,7 +89,7 @@ MorphologyRun morphology(const std::string& table, int ISPGR,
   std::istringstream in(table);
   std::ostringstream out;
   MorphologyRun r;
-  r.handled = writeMorphologyInput(in, "SPG_A.LST", cell, ISPGR, out, log);
+  r.listing = writeMorphologyInput(in, "SPG_A.LST", cell, ISPGR, out, log);
   log.close();
   r.inp = out.str();
   r.log = t.read("VORFAX.LOG");
@@ -128,18 +128,19 @@ TEST(MorphologyInput, GroupsAndTheirCodes) {
       "-5 0\n";
   struct Case {
     int group;
-    bool handled;
+    GroupListing listing;
     std::string rest;
   } cases[] = {
-      {1, true, "SYMMOK\n99 0 0\n"},
-      {4, true, "SYMMOK\n10 8 2   \n99 0 0\n"},
-      {14, true, "SYMMOK\n7 7 2    \n9 7 2    \n99 0 0\n"},  // the first line of 14 counts
-      {227, false, "SYMM00\n"},
-      {2, false, "SYMM00\n"},  // not listed
+      {1, GroupListing::Codes, "SYMMOK\n99 0 0\n"},
+      {4, GroupListing::Codes, "SYMMOK\n10 8 2   \n99 0 0\n"},
+      // the first line of 14 counts
+      {14, GroupListing::Codes, "SYMMOK\n7 7 2    \n9 7 2    \n99 0 0\n"},
+      {227, GroupListing::NotHandled, "SYMM00\n"},
+      {2, GroupListing::NotListed, "SYMM00\n"},
   };
   for (const Case& c : cases) {
     const MorphologyRun r = morphology(table, c.group);
-    EXPECT_EQ(r.handled, c.handled) << c.group;
+    EXPECT_EQ(r.listing, c.listing) << c.group;
     EXPECT_EQ(r.inp, kCellLine + c.rest) << c.group;
   }
 }
@@ -154,19 +155,19 @@ TEST(MorphologyInput, IndexLinesAreReadAsIndicesWhateverTheirFirstColumn) {
 
 TEST(MorphologyInput, TableEndingInsideAGroup) {
   const MorphologyRun r = morphology("19 3\n 1\n 2\n", 19);
-  EXPECT_FALSE(r.handled);
+  EXPECT_EQ(r.listing, GroupListing::Cut);
   EXPECT_EQ(r.inp, kCellLine + "SYMMOK\n9 7 2    \n10 8 2   \nSYMM00\n");
 }
 
 TEST(MorphologyInput, NegativeCountHasNoCodes) {
   const MorphologyRun r = morphology("5 -1\n", 5);
-  EXPECT_TRUE(r.handled);
+  EXPECT_EQ(r.listing, GroupListing::Codes);
   EXPECT_EQ(r.inp, kCellLine + "SYMMOK\n99 0 0\n");
 }
 
 TEST(MorphologyInput, SlotsWithoutACodeAreSkippedAndLogged) {
   const MorphologyRun r = morphology("61 4\n 17\n 31\n 0\n 24\n", 61);
-  EXPECT_TRUE(r.handled);
+  EXPECT_EQ(r.listing, GroupListing::Codes);
   EXPECT_EQ(r.inp, kCellLine + "SYMMOK\n2 9 2    \n99 0 0\n");
   EXPECT_EQ(r.log,
             " SPG_A.LST: space group 61 names absence slot 17 which holds no code; skipped\n"

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,15 +21,23 @@
 
 extern char** environ;
 
+// The exit status of a VorfaxChild started with ordinary rights that could
+// not give up the superuser's power over file permissions.
+inline constexpr int kNoOrdinaryRights = 97;
+
 class VorfaxChild {
  public:
   // Starts `program` in `jobDir` with VORFAX_HOME=`exeDir` and `args`. The
   // three ending signals and SIGXFSZ start with their default action
   // whatever the test runner left; `fileSizeLimit` (bytes) stands for a full
-  // disk (vorfax itself keeps SIGXFSZ from ending it).
+  // disk (vorfax itself keeps SIGXFSZ from ending it). With
+  // `ordinaryRights`, vorfax runs as an ordinary user would as to file
+  // permissions, even when the tests run as the superuser: the capabilities
+  // that override them leave its bounding set, so that the exec does not
+  // give them back; status kNoOrdinaryRights when they cannot be dropped.
   VorfaxChild(const std::string& program, const std::filesystem::path& jobDir,
               const std::filesystem::path& exeDir, const std::vector<std::string>& args,
-              rlim_t fileSizeLimit = RLIM_INFINITY) {
+              rlim_t fileSizeLimit = RLIM_INFINITY, bool ordinaryRights = false) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;
@@ -55,6 +65,11 @@ class VorfaxChild {
       if (fileSizeLimit != RLIM_INFINITY) {
         const rlimit r{fileSizeLimit, fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &r);
+      }
+      if (ordinaryRights && ::geteuid() == 0) {
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+          if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) ::_exit(kNoOrdinaryRights);
+        }
       }
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::execve(argp[0], argp.data(), envp.data());

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "temp_dir.h"
@@ -89,6 +91,22 @@ class Installation {
 
   TempDir t;
 };
+
+// Every entry of `folder` with what it holds (a folder's entry shows its
+// name alone), sorted: what a run left there.
+std::vector<std::string> folderState(const std::filesystem::path& folder) {
+  std::vector<std::string> state;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string entry = e.path().filename().string();
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      entry += ": " + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    state.push_back(entry);
+  }
+  std::sort(state.begin(), state.end());
+  return state;
+}
 
 // ------------------------------------------------------------ normal run
 
@@ -178,25 +196,16 @@ TEST(VorfaxRun, ASecondVorfaxOnAHeldJobFolderIsRefused) {
   Installation in;
   in.job("asp.INS", kIns);
   const std::filesystem::path job = in.t.path() / "job";
-  const auto folderState = [&] {
-    std::vector<std::string> state;
-    for (const auto& e : std::filesystem::directory_iterator(job)) {
-      const std::string name = e.path().filename().string();
-      state.push_back(name + ": " + in.jobFile(name));
-    }
-    std::sort(state.begin(), state.end());
-    return state;
-  };
   {
     VorfaxChild first(VORFAX_EXE, job, in.exe(), {"asp", "1"});
     // The log's first line is written out when the menu waits for a command.
     ASSERT_TRUE(waitFor([&] { return !in.jobFile("VORFAX.LOG").empty(); }));
-    const std::vector<std::string> before = folderState();
+    const std::vector<std::string> before = folderState(job);
     const RunResult second = in.run({"asp", "1"}, "Edit_Habit.inp\nclose\n");
     EXPECT_EQ(second.status, 1) << second.out;
     EXPECT_TRUE(has(second.out, "Job folder in use by another Vorfax: " + job.string()))
         << second.out;
-    EXPECT_EQ(folderState(), before);
+    EXPECT_EQ(folderState(job), before);
     EXPECT_EQ(in.calls(), "kest\n");
     first.closeInput();
     ASSERT_TRUE(first.finish());
@@ -268,13 +277,18 @@ struct FailedStart {
 };
 
 TEST(VorfaxRun, FailedStarts) {
-  const std::string addSg = "Add SG to .INS using DARLEV";
+  const std::string addSg = "Add SG to .INS: a line REM SG <number> after the CELL line of asp.INS";
   const FailedStart cases[] = {
       {"no htypcon.dat", {"asp", "1"}, {{"asp.INS", kIns}}, true,
        {"htypcon.dat not found", addSg}, true, 0},
       {"htypcon.dat without END", {"asp", "1"}, {{"asp.INS", kIns}}, false, {addSg}, true, 0},
+      // A mistyped job name: the structure file it names is missing. The
+      // start ends before the folder is touched, without the launcher.
       {"molecule job without INS", {"asp_qev", "1"}, {}, false,
-       {"INS file not found: asp_qev.INS\n", "Check the job name", addSg}, true, 0},
+       {"INS file not found: asp_qev.INS\n", "Check the job name"}, false, 1},
+      {"molecule job with only a P4P file", {"asp_qev", "1"},
+       {{"asp_qev.p4p", "CELL 5 6 7 90 90 90\n"}}, false,
+       {"INS file not found: asp_qev.INS\n", "Check the job name"}, false, 1},
       {"no CELL line", {"asp", "1"}, {{"asp.INS", "TITL x\nREM SG 14\nFVAR\n"}}, false, {addSg},
        true, 0},
       {"no valid REM SG line", {"asp", "1"},
@@ -300,10 +314,8 @@ TEST(VorfaxRun, FailedStarts) {
       {"digit not a number", {"asp", "x"}, {{"asp.INS", kIns}}, false,
        {"File error: launcher instance is not an integer: 'x'"}, false, 1},
       {"instance file missing", {"asp", "5"}, {{"asp.INS", kIns}}, false, {"dir5.def"}, false, 1},
-      // A mistyped job name: the structure file it names is missing.
       {"plain job without INS or P4P", {"asp", "1"}, {}, false,
-       {"INS file not found: asp.INS\n", "nor asp.p4p in ", "Check the job name", addSg}, true,
-       0},
+       {"INS file not found: asp.INS\n", "nor asp.p4p in ", "Check the job name"}, false, 1},
   };
   for (const FailedStart& c : cases) {
     Installation in;
@@ -319,14 +331,54 @@ TEST(VorfaxRun, FailedStarts) {
       if (found != std::string::npos) at = found + m.size();
     }
     if (c.messages.back() != addSg) {
-      EXPECT_FALSE(has(r.out, addSg)) << c.name;
+      EXPECT_FALSE(has(r.out, "Add SG")) << c.name;
     }
+    EXPECT_FALSE(has(r.out, "DARLEV")) << c.name;  // a program the suite does not have
     // The menu never takes a command; kest never runs.
     EXPECT_EQ(in.calls(), c.launcher ? "Zelkor [" + c.args[0] + "] [1]\n" : "") << c.name;
     // A refused start touches no file.
-    if (c.messages[0].rfind("Job name", 0) == 0 || c.messages[0].rfind("Launcher", 0) == 0) {
+    if (c.messages[0].rfind("Job name", 0) == 0 || c.messages[0].rfind("Launcher", 0) == 0 ||
+        c.messages[0].rfind("INS file not found", 0) == 0) {
       EXPECT_FALSE(in.jobHas("VORFAX.LOG")) << c.name;
     }
+  }
+}
+
+// A mistyped job name, whose structure file (and P4P file) the folder
+// lacks: the start ends before anything is written, so that the folder of
+// the real job keeps every file as the last real run left it, its run log
+// among them, and gains none, not even the lock file in a folder that never
+// had one. Neither kest nor the launcher runs; the status is 1.
+TEST(VorfaxRun, AMistypedJobNameLeavesTheJobFolderAsItWas) {
+  const struct {
+    const char* what;
+    bool earlierRun;
+    std::string job;
+  } cases[] = {
+      {"plain job after a run", true, "aspirn"},
+      {"molecule job after a run", true, "aspirn_QEV"},
+      {"plain job in a folder without a run", false, "aspirn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    const std::filesystem::path job = in.t.path() / "job";
+    in.job("asp.INS", kIns);
+    in.job("asp.p4p", "CELL 5.0 6.25 7.125 90 100.5 90 1 1\n");
+    if (c.earlierRun) {
+      const RunResult real =
+          in.run({"asp", "1"}, "Calc. Face Angles\nPlane 2=1 1 0\nExit\nclose\n");
+      ASSERT_EQ(real.status, 0) << real.out;
+      ASSERT_TRUE(has(in.jobFile("VORFAX.LOG"), "  1  0  0    1  1  0 "));
+    }
+    const std::vector<std::string> before = folderState(job);
+    const std::string calls = in.calls();
+    const RunResult r = in.run({c.job, "1"}, "close\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has(r.out, "INS file not found: " + c.job + ".INS\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "Add SG")) << r.out;
+    EXPECT_EQ(folderState(job), before);
+    EXPECT_EQ(in.calls(), calls);
   }
 }
 
@@ -349,8 +401,135 @@ TEST(VorfaxRun, AtomTypeTableFailuresAreNamedInTheLog) {
     }
     in.job("asp.INS", kIns);
     const RunResult r = in.run({"asp", "1"}, "");
-    EXPECT_TRUE(has(r.out, "Add SG to .INS using DARLEV")) << r.out;
+    EXPECT_TRUE(has(r.out, "Add SG to .INS: a line REM SG <number>")) << r.out;
     EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), c.cause)) << in.jobFile("VORFAX.LOG");
+  }
+}
+
+// Runs vorfax on the job "asp" with its input closed: only the start-up
+// runs. With `ordinaryRights` file permissions hold for it even under the
+// superuser; kNoOrdinaryRights as the status when they cannot be made to.
+VorfaxProcess startOnly(Installation& in, rlim_t fileSizeLimit, bool ordinaryRights,
+                        const std::string& job = "asp") {
+  VorfaxChild v(VORFAX_EXE, in.t.path() / "job", in.exe(), {job, "1"}, fileSizeLimit,
+                ordinaryRights);
+  v.closeInput();
+  VorfaxProcess r;
+  if (!v.finish()) return r;
+  r.status = v.status;
+  r.out = v.out;
+  return r;
+}
+
+// The atom-type table that cannot be copied into the job folder (a
+// read-only folder, a full disk, a file-size limit) is a file error: the
+// box names the copy in the job folder and the system's reason, the run log
+// says the same where it can still be written, and vorfax ends with status
+// 1, without the launcher and without the box for a space group.
+TEST(VorfaxRun, AnAtomTypeTableThatCannotBeCopiedIsAFileErrorWithItsReason) {
+  const struct {
+    const char* what;
+    std::string reason;
+    bool readOnlyFolder;
+    bool fullDevice;  // the copy's name a link to /dev/full
+    rlim_t fileSizeLimit;
+    bool logged;
+  } cases[] = {
+      {"read-only job folder", "Cannot create file (Permission denied)", true, false,
+       RLIM_INFINITY, true},
+      {"full disk", "write error (No space left on device)", false, true, RLIM_INFINITY, true},
+      {"file-size limit", "write error (File too large)", false, false, 16, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fullDevice && !std::filesystem::exists("/dev/full")) continue;
+    Installation in;
+    const std::filesystem::path job = in.t.path() / "job";
+    in.job("asp.INS", kIns);
+    in.job("VORFAX.LOG", "earlier\n");  // a folder that vorfax ran in before
+    if (c.fullDevice) std::filesystem::create_symlink("/dev/full", job / "htypcon.dat");
+    if (c.readOnlyFolder) {
+      std::filesystem::permissions(job, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::owner_exec);
+    }
+    const RunResult r = startOnly(in, c.fileSizeLimit, c.readOnlyFolder);
+    std::filesystem::permissions(job, std::filesystem::perms::owner_all);
+    if (r.status == kNoOrdinaryRights) {
+      ADD_FAILURE() << "cannot run vorfax without the superuser's file rights";
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has(r.out, "File error: " + c.reason + "\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "File: " + (job / "htypcon.dat").string() + "\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Unit: 13\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "not found")) << r.out;
+    EXPECT_FALSE(has(r.out, "Add SG")) << r.out;
+    EXPECT_EQ(in.calls(), "");
+    if (c.logged) {
+      EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), " htypcon.dat not copied into the job folder " +
+                                                    job.string() + ": " + c.reason + "\n"))
+          << in.jobFile("VORFAX.LOG");
+    }
+    EXPECT_EQ(temporaries(job), std::vector<std::string>{});
+  }
+}
+
+// The atom-type table or the structure file that is there but is a folder
+// or cannot be read is named as what it is, not as missing: the file error
+// box says what is wrong with it (status 1, no launcher). A structure file
+// is checked before anything is written in the job folder.
+TEST(VorfaxRun, AnAtomTypeTableOrStructureFileThatCannotBeReadIsNamedAsSuch) {
+  const struct {
+    const char* what;
+    std::string job;
+    std::string folder;      // made a folder (within the test's folder)
+    std::string unreadable;  // made unreadable (within the test's folder)
+    std::string error, file, unit;
+  } cases[] = {
+      {"installation's table a folder", "asp", "exe/htypcon.dat", "",
+       "Cannot open file (is a folder)", "exe/htypcon.dat", "13"},
+      {"installation's table unreadable", "asp", "", "exe/htypcon.dat",
+       "Cannot open file (Permission denied)", "exe/htypcon.dat", "13"},
+      {"job folder's copy a folder", "asp", "job/htypcon.dat", "",
+       "Cannot create file (is a folder)", "job/htypcon.dat", "13"},
+      {"structure file a folder", "asp", "job/asp.INS", "", "Cannot open file (is a folder)",
+       "asp.INS", "14"},
+      {"molecule job's structure file a folder", "asp_QEV", "job/asp_QEV.INS", "",
+       "Cannot open file (is a folder)", "asp_QEV.INS", "14"},
+      {"structure file unreadable", "asp", "", "job/asp.INS",
+       "Cannot open file (Permission denied)", "asp.INS", "14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    const std::filesystem::path job = in.t.path() / "job";
+    in.job("VORFAX.LOG", "earlier\n");
+    if (c.folder != "job/" + c.job + ".INS") in.job(c.job + ".INS", kIns);
+    if (!c.folder.empty()) {
+      std::filesystem::remove(in.t.path() / c.folder);
+      std::filesystem::create_directories(in.t.path() / c.folder / "x");
+    }
+    if (!c.unreadable.empty()) {
+      std::filesystem::permissions(in.t.path() / c.unreadable, std::filesystem::perms::none);
+    }
+    const std::vector<std::string> before = folderState(job);
+    const RunResult r = startOnly(in, RLIM_INFINITY, !c.unreadable.empty(), c.job);
+    if (r.status == kNoOrdinaryRights) {
+      ADD_FAILURE() << "cannot run vorfax without the superuser's file rights";
+      continue;
+    }
+    const std::string file =
+        c.file.find('/') == std::string::npos ? c.file : (in.t.path() / c.file).string();
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has(r.out, "File error: " + c.error + "\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "File: " + file + "\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Unit: " + c.unit + "\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "not found")) << r.out;
+    EXPECT_FALSE(has(r.out, "Add SG")) << r.out;
+    EXPECT_EQ(in.calls(), "");
+    if (c.unit == "14") {
+      EXPECT_EQ(folderState(job), before);
+    }
   }
 }
 
@@ -404,7 +583,9 @@ TEST(VorfaxRun, P4pJobGetsADummyInsAndTheIdentitySymmetry) {
   Installation in;
   in.job("Asp.P4P", "TITLE x\nCELL 5.0 6.25 7.125 90 100.5 90 1 1\nFACE 1 0 0 .1\n");
   const RunResult r = in.run({"Asp", "1"}, "");
-  EXPECT_TRUE(has(r.out, "Add SG to .INS using DARLEV"));
+  // The box names the cure: the line to add, and the file to add it to.
+  EXPECT_TRUE(has(r.out, "Add SG to .INS: a line REM SG <number> after the CELL line of Asp.INS\n"))
+      << r.out;
   EXPECT_EQ(in.calls(), "Zelkor [Asp] [1]\n");
   EXPECT_EQ(in.jobFile("Asp.INS"),
             "TITL Dummy INS file\n"
@@ -551,6 +732,39 @@ TEST(VorfaxRun, QuavelAndBfdh) {
   EXPECT_TRUE(has(r.out, "Quavel running 1 / d"));
   EXPECT_TRUE(has(r.out, "Message: No crystal built\n")) << r.out;
   EXPECT_FALSE(has(r.out, "Quavel finished")) << r.out;
+}
+
+// Without kest's face list, BFDH builds no crystal. For a space group that
+// SPG_A.LST marks as not handled kest never runs, so the box names the
+// group and what the user can do instead of starting the job again; every
+// other job keeps the box that sends the user to start again.
+TEST(VorfaxRun, NoBfdhListForAGroupKestIsNotRunFor) {
+  const std::string unhandled =
+      "Space group 227 is one that SPG_A.LST marks as not handled: kest does not run for it, "
+      "so its BFDH list is not made\n";
+  const struct {
+    const char* sg;
+    bool kestLeavesNoList;
+    bool named;  // the box names the group and the cure
+  } cases[] = {
+      {"227", false, true},  // marked 999
+      {"2", false, false},   // not listed
+      {"14", true, false},   // handled, but kest left no list
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sg);
+    Installation in;
+    if (c.kestLeavesNoList) in.double_("kest", "");
+    std::string ins = kIns;
+    ins.replace(ins.find("REM SG 14"), 9, std::string("REM SG ") + c.sg);
+    in.job("asp.INS", ins);
+    const RunResult r = in.run({"asp", "1"}, "Calc.BFDH Xtal\nQuavel\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "pli_face.lst not found: no BFDH crystal built\n")) << r.out;
+    EXPECT_EQ(has(r.out, unhandled), c.named) << r.out;
+    EXPECT_EQ(has(r.out, "pliron (DOSwindow)"), c.named) << r.out;
+    EXPECT_EQ(has(r.out, "start the job again"), !c.named) << r.out;
+  }
 }
 
 TEST(VorfaxRun, FaceAnalysisChecks) {
