@@ -570,16 +570,16 @@ TEST(VorfaxRun, FaceAnalysisChecks) {
     EXPECT_TRUE(has(r.out, "INS file with QEV options required"));
     EXPECT_TRUE(in.waitForCall("help [" + in.exe() + "/vorfax_help.txt]"));
   }
-  {  // A molecule job: the earlier hit files go, the analysis runs.
+  {  // A molecule job: the analysis is called, and finds no H-bond list
+     // (named in its box) before the earlier hit files are deleted.
     Installation in;
     in.job("asp_QEV.INS", kIns);
     in.job("ru_aty.lst", "C1 1 0.1\n");
     in.job("bl_100_hit.ins", "x\n");
-    in.job("keep_hit.lst", "x\n");
     const RunResult r = in.run({"asp_QEV", "1"}, "Analyse Faces\n");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_FALSE(in.jobHas("bl_100_hit.ins"));
-    EXPECT_TRUE(in.jobHas("keep_hit.lst"));
+    EXPECT_TRUE(has(r.out, "Message: No asp_QEV_hb.lst file found Use Edit_hb.lst\n")) << r.out;
+    EXPECT_TRUE(in.jobHas("bl_100_hit.ins"));
     EXPECT_FALSE(has(r.out, "Click RID2adozu"));
     EXPECT_FALSE(has(r.out, "QEV options"));
   }
@@ -789,17 +789,21 @@ TEST(VorfaxRun, UnreadableInputsAreFatalFileErrorsThatLeaveNoScratchFiles) {
   }
 }
 
-// A folder chosen in the P4P file dialog is refused as a missing file is;
+// A folder chosen in the P4P file dialog is refused with a box saying so;
 // a chosen file that cannot be read is a fatal file error naming it.
 TEST(VorfaxRun, TheChosenP4pFileIsReadOrRefused) {
   Installation in;
   in.job("asp.INS", kIns);
+  in.job("haten.dat", "earlier\n");
   const std::filesystem::path folder = in.t.path() / "crystal.p4p";
   std::filesystem::create_directories(folder);
   const RunResult refused =
       in.run({"asp", "1"}, "Calc. P4p Xtal\n" + folder.string() + "\nclose\n");
   EXPECT_EQ(refused.status, 0) << refused.out;
   EXPECT_FALSE(has(refused.out, "File error"));
+  EXPECT_TRUE(has(refused.out, "Message: " + folder.string() + " cannot be read: is a folder\n"))
+      << refused.out;
+  EXPECT_EQ(in.jobFile("haten.dat"), "earlier\n");
   EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
   if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
   const std::filesystem::path broken = in.t.path() / "broken.p4p";
