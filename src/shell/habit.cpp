@@ -315,8 +315,8 @@ class HabitInputGenerator {
     const std::string label = readAtomLabel(tpl_, tpl_.next());
     const std::optional<IsolatedAtom> a = askIsolatedAtom(label);
     if (!a) {
-      throw GeneratorStop{
-          noOutput("Isolated atom " + textio::fmt::trimmed(label) + ": no values given (dialog closed)")};
+      throw GeneratorStop{noOutput("Isolated atom " + textio::fmt::trimmed(label) +
+                                   ": no values given (dialog closed)")};
     }
     writeLine(habit, textio::fmt::line("(A4,I4)", label, a->habitType));
     std::array<float, 4> v = readValues(tpl_, tpl_.next());

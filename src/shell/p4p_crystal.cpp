@@ -110,8 +110,8 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   if (why == textio::files::kNotFound) return;
   if (!why.empty()) {
     const std::string problem = LINE + " cannot be read: " + why;
-    messageBox(vx, why == textio::files::kIsFolder ? joinLines({problem, "Choose the P4P file in it"})
-                                        : problem);
+    const bool folder = why == textio::files::kIsFolder;
+    messageBox(vx, folder ? joinLines({problem, "Choose the P4P file in it"}) : problem);
     return;
   }
   std::ifstream p4p(LINE);
