@@ -53,8 +53,24 @@ void setUpCommand(FaceRun& run) {
   run.vx.job.NJ = static_cast<int>(textio::fmt::trimmed(run.vx.job.JNAME).size());
 }
 
-std::string hbListName(const FaceRun& run) {
-  return run.vx.job.JNAME.substr(0, static_cast<std::size_t>(run.vx.job.NJ)) + "_hb.lst";
+std::string hbListName(const shell::Vorfax& vx) {
+  return textio::fmt::trimmed(vx.job.JNAME) + "_hb.lst";
+}
+
+// Opens the H-bond list; when it does not open, its box says what is wrong
+// with the named file (missing, a folder, unreadable) and the stream is
+// not open.
+std::ifstream openHbList(shell::Vorfax& vx) {
+  const std::string name = hbListName(vx);
+  const std::string why = textio::files::unreadableReason(name);
+  if (why.empty()) return textio::files::openRead(name, unit::HbList);
+  if (why == textio::files::kNotFound) {
+    shell::messageBox(vx, "No " + name + " file found Use Edit_hb.lst");
+  } else {
+    shell::messageBox(vx, shell::joinLines({name + " cannot be read: " + why,
+                                            "Mend it or move it away, then use Edit_hb.lst"}));
+  }
+  return {};
 }
 
 // The log header of a face analysis: the job, the structure cell, and the
@@ -156,6 +172,16 @@ void faceAnalysis(FaceRun& run, std::istream& hbList) {
 
 // ------------------------------------------------------- SUB_ANALYSE_F
 
+bool hbListReadable(shell::Vorfax& vx) {
+  std::ifstream in = openHbList(vx);
+  if (!in.is_open()) return false;
+  textio::LineReader lines(in);
+  std::string line;
+  while (lines.next(line)) {
+  }
+  return true;
+}
+
 bool blocksUsable(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
   auto run = std::make_unique<FaceRun>(vx, cell);
   run->code = code;
@@ -169,11 +195,8 @@ void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
   run->code = code;
   setUpCommand(*run);
 
-  std::ifstream hbList = textio::files::openIfPresent(hbListName(*run), unit::HbList);
-  if (!hbList) {
-    shell::messageBox(vx, "No _hb.lst file found Use Edit_hb.lst");
-    return;
-  }
+  std::ifstream hbList = openHbList(vx);
+  if (!hbList.is_open()) return;
   crystal::H_BCHK(hbList, run->hb);
 
   if (code < -5) {

@@ -15,11 +15,20 @@ inline constexpr int kMissingBlock = 2;    // a block or slab file cannot be ope
 inline constexpr int kStoppedWithMessage = 3;  // stopped at a problem that its own box
                                                // named with its cure
 
+// Before a face analysis deletes the results of the earlier one: whether
+// the H-bond list <job>_hb.lst opens and reads to its end. false, with the
+// box of the analysis (the list missing, a folder, unreadable: the reason),
+// when it does not open; a read that fails is a fatal file error.
+bool hbListReadable(shell::Vorfax& vx);
+
 // Before a face analysis deletes the results of the earlier one: false,
-// with the box of the analysis and `code` kStoppedWithMessage, when a block
-// file (block_s.ins with "Use block_s") is one the analysis would refuse as
-// unusable (an atom too far out, a line it cannot read, no CELL line, no
-// atoms, too many). Reads the blocks only; `cell` is the structure cell.
+// with `code` and the box the analysis would give, when a block file
+// (block_s.ins with "Use block_s") is one the analysis would refuse: code 3
+// with its box when unusable (an atom too far out, a line it cannot read,
+// no CELL line, no atoms, too many), 2 when missing (with "Use block_s" the
+// box of a failed copy, code 3), 1 when block a's cell differs; a block cut
+// short is a fatal file error. Reads the blocks only; `cell` is the
+// structure cell.
 bool blocksUsable(shell::Vorfax& vx, const shell::Cell& cell, int& code);
 
 // SUB_ANALYSE_F(cell, code): `cell` is the structure cell, only read. `code`

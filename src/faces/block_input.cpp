@@ -151,14 +151,22 @@ ChargeRead assignCharges(std::istream& in, crystal::AtomTable& table, int n) {
 
 // ------------------------------------------------------ steps of the run
 
-Step copyBlockS(FaceRun& run, Block block) {
-  const std::string from = textio::files::resolve("block_s.ins").string();
-  const std::string_view to = blockFileName(block);
-  if (run.vx.kit.IOsCopyFile(from, to)) return Step::Next;
+namespace {
+
+Step refuseBlockSCopy(FaceRun& run, std::string_view to) {
   return run.stop(kStoppedWithMessage,
                   shell::joinLines({"Cannot copy block_s.ins to " + std::string(to),
                                     "Put a readable block_s.ins into the job folder, or untick "
                                     "Use block_s in Setup"}));
+}
+
+}  // namespace
+
+Step copyBlockS(FaceRun& run, Block block) {
+  const std::string from = textio::files::resolve("block_s.ins").string();
+  const std::string_view to = blockFileName(block);
+  if (run.vx.kit.IOsCopyFile(from, to)) return Step::Next;
+  return refuseBlockSCopy(run, to);
 }
 
 namespace {
@@ -206,12 +214,16 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
 Step checkBlocks(FaceRun& run) {
   for (Block block : {Block::A, Block::B, Block::C}) {
     // With "Use block_s" every block is a copy of block_s.ins: read once.
-    std::ifstream in = textio::files::openIfPresent(
-        run.useBlockS() ? "block_s.ins" : blockFileName(block), unit::Block);
-    if (!in) return Step::Next;
+    const std::string_view file = run.useBlockS() ? "block_s.ins" : blockFileName(block);
+    std::ifstream in = textio::files::openIfPresent(file, unit::Block);
+    if (!in) return run.useBlockS() ? refuseBlockSCopy(run, blockFileName(block))
+                                    : run.stop(kMissingBlock);
     const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements,
                                        block == Block::A ? &run.CELL : nullptr, &run.CELL);
-    if (endsTheRunOtherwise(r.status)) return Step::Next;
+    if (r.status == BlockRead::Status::CellDiffers) return run.stop(kCellDiffers);
+    if (endsTheRunOtherwise(r.status)) {
+      throw textio::FileError("end of file", std::string(file), unit::Block);
+    }
     if (refuseUnusable(run, std::string(blockFileName(block)), r) == Step::Stop) return Step::Stop;
     if (run.useBlockS()) break;
   }

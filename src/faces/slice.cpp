@@ -33,14 +33,20 @@ int indexField(kit::Kit& kit, int id) {
 
 // Dialog 103: the file's stem above the spinners h, k, l (1, 0, 0 at every
 // showing). Indices 0 0 0 give no plane: they are refused and the dialog is
-// shown again.
-Indices askIndices(shell::Vorfax& vx, const std::string& SNAME) {
+// shown again. Nothing when the dialog was closed without OK (the close
+// request, the end of input): the indices it shows were never given.
+std::optional<Indices> askIndices(shell::Vorfax& vx, const std::string& SNAME) {
   namespace d = resources::slice;
   for (;;) {
     vx.kit.WDialogLoad(d::Dialog);
     vx.kit.WDialogSelect(d::Dialog);
     vx.kit.WDialogPutString(d::Name, SNAME);
     vx.kit.WDialogShow(kit::ShowMode::Modal);
+    if (vx.kit.WDialogInfo(kit::DialogInfo::ExitButton) != d::Ok) {
+      vx.kit.WDialogUnload();
+      vx.kit.WindowErase();
+      return std::nullopt;
+    }
     const Indices hkl = {indexField(vx.kit, d::H), indexField(vx.kit, d::K),
                          indexField(vx.kit, d::L)};
     vx.kit.WDialogUnload();
@@ -142,7 +148,12 @@ void analyseSlice(FaceRun& run) {
   int flag = kStructureFlag;
   shell::FWSELECT(vx, kTitle, SNAME, flag, DLINE, &path);
   if (flag == shell::kSelectCancelled) return;
-  const Indices hkl = askIndices(vx, SNAME);
+  const std::optional<Indices> asked = askIndices(vx, SNAME);
+  if (!asked) {
+    vx.kit.IOsDirChange(run.startFolder);
+    return;
+  }
+  const Indices& hkl = *asked;
 
   if (readChosenFile(run, path) == Step::Stop) return;
   if (chargeAtoms(run) == Step::Stop) return;

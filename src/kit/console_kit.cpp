@@ -362,7 +362,12 @@ bool ConsoleKit::WSelectFile(std::string_view filter, int flags, std::string& pa
     fs::path existing = textio::files::resolve(chosen.filename().string(), folder);
     bool exists = fs::is_regular_file(existing, ec);
     if ((flags & FileMustExist) != 0 && !exists) {
-      out_ << "no such file: " << chosen.string() << '\n';
+      // A folder is no file to choose: say so rather than that it is missing.
+      if (fs::is_directory(existing, ec)) {
+        out_ << "a folder, not a file: " << chosen.string() << " (choose a file in it)\n";
+      } else {
+        out_ << "no such file: " << chosen.string() << '\n';
+      }
       continue;
     }
     if (exists) chosen = existing;

@@ -82,14 +82,20 @@ void helpCommand(Vorfax& vx) {
 namespace {
 
 // The face and slice analyses read ru_aty.lst without an error branch:
-// both check for it first.
+// both check for it first. A list that is there but does not open (a
+// folder, no read permission) is named with what is wrong with it.
 bool checkChargeList(Vorfax& vx) {
-  vx.set.IRSET(irs::RuAtyPresent) = isPresent(vx, "ru_aty.lst") ? 1 : 0;
-  if (vx.set.IRSET(irs::RuAtyPresent) == 0) {
+  constexpr std::string_view kList = "ru_aty.lst";
+  vx.set.IRSET(irs::RuAtyPresent) = isPresent(vx, kList) ? 1 : 0;
+  const std::string why = textio::files::unreadableReason(kList);
+  if (why.empty() || why == textio::files::kNotFound) {
+    if (vx.set.IRSET(irs::RuAtyPresent) != 0) return true;
     messageBox(vx, "Click RID2adozu to generate input");
     return false;
   }
-  return true;
+  messageBox(vx, joinLines({std::string(kList) + " cannot be read: " + why,
+                            "Mend it or move it away, then click RID2adozu to generate input"}));
+  return false;
 }
 
 }  // namespace
@@ -102,8 +108,12 @@ void analyseFacesCommand(Vorfax& vx, const Cell& cell) {
     helpCommand(vx);
     return;
   }
-  // A block the analysis refuses leaves the earlier hit files.
-  if (!faces::blocksUsable(vx, cell, IERR)) return;
+  // Inputs the analysis would refuse leave the earlier hit files.
+  if (!faces::hbListReadable(vx)) return;
+  if (!faces::blocksUsable(vx, cell, IERR)) {
+    reportFaceAnalysis(vx, IERR);
+    return;
+  }
   vx.kit.IOsDeleteFile("*_hit.ins");
   faces::SUB_ANALYSE_F(vx, cell, IERR);
   reportFaceAnalysis(vx, IERR);

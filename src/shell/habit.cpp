@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "crystal/elements.h"
@@ -30,11 +31,10 @@ constexpr std::size_t kLineWidth = 256;
 // Lines of habit_s.inp before the molecule list.
 constexpr int kHeaderLines = 7;
 
-// Why the generator stopped without output: the text of its message box,
-// and whether the atom-type advice follows it.
+// Why the generator stopped without output: the text of its message box.
+// The atom-type advice, which tells that the input was made, never follows.
 struct GeneratorStop {
   std::string message;
-  bool adviceAfter = false;
 };
 
 std::string noOutput(const std::string& why) {
@@ -213,9 +213,10 @@ class HabitInputGenerator {
       if (i == kHeaderLines && textio::readFree(line, {&NMOL}) != textio::ReadStatus::Ok)
         throw tpl_.bad("bad line 7", line);
     }
-    if (NMOL < 0) {
+    // No molecule gives no atom: an empty ru_aty.lst is no charge list.
+    if (NMOL < 1) {
       throw GeneratorStop{noOutput(atLine(tpl_.lineNumber()) + "the number of molecules is " +
-                                   std::to_string(NMOL) + ", below 0")};
+                                   std::to_string(NMOL) + ", below 1")};
     }
     if (NMOL > kMaxMolecules) {
       throw GeneratorStop{noOutput(std::string(kTemplate) + " lists " + std::to_string(NMOL) +
@@ -233,9 +234,9 @@ class HabitInputGenerator {
       int n = 0;
       if (textio::readFree(line, {&n}) != textio::ReadStatus::Ok)
         throw tpl_.bad("bad molecule line", line);
-      if (n < 0) {
+      if (n < 1) {
         throw GeneratorStop{noOutput(atLine(tpl_.lineNumber()) + "molecule " + std::to_string(J) +
-                                     " has " + std::to_string(n) + " atoms, below 0")};
+                                     " has " + std::to_string(n) + " atoms, below 1")};
       }
       counts.push_back(n);
       writeLine(out, line);
@@ -275,15 +276,26 @@ class HabitInputGenerator {
     std::unique_ptr<MoleculeFiles> files;
     if (N > 1) {
       const std::string NN = moleculeNumber(J);
-      if (!isPresent(vx_, "qev/qev" + NN + "_chg.log")) {
-        throw GeneratorStop{"NO  qev" + NN + "_chg.log found", /*adviceAfter=*/true};
-      }
+      checkChargeFile(NN);
       files = std::make_unique<MoleculeFiles>(NN);
     }
     for (int atom = 1; atom <= N; ++atom) {
       if (N == 1) writeSingleAtom(habit, ruAty);
       else writeMoleculeAtom(*files, habit, ruAty);
     }
+  }
+
+  // The charge file of molecule NN must open: missing, it gets the box of
+  // a missing file; a folder or a file that cannot be opened is named with
+  // what is wrong with it.
+  void checkChargeFile(const std::string& NN) {
+    const std::string name = "qev/qev" + NN + "_chg.log";
+    const std::string why = textio::files::unreadableReason(name);
+    if (why.empty() && isPresent(vx_, name)) return;
+    if (why.empty() || why == textio::files::kNotFound) {
+      throw GeneratorStop{noOutput("NO  qev" + NN + "_chg.log found")};
+    }
+    throw GeneratorStop{noOutput(name + " cannot be read: " + why)};
   }
 
   void writeMoleculeAtom(MoleculeFiles& f, std::ostream& habit, std::ostream& ruAty) {
@@ -301,20 +313,31 @@ class HabitInputGenerator {
 
   void writeSingleAtom(std::ostream& habit, std::ostream& ruAty) {
     const std::string label = readAtomLabel(tpl_, tpl_.next());
-    const IsolatedAtom a = askIsolatedAtom(label);
-    writeLine(habit, textio::fmt::line("(A4,I4)", label, a.habitType));
+    const std::optional<IsolatedAtom> a = askIsolatedAtom(label);
+    if (!a) {
+      throw GeneratorStop{noOutput("Isolated atom " + textio::fmt::trimmed(label) +
+                                   ": no values given (dialog closed)")};
+    }
+    writeLine(habit, textio::fmt::line("(A4,I4)", label, a->habitType));
     std::array<float, 4> v = readValues(tpl_, tpl_.next());
-    v[3] = static_cast<float>(a.charge);
+    v[3] = static_cast<float>(a->charge);
     writeLine(habit, textio::fmt::line("(4F9.4)", v[0], v[1], v[2], v[3]));
-    textio::fmt::put(ruAty, "\n", "(A4,I6,F10.4)", label, a.atomType, v[3]);
+    textio::fmt::put(ruAty, "\n", "(A4,I6,F10.4)", label, a->atomType, v[3]);
   }
 
   // Dialog 108, loaded afresh so that its defaults come back each time.
-  IsolatedAtom askIsolatedAtom(const std::string& label) {
+  // Nothing when it was closed without its OK button (the close request,
+  // the end of input): the defaults it shows were never given.
+  std::optional<IsolatedAtom> askIsolatedAtom(const std::string& label) {
     vx_.kit.WDialogLoad(atom_dlg::Dialog);
     vx_.kit.WDialogSelect(atom_dlg::Dialog);
     vx_.kit.WDialogPutString(atom_dlg::AtomLabel, label);
     vx_.kit.WDialogShow(kit::ShowMode::Modal);
+    if (vx_.kit.WDialogInfo(kit::DialogInfo::ExitButton) != atom_dlg::Ok) {
+      vx_.kit.WDialogUnload();
+      vx_.kit.WindowErase();
+      return std::nullopt;
+    }
     IsolatedAtom a;
     a.charge = vx_.kit.WDialogGetInteger(atom_dlg::Charge);
     a.habitType = vx_.kit.WDialogGetInteger(atom_dlg::HabitType);
@@ -373,7 +396,6 @@ void habitInputCommand(Vorfax& vx) {
     generator.run();
   } catch (const GeneratorStop& stop) {
     messageBox(vx, stop.message);
-    if (stop.adviceAfter) showAtomTypeAdvice(vx);
     return;
   }
   statusText(vx, part::Progress, "Habit input generated");

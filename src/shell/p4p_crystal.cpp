@@ -103,9 +103,17 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   // The face file belongs in the job folder, wherever the P4P file lies.
   vx.kit.IOsDirChange(jobFolder);
 
-  // A folder chosen in the dialog is refused as a missing file is.
-  std::error_code ec;
-  if (std::filesystem::is_directory(LINE, ec)) return;
+  // A chosen path that does not open (a folder, a file without read
+  // permission) is refused with what is wrong with it; a name typed for a
+  // file that is not there ends the command as a cancel does.
+  const std::string why = textio::files::unreadableReason(LINE);
+  if (why == textio::files::kNotFound) return;
+  if (!why.empty()) {
+    const std::string problem = LINE + " cannot be read: " + why;
+    const bool folder = why == textio::files::kIsFolder;
+    messageBox(vx, folder ? joinLines({problem, "Choose the P4P file in it"}) : problem);
+    return;
+  }
   std::ifstream p4p(LINE);
   if (!p4p) return;
   textio::files::nameInput(p4p, LINE, unit::ChosenP4p);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,22 +172,75 @@ bool holdJobFolder(Vorfax& vx, Run& run) {
   return false;
 }
 
+// The first name of HABSYM_user.LST, HABSYM_user2.LST, ... that no file of
+// the job folder bears in any case.
+std::string freeKeptSymmetryName() {
+  for (int n = 1;; ++n) {
+    const std::string name = "HABSYM_user" + (n == 1 ? std::string() : std::to_string(n)) + ".LST";
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(textio::files::resolve(name), ec)))
+      return name;
+  }
+}
+
+// A job with a P4P file gets the identity symmetry file. A HABSYM.LST that
+// holds anything else was written by the user: once the identity is
+// written whole, the user's file is kept under a name of its own before
+// the identity replaces it (or, when it cannot be moved, it is left as it
+// is). Returns what the box said, for the run log; empty when nothing was
+// kept.
+std::string writeP4pSymmetry(Vorfax& vx) {
+  std::ostringstream identity;
+  writeIdentitySymmetry(identity);
+  textio::PendingFile out("HABSYM.LST", unit::Habsym);
+  out.out() << identity.str();
+  out.finishWriting();
+  const std::filesystem::path present = textio::files::resolve("HABSYM.LST");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(present, ec)) {
+    out.commit();
+    return {};
+  }
+  std::ifstream in(present, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad() || text == identity.str()) {
+    out.commit();
+    return {};
+  }
+  const std::string kept = freeKeptSymmetryName();
+  const std::string file = present.filename().string();
+  const std::string use =
+      "A job with " + vx.job.JNAME + ".p4p uses the identity HABSYM.LST that Vorfax writes";
+  std::filesystem::rename(present, kept, ec);
+  if (ec) {
+    out.discard();
+    const std::string note =
+        file + " is not the identity: left as it is, not replaced (" + ec.message() + ")";
+    messageBox(vx, joinLines({note, use}));
+    return note;
+  }
+  out.commit();
+  const std::string note = file + " is not the identity: kept as " + kept;
+  messageBox(vx, joinLines({note, use,
+                            "To use yours, rename " + kept +
+                                " to HABSYM2.LST and tick Use HABSYM2.LST in Setup"}));
+  return note;
+}
+
 // The job kind (a molecule job ends in _QEV), the search for <job>.p4p of
-// a plain job, and the identity HABSYM.LST that a P4P job gets.
-void classifyJob(Vorfax& vx) {
+// a plain job, and the identity HABSYM.LST that a P4P job gets. Returns the
+// note on a kept symmetry file, for the run log.
+std::string classifyJob(Vorfax& vx) {
   Settings& s = vx.set;
   const bool plain = !isMoleculeJob(vx.job.JNAME);
   s.IRSET(irs::PlainJob) = plain ? 1 : 0;
-  if (!plain) return;
+  if (!plain) return {};
   const bool p4p = isPresent(vx, vx.job.JNAME + ".p4p");
   s.IRSET(irs::HasP4p) = p4p ? 1 : 0;
   s.IRSET(irs::HasP4pToo) = p4p ? 1 : 0;
   if (!p4p) s.IRSET(irs::NoP4p) = 1;
-  if (p4p) {
-    textio::PendingFile out("HABSYM.LST", unit::Habsym);
-    writeIdentitySymmetry(out.out());
-    out.commit();
-  }
+  if (p4p) return writeP4pSymmetry(vx);
+  return {};
 }
 
 // The run log, replacing the log of the run before, and its header line.
@@ -402,10 +456,11 @@ int VORFAX(Vorfax& vx) {
   if (!jobPresent(vx, run) || !holdJobFolder(vx, run)) return 1;
   prepareSignalExit(vx);
   if (!run.withJobArgument) recordChosenFolder(vx, run);
-  classifyJob(vx);
+  const std::string symmetryNote = classifyJob(vx);
   statusText(vx, part::Job, vx.job.JNAME);
   statusText(vx, part::Progress, run.jobFolder);
   openRunLog(vx);
+  if (!symmetryNote.empty()) vx.log.free(symmetryNote);
   if (!loadAtomTypes(vx, run) || !readStructure(vx, run)) return exitSteps(vx, run);
 
   crystal::Mat3 CELLMAT{};

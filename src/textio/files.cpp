@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "input_names.h"
 #include "textio.h"
 
@@ -189,6 +191,21 @@ std::ifstream openRead(std::string_view name, int unit, const fs::path& dir) {
 
 std::ifstream openIfPresent(std::string_view name, int unit, const fs::path& dir) {
   return openResolved(resolve(name, dir), unit);
+}
+
+std::string unreadableReason(std::string_view name, const fs::path& dir) {
+  const fs::path path = resolve(name, dir);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    // A folder on the way that cannot be searched is not a missing file.
+    if (errno == ENOENT || errno == ENOTDIR) return std::string(kNotFound);
+    return std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return std::string(kIsFolder);
+  errno = 0;
+  std::ifstream in(path, std::ios::in | std::ios::binary);
+  if (in) return {};
+  return errno != 0 ? std::string(std::strerror(errno)) : std::string("cannot be opened");
 }
 
 void nameInput(std::istream& in, std::string name, int unit) {

@@ -235,6 +235,14 @@ std::ofstream openAppend(std::string_view name, int unit,
 std::ifstream openIfPresent(std::string_view name, int unit,
                             const std::filesystem::path& dir = ".");
 
+// Why the file `name` (looked up as openRead looks it up) cannot be opened
+// for reading: kNotFound when nothing of that name exists, "is a folder"
+// for a folder, else the system's reason ("Permission denied"); empty when
+// it opens. For the messages that tell a user what is wrong with a file.
+inline constexpr std::string_view kNotFound = "not found";
+inline constexpr std::string_view kIsFolder = "is a folder";
+std::string unreadableReason(std::string_view name, const std::filesystem::path& dir = ".");
+
 // Names the input `in` for its read errors: a read that fails underneath a
 // LineReader (an I/O error, a folder read as a file) throws
 // FileError("read error (...)", name, unit). openRead and openIfPresent

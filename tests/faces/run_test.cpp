@@ -48,7 +48,9 @@ TEST_F(RunTest, WithoutTheHBondListOnlyTheBoxInBothModes) {
   for (int mode : {kFaceAnalysis, kSliceAnalysis}) {
     EXPECT_EQ(analyse(mode), mode);
   }
-  EXPECT_EQ(messageTexts(), std::vector<std::string>(2, "No _hb.lst file found Use Edit_hb.lst"));
+  // The box names the list the job needs.
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>(2, "No asp_QEV_hb.lst file found Use Edit_hb.lst"));
   EXPECT_EQ(count("WDialogLoad"), 0);
   EXPECT_EQ(log(), "");
 }

@@ -130,6 +130,22 @@ TEST_F(SliceCommand, OppositeIndicesGiveTheSameHitsFromAnotherOrigin) {
   }
 }
 
+// Dialog 103 closed without OK (the end of input) gives no indices: the
+// analysis ends as at a cancel, in the job folder, and writes nothing.
+TEST_F(SliceCommand, TheIndexDialogClosedWithoutOkEndsQuietly) {
+  kit.queueFile(slices() + "/Slab.ins");
+  kit.queueDialog({d::Dialog, {{d::H, "0"}, {d::K, "0"}, {d::L, "1"}}, kit::CloseButton});
+  int code = kSliceAnalysis;
+  SUB_ANALYSE_F(vx, {11.72f, 6.33f, 11.39f, 90.0f, 94.27f, 90.0f}, code);
+  EXPECT_EQ(code, kSliceAnalysis);
+  EXPECT_EQ(kit.shownDialogs().size(), 1u);
+  EXPECT_EQ(kit.dialog(d::Dialog), nullptr);
+  EXPECT_TRUE(kit.messages().empty());
+  EXPECT_EQ(current(), t.path());
+  EXPECT_EQ(log(), "");
+  EXPECT_FALSE(t.exists("hits_Slab.ins"));
+}
+
 TEST_F(SliceCommand, CancelEndsQuietly) {
   EXPECT_EQ(run(std::nullopt), kSliceAnalysis);
   EXPECT_TRUE(kit.shownDialogs().empty());

@@ -44,12 +44,27 @@ struct ExampleJob {
   }
 };
 
+// The files of the job folder and below, by their names relative to it,
+// with their texts; the run log and the folder lock left out.
+std::map<std::string, std::string> jobFiles(const fs::path& folder) {
+  std::map<std::string, std::string> texts;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (!entry.is_regular_file() || name == "VORFAX.LOG" || name == "vorfax.lock") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    texts[name] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return texts;
+}
+
 TEST(VorfaxFaceRun, AnalyseFacesOnTheAspirinJob) {
   ExampleJob e;
   const fs::path& job = e.job;
+  e.t.write("job/Earlier_HIT.ins", "x\n");
 
   const VorfaxProcess r = e.analyseFaces();
   ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(job / "Earlier_HIT.ins"));  // the earlier hit files go
   EXPECT_TRUE(has(r.out, "Dialog 101: Face Analysis Progress")) << r.out;
   EXPECT_TRUE(has(r.out, "Progress 101: 94")) << r.out;
   EXPECT_TRUE(has(r.out, "Status 3: Probe   1.50")) << r.out;
@@ -153,16 +168,6 @@ TEST(VorfaxFaceRun, ARefusedBlockLeavesTheEarlierResults) {
   // What an earlier analysis left.
   const std::vector<std::string> earlier = {"bl_a_hit.ins",    "bl_c_n_hit.ins", "bl_110_hit.ins",
                                             "bl_100_mhit.ins", "bl_110.ins",     "a_map.lst"};
-  const auto files = [](const fs::path& folder) {
-    std::map<std::string, std::string> texts;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      if (!entry.is_regular_file() || name == "VORFAX.LOG" || name == "vorfax.lock") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      texts[name] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return texts;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExampleJob e;
@@ -173,7 +178,7 @@ TEST(VorfaxFaceRun, ARefusedBlockLeavesTheEarlierResults) {
     const long line = std::count(text.begin(), text.begin() + hklf, '\n') + 1;
     text.insert(hklf, c.atomLine + "\n");
     e.t.write("job/" + c.written, text);
-    const std::map<std::string, std::string> before = files(e.job);
+    const std::map<std::string, std::string> before = jobFiles(e.job);
 
     const VorfaxProcess r = runVorfax(VORFAX_EXE, e.job, e.exe, {"aspirin_QEV", "1"},
                                       c.setup + "Analyse Faces\nclose\n", e.rec);
@@ -183,7 +188,7 @@ TEST(VorfaxFaceRun, ARefusedBlockLeavesTheEarlierResults) {
     EXPECT_TRUE(has(r.out, "Message: " + c.box + std::to_string(line) + " of " + shown)) << r.out;
     EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;  // no pass started
     // The names of the files made, changed or gone: only the setup's.
-    const std::map<std::string, std::string> after = files(e.job);
+    const std::map<std::string, std::string> after = jobFiles(e.job);
     std::vector<std::string> differ;
     for (const auto& [name, text] : after) {
       const auto was = before.find(name);
@@ -194,6 +199,61 @@ TEST(VorfaxFaceRun, ARefusedBlockLeavesTheEarlierResults) {
     }
     EXPECT_EQ(differ, c.setUp);
     for (const std::string& name : c.setUp) EXPECT_EQ(after.at(name), after.at(c.written));
+  }
+}
+
+// Every input the analysis opens is checked before anything of the earlier
+// analysis is deleted: an H-bond list, charge list or block that is
+// missing or a folder, block a of another cell, or a block cut short gets
+// its box (or the
+// fatal file error) and every file of the job folder but the run log stays
+// as it was.
+TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
+  const std::string cell = "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    enum { Remove, Folder, Write } how;
+    std::string text;
+    std::string out;  // the first line of the box or of the error
+    int status = 0;
+  };
+  const std::vector<Case> cases = {
+      {"no H-bond list", "aspirin_QEV_hb.lst", Case::Remove, "",
+       "Message: No aspirin_QEV_hb.lst file found Use Edit_hb.lst\n"},
+      {"a folder for the H-bond list", "aspirin_QEV_hb.lst", Case::Folder, "",
+       "Message: aspirin_QEV_hb.lst cannot be read: is a folder\n"},
+      {"a folder for the charge list", "ru_aty.lst", Case::Folder, "",
+       "Message: ru_aty.lst cannot be read: is a folder\n"},
+      {"block b missing", "block_b.ins", Case::Remove, "",
+       "Message: Run slabcomposer VORFAX in the job folder:\n"},
+      {"block a of another cell", "block_a.ins", Case::Write,
+       "CELL 0.71069 11.7207 6.3276 11.3916 90.000 95.273 90.000\nFVAR\nC1    1 .1 .1 .1\nHKLF 4\n",
+       "Message: Cell of block_a.ins differs from the structure cell\n"},
+      {"block c cut short", "block_c.ins", Case::Write, cell + "FVAR\nC1    1 .1 .1 .1\n",
+       "File error: end of file", 1},
+  };
+  const std::vector<std::string> earlier = {"bl_a_hit.ins", "bl_110_hit.ins", "bl_100_mhit.ins",
+                                            "bl_110.ins", "a_map.lst"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExampleJob e;
+    for (const std::string& name : earlier) e.t.write("job/" + name, "earlier " + name + "\n");
+    if (c.how != Case::Write) fs::remove(e.job / c.file);
+    if (c.how == Case::Folder) fs::create_directories(e.job / c.file / "inside");
+    if (c.how == Case::Write) e.t.write("job/" + c.file, c.text);
+    const std::map<std::string, std::string> before = jobFiles(e.job);
+
+    const VorfaxProcess r = e.analyseFaces();
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_TRUE(has(r.out, c.out)) << r.out;
+    EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;  // no pass started
+    // The scratch files of the start-up go at the exit as always.
+    std::map<std::string, std::string> after = jobFiles(e.job);
+    for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);
+    std::map<std::string, std::string> kept = before;
+    for (const char* scratch : {"htypcon.dat", "kest"}) kept.erase(scratch);
+    EXPECT_EQ(after, kept);
   }
 }
 

@@ -281,13 +281,21 @@ TEST_F(FileDialogTest, PathIsChosenAndItsFolderBecomesCurrent) {
 
 TEST_F(FileDialogTest, MissingFileOrFolderIsAskedAgain) {
   folder_.write("a.p4p");
-  kit::ConsoleKit& k = kitWith("b.p4p\nnone/a.p4p\na.p4p\n");
+  folder_.write("Dir.p4p/inside.p4p");
+  kit::ConsoleKit& k = kitWith("b.p4p\nnone/a.p4p\ndir.p4p\na.p4p\n");
   std::string path;
   EXPECT_TRUE(k.WSelectFile("P4P file|*.p4p|", kit::FileMustExist, path, "Find the P4P file"));
   EXPECT_EQ(path, (folder_.path() / "a.p4p").string());
   EXPECT_EQ(std::filesystem::current_path(), folder_.path());  // not asked to change
-  EXPECT_NE(out_.str().find("no such file: "), std::string::npos);
+  EXPECT_NE(out_.str().find("no such file: " + (folder_.path() / "b.p4p").string()),
+            std::string::npos);
   EXPECT_NE(out_.str().find("no such folder: "), std::string::npos);
+  // A folder, in any case, is named as a folder, not as a missing file.
+  EXPECT_NE(out_.str().find("a folder, not a file: " + (folder_.path() / "dir.p4p").string()),
+            std::string::npos)
+      << out_.str();
+  EXPECT_EQ(out_.str().find("no such file: " + (folder_.path() / "dir.p4p").string()),
+            std::string::npos);
 
   // Without the rule a new file's name is taken.
   kit::ConsoleKit& k2 = kitWith("new.mmf\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "command_fixture.h"
 #include "kit/kit.h"
@@ -228,12 +229,50 @@ TEST_F(HabitTest, NoTemplate) {
   expectEarlierOutputs();
 }
 
-TEST_F(HabitTest, MissingChargeFileKeepsTheEarlierOutputs) {
+// A charge file that does not open ends the generator with one box, which
+// says what is wrong with the file; the atom-type advice, which tells that
+// the input was made, does not follow.
+TEST_F(HabitTest, AChargeFileThatDoesNotOpenKeepsTheEarlierOutputs) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> spoil;
+    std::string message;
+  } cases[] = {
+      {"missing", [](const auto& f) { std::filesystem::remove(f); }, "NO  qev03_chg.log found"},
+      {"a folder",
+       [](const auto& f) {
+         std::filesystem::remove(f);
+         std::filesystem::create_directories(f.parent_path() / "qev03_chg.log");
+       },
+       "qev/qev03_chg.log cannot be read: is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeJob();
+    writeEarlierOutputs();
+    c.spoil(t.path() / "qev/QEV03_CHG.LOG");
+    answerIsolatedAtom({});  // molecule 2 comes before
+    const std::size_t boxes = kit.messages().size();
+    habitInputCommand(vx);
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, c.message + "\rhabit.inp and ru_aty.lst not written");
+    expectEarlierOutputs();
+    std::filesystem::remove_all(t.path() / "qev");
+  }
+}
+
+// The isolated-atom dialog closed without OK (the end of input, the close
+// request) gives no values: nothing is written, and no default charge or
+// type is taken for the atom.
+TEST_F(HabitTest, TheIsolatedAtomDialogClosedWithoutOkWritesNothing) {
   writeJob();
   writeEarlierOutputs();
-  std::filesystem::remove(t.path() / "qev/QEV03_CHG.LOG");
+  kit.queueDialog({atom_dlg::Dialog, {}, kit::CloseButton});
   habitInputCommand(vx);
-  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"NO  qev03_chg.log found", kAdvice}));
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{"Isolated atom Na1: no values given (dialog closed)\r"
+                                     "habit.inp and ru_aty.lst not written"});
+  EXPECT_EQ(kit.dialog(atom_dlg::Dialog), nullptr);
   expectEarlierOutputs();
 }
 
@@ -264,6 +303,7 @@ TEST_F(HabitTest, FilesThatEndEarlyOrAChargeWithoutValueWriteNothing) {
     writeJob();
     writeEarlierOutputs();
     t.write(c.file, c.text);
+    answerIsolatedAtom({});  // for molecule 2, when the run reaches it
     const std::size_t boxes = kit.messages().size();
     habitInputCommand(vx);
     ASSERT_EQ(kit.messages().size(), boxes + 1);
@@ -285,9 +325,9 @@ TEST_F(HabitTest, MoreThanTwentyMoleculesAreRefused) {
 }
 
 // A count that the template's atoms cannot bear is refused before anything
-// is written: a negative one would leave the atoms to the tail (with their
-// charges unset) and an empty ru_aty.lst; one beyond the atoms would read
-// past them.
+// is written: a negative one or 0 would leave the atoms to the tail (with
+// their charges unset) and an empty ru_aty.lst; one beyond the atoms would
+// read past them.
 TEST_F(HabitTest, CountsThatTheAtomsDoNotBearAreRefusedNamingTheirLine) {
   const struct {
     const char* what;
@@ -295,9 +335,13 @@ TEST_F(HabitTest, CountsThatTheAtomsDoNotBearAreRefusedNamingTheirLine) {
     std::string message;
   } cases[] = {
       {"negative number of molecules", "\n 3\n 3 atoms", "\n -1\n 3 atoms",
-       "habit_s.inp line 7: the number of molecules is -1, below 0"},
+       "habit_s.inp line 7: the number of molecules is -1, below 1"},
+      {"no molecules", "\n 3\n 3 atoms", "\n 0\n 3 atoms",
+       "habit_s.inp line 7: the number of molecules is 0, below 1"},
       {"negative atom count", " 1 ion\n", " -2 ion\n",
-       "habit_s.inp line 9: molecule 2 has -2 atoms, below 0"},
+       "habit_s.inp line 9: molecule 2 has -2 atoms, below 1"},
+      {"a molecule of no atoms", " 1 ion\n", " 0 ion\n",
+       "habit_s.inp line 9: molecule 2 has 0 atoms, below 1"},
       {"more atoms than follow", " 3 atoms", " 9 atoms",
        "habit_s.inp line 8: molecule 1 has 9 atoms, but the file ends after 8 of them"},
       {"more than the lines after the atoms make up", "\n 2\nC1", "\n 5\nC1",
@@ -337,19 +381,21 @@ TEST_F(HabitTest, UnreadableLinesAreFatalAndLeaveNoPartialFiles) {
   }
   writeJob();
   std::filesystem::remove(t.path() / "qev/qev03.xyz");
+  answerIsolatedAtom({});
   EXPECT_THROW(habitInputCommand(vx), textio::FileError);
   expectEarlierOutputs();
 }
 
 TEST_F(HabitTest, AtMostAThousandTailLines) {
-  std::string text = "1\n2\n3\n4\n1 1\n1 1.0 1.0\n0\n";
+  std::string text = "1\n2\n3\n4\n1 1\n1 1.0 1.0\n1\n1\nK1     9\n0 0 0 5\n";
   for (int i = 1; i <= 1005; ++i) text += "t" + std::to_string(i) + "\n";
   t.write("habit_s.inp", text);
+  answerIsolatedAtom({});
   habitInputCommand(vx);
   const std::string out = t.read("habit.inp");
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 7 + 1000);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 10 + 1000);
   EXPECT_TRUE(out.ends_with("\nt1000\n"));
-  EXPECT_EQ(t.read("ru_aty.lst"), "");
+  EXPECT_EQ(t.read("ru_aty.lst"), "K1       1    0.0000\n");
 }
 
 // ------------------------------------------------------------ the HABIT run

@@ -598,6 +598,53 @@ TEST(VorfaxRun, P4pJobGetsADummyInsAndTheIdentitySymmetry) {
   EXPECT_TRUE(has(again.out, "Add SG"));
 }
 
+// A job with a P4P file gets the identity symmetry file at every start. A
+// HABSYM.LST the user wrote is not lost: it is kept under the first free
+// name (any case counts as taken), and a box and the run log say where;
+// the identity, as Vorfax writes it, is replaced silently.
+TEST(VorfaxRun, AHandWrittenSymmetryFileOfAP4pJobIsKept) {
+  const std::string identity = " 1\n \n   1   0   0\n   0   1   0\n   0   0   1\n";
+  const std::string mine = " 2\n \n   1   0   0\n   0   1   0\n   0   0   1\n"
+                           "  -1   0   0\n   0   1   0\n   0   0  -1\n";
+  const struct Case {
+    const char* what;
+    std::string name, text;  // the HABSYM.LST found
+    std::vector<std::pair<std::string, std::string>> others;
+    std::string kept;  // where it is kept; empty: not kept
+  } cases[] = {
+      {"the identity", "HABSYM.LST", identity, {}, ""},
+      {"the user's", "habsym.lst", mine, {}, "HABSYM_user.LST"},
+      {"the identity with other line ends", "HABSYM.LST",
+       " 1\r\n \r\n   1   0   0\r\n   0   1   0\r\n   0   0   1\r\n", {}, "HABSYM_user.LST"},
+      {"the user's, with a kept one there", "HABSYM.LST", mine,
+       {{"habsym_USER.lst", "earlier\n"}}, "HABSYM_user2.LST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    in.job("asp.INS", kIns);
+    in.job("asp.p4p", "CELL 11.7207 6.3276 11.3916 90.000 94.273 90.000\n");
+    in.job(c.name, c.text);
+    for (const auto& [name, text] : c.others) in.job(name, text);
+    const RunResult r = in.run({"asp", "1"}, "close\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(in.jobFile(c.name), identity);  // under the name it had
+    for (const auto& [name, text] : c.others) EXPECT_EQ(in.jobFile(name), text);
+    const std::string log = in.jobFile("VORFAX.LOG");
+    if (c.kept.empty()) {
+      EXPECT_FALSE(has(r.out, "HABSYM")) << r.out;
+      EXPECT_FALSE(has(log, "HABSYM")) << log;
+      EXPECT_FALSE(in.jobHas("HABSYM_user.LST"));
+      continue;
+    }
+    EXPECT_EQ(in.jobFile(c.kept), c.text);
+    const std::string note = c.name + " is not the identity: kept as " + c.kept;
+    EXPECT_TRUE(has(r.out, "Message: " + note + "\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "rename " + c.kept + " to HABSYM2.LST")) << r.out;
+    EXPECT_TRUE(has(log, "\n " + note + "\n")) << log;
+  }
+}
+
 TEST(VorfaxRun, StartWithoutJobArgumentChoosesTheJob) {
   Installation in;
   in.setInstance('1', in.t.path().string());  // the folder used last
@@ -784,16 +831,16 @@ TEST(VorfaxRun, FaceAnalysisChecks) {
     EXPECT_TRUE(has(r.out, "INS file with QEV options required"));
     EXPECT_TRUE(in.waitForCall("help [" + in.exe() + "/vorfax_help.txt]"));
   }
-  {  // A molecule job: the earlier hit files go, the analysis runs.
+  {  // A molecule job: the analysis is called, and finds no H-bond list
+     // (named in its box) before the earlier hit files are deleted.
     Installation in;
     in.job("asp_QEV.INS", kIns);
     in.job("ru_aty.lst", "C1 1 0.1\n");
     in.job("bl_100_hit.ins", "x\n");
-    in.job("keep_hit.lst", "x\n");
     const RunResult r = in.run({"asp_QEV", "1"}, "Analyse Faces\n");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_FALSE(in.jobHas("bl_100_hit.ins"));
-    EXPECT_TRUE(in.jobHas("keep_hit.lst"));
+    EXPECT_TRUE(has(r.out, "Message: No asp_QEV_hb.lst file found Use Edit_hb.lst\n")) << r.out;
+    EXPECT_TRUE(in.jobHas("bl_100_hit.ins"));
     EXPECT_FALSE(has(r.out, "Click RID2adozu"));
     EXPECT_FALSE(has(r.out, "QEV options"));
   }
@@ -1003,17 +1050,21 @@ TEST(VorfaxRun, UnreadableInputsAreFatalFileErrorsThatLeaveNoScratchFiles) {
   }
 }
 
-// A folder chosen in the P4P file dialog is refused as a missing file is;
+// A folder chosen in the P4P file dialog is refused with a box saying so;
 // a chosen file that cannot be read is a fatal file error naming it.
 TEST(VorfaxRun, TheChosenP4pFileIsReadOrRefused) {
   Installation in;
   in.job("asp.INS", kIns);
+  in.job("haten.dat", "earlier\n");
   const std::filesystem::path folder = in.t.path() / "crystal.p4p";
   std::filesystem::create_directories(folder);
   const RunResult refused =
       in.run({"asp", "1"}, "Calc. P4p Xtal\n" + folder.string() + "\nclose\n");
   EXPECT_EQ(refused.status, 0) << refused.out;
   EXPECT_FALSE(has(refused.out, "File error"));
+  EXPECT_TRUE(has(refused.out, "Message: " + folder.string() + " cannot be read: is a folder\n"))
+      << refused.out;
+  EXPECT_EQ(in.jobFile("haten.dat"), "earlier\n");
   EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
   if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
   const std::filesystem::path broken = in.t.path() / "broken.p4p";

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
 #include "job_folder.h"
+#include "ordinary_user.h"
 #include "textio.h"
 
 namespace fs = std::filesystem;
@@ -249,6 +251,42 @@ TEST_F(ReadErrors, OpenIfPresentLeavesAMissingFileToTheCallerAndRefusesAFolder) 
     EXPECT_EQ(e.unit(), 3);
     EXPECT_NE(e.error().find("folder"), std::string::npos) << e.error();
   }
+}
+
+// What a message tells about a file that does not open: missing, a folder,
+// or the system's reason; nothing for one that opens, in any case of name.
+TEST_F(JobFolder, UnreadableReasonSaysWhyAFileDoesNotOpen) {
+  touch("Here.lst", "1\n");
+  touch("Shut.lst", "1\n");
+  touch("closed/inside.lst", "1\n");
+  fs::create_directories(dir_ / "Folder.lst");
+  fs::permissions(dir_ / "Shut.lst", fs::perms::none);
+  fs::permissions(dir_ / "closed", fs::perms::none);
+  const struct {
+    const char* name;
+    std::string reason;
+  } cases[] = {
+      {"here.lst", ""},
+      {"gone.lst", std::string(files::kNotFound)},
+      {"gone/inside.lst", std::string(files::kNotFound)},
+      {"FOLDER.LST", "is a folder"},
+      {"shut.lst", "Permission denied"},
+      {"closed/inside.lst", "Permission denied"},
+  };
+  const int code = testing_support::runAsOrdinaryUser([&] {
+    int failed = 0;
+    for (const auto& c : cases) {
+      const std::string got = files::unreadableReason(c.name, dir_);
+      if (got != c.reason) {
+        std::fprintf(stderr, "%s: '%s', not '%s'\n", c.name, got.c_str(), c.reason.c_str());
+        ++failed;
+      }
+    }
+    return failed;
+  });
+  fs::permissions(dir_ / "closed", fs::perms::owner_all);
+  if (code == testing_support::kNoOrdinaryUser) GTEST_SKIP() << "no ordinary user to run as";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace
