@@ -78,7 +78,8 @@ struct Conditions {
 
 // The list file PLIRON.LST: closed at start; `output` opens and closes it.
 // A new list is written beside the earlier one, which it replaces only when
-// closed: a session cut short (a signal) leaves the earlier list.
+// closed: a session cut short (an input error, a file error, a signal)
+// leaves the earlier list.
 class ListFile {
  public:
   // Starts the file anew in `folder` (an open file is closed first);
@@ -88,6 +89,8 @@ class ListFile {
   // when none is open. Throws textio::FileError naming PLIRON.LST when a
   // line could not be written: the earlier file then stays.
   void close();
+  // Drops a list not yet closed: the earlier file stays as it was.
+  void discard() noexcept { file_.discard(); }
   bool isOpen() const { return file_.isOpen(); }
   std::ostream& stream() { return file_.out(); }
 
