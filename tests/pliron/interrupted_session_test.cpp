@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "support.h"
 
@@ -110,12 +111,17 @@ std::set<std::string> filesIn(const std::filesystem::path& dir) {
   return names;
 }
 
+// The list files of the sessions below: one left by an earlier session, and
+// the list of one angle between two planes of the cell in PLIRON.INP.
+const std::string earlier = crlf("results of an earlier session\n");
+const std::string header = test::resultsHeader("   4.00000", "   6.00000", "   8.00000",
+                                               "  90.00000", "  90.00000", "  90.00000");
+const std::string result =
+    crlf("     (  1  1  0  )     (  0  1  1  )       ANGLE=  63.66(DEGREES)\n\n");
+constexpr std::string_view kCellFile =
+    "TITL example\r\nCELL 0.71069   4.0 6.0 8.0  90 90 90\r\nEND\r\n";
+
 TEST(InterruptedSession, AListNotYetClosedNeverReplacesTheEarlierOne) {
-  const std::string earlier = crlf("results of an earlier session\n");
-  const std::string header = test::resultsHeader("   4.00000", "   6.00000", "   8.00000",
-                                                 "  90.00000", "  90.00000", "  90.00000");
-  const std::string result =
-      crlf("     (  1  1  0  )     (  0  1  1  )       ANGLE=  63.66(DEGREES)\n\n");
   const std::string returnQ = line("Return to angle menu (y/n)?    default=n");
   const struct {
     const char* what;
@@ -132,7 +138,7 @@ TEST(InterruptedSession, AListNotYetClosedNeverReplacesTheEarlierOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    dir.write("PLIRON.INP", "TITL example\r\nCELL 0.71069   4.0 6.0 8.0  90 90 90\r\nEND\r\n");
+    dir.write("PLIRON.INP", kCellFile);
     dir.write("PLIRON.LST", earlier);
     int status = 0;
     {
@@ -152,11 +158,6 @@ TEST(InterruptedSession, AListNotYetClosedNeverReplacesTheEarlierOne) {
 // where a number is read) leaves PLIRON.LST as the last completed list made
 // it: the earlier file, or none when there was none.
 TEST(InterruptedSession, AnInputThatStopsTheSessionKeepsTheLastCompletedList) {
-  const std::string earlier = crlf("results of an earlier session\n");
-  const std::string header = test::resultsHeader("   4.00000", "   6.00000", "   8.00000",
-                                                 "  90.00000", "  90.00000", "  90.00000");
-  const std::string result =
-      crlf("     (  1  1  0  )     (  0  1  1  )       ANGLE=  63.66(DEGREES)\n\n");
   const struct {
     const char* what;
     std::string answers;
@@ -174,7 +175,7 @@ TEST(InterruptedSession, AnInputThatStopsTheSessionKeepsTheLastCompletedList) {
     for (const bool hadList : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (hadList ? ", earlier list" : ", no earlier list"));
       TempDir dir;
-      dir.write("PLIRON.INP", "TITL example\r\nCELL 0.71069   4.0 6.0 8.0  90 90 90\r\nEND\r\n");
+      dir.write("PLIRON.INP", kCellFile);
       if (hadList) dir.write("PLIRON.LST", earlier);
       const test::RunResult r = test::runBinary(dir.path(), c.answers);
       EXPECT_EQ(r.status, 2);
