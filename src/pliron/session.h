@@ -208,9 +208,11 @@ void writeResultsHeader(Session& s);  // title block, then cell block
 void resultCellBlock(Session& s, int iout);
 
 // A count of planes from the first four columns, asked with the two lines
-// `question` and `limits`. 0 (also a blank answer) gives `byDefault`; a
-// count above `most` draws "At most <most> planes - try again" and is asked
-// again. Every other count, a negative one included, is taken.
+// `question` and `limits`. 0 (also a blank answer) gives `byDefault`. A
+// number that runs on past the fourth column is read whole, so 10000 is
+// not taken for 1000. A count above `most` draws "At most <most> planes -
+// try again", a negative one "At least 1 plane - try again", and the count
+// is asked again.
 int askPlaneCount(Session& s, std::string_view question, std::string_view limits,
                   int byDefault, int most);
 
