@@ -38,7 +38,7 @@ class Session {
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
-      for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, SIG_DFL);
       const int null = ::open("/dev/null", O_WRONLY);
       if (::chdir(folder.c_str()) != 0 || null < 0) ::_exit(127);
       ::dup2(in[0], 0);
@@ -87,6 +87,16 @@ class Session {
     ::kill(pid_, signal);
     return end();
   }
+
+  // Closes this side of the console: the program's next write finds no
+  // reader.
+  void closeConsole() {
+    ::close(console_);
+    console_ = -1;
+  }
+
+  // Waits for the program to end and returns the wait status.
+  int ended() { return end(); }
 
   const std::string& console() const { return seen_; }
 
@@ -152,6 +162,27 @@ TEST(InterruptedSession, AListNotYetClosedNeverReplacesTheEarlierOne) {
     EXPECT_EQ(dir.read("PLIRON.LST"), c.list);
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"PLIRON.INP", "PLIRON.LST"}));
   }
+}
+
+// A console whose reader has gone (pliron | head) ends the session as a
+// signal does: the earlier list stays, and no part of the new one is left.
+TEST(InterruptedSession, AConsoleThatIsGoneLeavesTheEarlierList) {
+  TempDir dir;
+  dir.write("PLIRON.INP", kCellFile);
+  dir.write("PLIRON.LST", earlier);
+  int status = 0;
+  {
+    Session pliron(dir.path());
+    pliron.answer("1\n\n\n");
+    ASSERT_TRUE(pliron.waitFor(angleMenu())) << pliron.console();
+    pliron.closeConsole();
+    pliron.answer("1\n1 1 0\n0 1 1\n");
+    status = pliron.ended();
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE)
+      << "wait status " << status << ", expected exit status " << 128 + SIGPIPE;
+  EXPECT_EQ(dir.read("PLIRON.LST"), earlier);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"PLIRON.INP", "PLIRON.LST"}));
 }
 
 // Every stop of the input while a list file is open (its end, a letter
