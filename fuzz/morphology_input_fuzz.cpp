@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kest::MorphologyInput input;
   std::string why;
   if (kest::readMorphologyInput(in, input, why) == kest::ReadResult::Ok) {
-    bool usable = false;
-    (void)kest::rankForms(input, usable);
+    bool usable = false, stoppedAtBudget = false;
+    pliron::ScanRanges ranges;
+    (void)kest::rankForms(input, usable, ranges, stoppedAtBudget);
   }
   return 0;
 }

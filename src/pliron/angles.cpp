@@ -47,8 +47,9 @@ void runSingleAngle(Session& s, const SingleAngleDialogue& dialogue) {
   } while (!returnToAngleMenu(s));
 }
 
-// Steps 1 to 4 of an angle calculation: cell question, file question, list
-// file with its header, metric tensors.
+// The start of an angle calculation: the cell question (Y or y reads the
+// cell again), the list-file question (a new list file gets the results
+// header), then the metric tensors of the cell.
 void startAngleCalculation(Session& s) {
   s.out.IOUT = 0;
   message(s, "Change current cell dimensions (y/n)?  default=n");

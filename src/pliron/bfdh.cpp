@@ -74,7 +74,9 @@ double reach(float edge, float d) {
 
 }  // namespace
 
-SpacingList scanDefaultRanges(const Session& s, int nmax, ScanRanges& used) {
+SpacingList scanDefaultRanges(const Session& s, int nmax, ScanRanges& used,
+                              bool& stoppedAtBudget) {
+  stoppedAtBudget = false;
   used = defaultRanges(s.cell);
   for (;;) {
     SpacingList list = scanPlanes(s, used, nmax);
@@ -84,9 +86,17 @@ SpacingList scanDefaultRanges(const Session& s, int nmax, ScanRanges& used) {
     const double mk = std::max<double>(used.IKMAX, reach(s.cell.b, last));
     const double ml = std::max<double>(used.ILMAX, reach(s.cell.c, last));
     if (mh == used.IHMAX && mk == used.IKMAX && ml == used.ILMAX) return list;
-    if (!(symmetricTriples(mh, mk, ml) <= kScanBudget)) return list;
+    if (!(symmetricTriples(mh, mk, ml) <= kScanBudget)) {
+      stoppedAtBudget = true;
+      return list;
+    }
     used = symmetricRanges(mh, mk, ml);
   }
+}
+
+std::string budgetStopText() {
+  return "The scan stops at " + scanBudgetText() +
+         " - planes outside these ranges may be missing";
 }
 
 // ---------------------------------------------------------------- forms
@@ -196,13 +206,18 @@ Morph1Outcome calculateOnce(Session& s, int mode) {
   // changed since. Default ranges are widened as the planes require, so
   // the header shows the ranges scanned; typed ranges are scanned as typed.
   ScanRanges ranges = choice.ranges;
-  const SpacingList list =
-      choice.typed ? scanPlanes(s, ranges, nmax) : scanDefaultRanges(s, nmax, ranges);
+  bool stoppedAtBudget = false;
+  const SpacingList list = choice.typed ? scanPlanes(s, ranges, nmax)
+                                        : scanDefaultRanges(s, nmax, ranges, stoppedAtBudget);
   if (mode == 1) writeReportHeader(s, iout, ranges);
   copyToAid(s.inter, list);
   if (mode == 1) {
     writeForms(s, iout, formsOf(list));
+    // The report ends with the note; the aid shows it on the console.
+    if (stoppedAtBudget) resultf(s, iout, "(1X,A)", budgetStopText());
     if (iout == 1) output(s, 2);
+  } else if (stoppedAtBudget) {
+    message(s, budgetStopText());
   }
   return {true, list.planeCount()};
 }

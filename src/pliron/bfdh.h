@@ -7,6 +7,7 @@
 // spacing into forms.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "scanrange.h"
@@ -63,9 +64,16 @@ SpacingList scanPlanes(const Session& s, const ScanRanges& ranges, int nmax);
 // lies above that of the last plane listed (or within the form tolerance
 // below it) has every index within its range, since the index along an
 // edge e of a plane of spacing d is at most e / d. Widening stops where
-// one scan would exceed kScanBudget triples. `used` receives the ranges of
-// the list returned. Expects `setup` done.
-SpacingList scanDefaultRanges(const Session& s, int nmax, ScanRanges& used);
+// one scan would exceed kScanBudget triples: `stoppedAtBudget` then tells
+// that planes outside the ranges scanned may be missing from the list.
+// `used` receives the ranges of the list returned. Expects `setup` done.
+SpacingList scanDefaultRanges(const Session& s, int nmax, ScanRanges& used,
+                              bool& stoppedAtBudget);
+
+// What the report, and kest, say when the default scan stopped at the
+// budget: "The scan stops at 5000000 index triples - planes outside these
+// ranges may be missing".
+std::string budgetStopText();
 
 // One form of the report: the indices and spacing of its last plane (the
 // one of smallest spacing, among equal spacings the one reached last) and

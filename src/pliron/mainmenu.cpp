@@ -80,12 +80,17 @@ int runPliron(std::istream& in, std::ostream& out, std::ostream& err,
     } catch (const textio::FileError& e) {
       faults.push_back(fileFault(e));
     }
-    // A list file still open (the exit choice, an input error) is closed
-    // with its lines; a list file that could not be written is an error.
-    try {
-      session->list.close();
-    } catch (const textio::FileError& e) {
-      faults.push_back(fileFault(e));
+    // A list file still open at the exit choice is closed with its lines,
+    // and one that could not be written is an error. A session that stops
+    // on an error completes no list: the earlier PLIRON.LST stays.
+    if (faults.empty()) {
+      try {
+        session->list.close();
+      } catch (const textio::FileError& e) {
+        faults.push_back(fileFault(e));
+      }
+    } else {
+      session->list.discard();
     }
     out.flush();
     if (!out) faults.push_back("pliron: write error: standard output");

@@ -13,7 +13,8 @@ namespace pliron {
 // of an input or file error; PLIRON.INP and PLIRON.LST are in `folder`.
 // Returns the exit status: 0 after the exit choice, 2 after an input or
 // file error, a list file that could not be written whole, or a console
-// that could not be written.
+// that could not be written. A list file left open by an error never
+// replaces the earlier PLIRON.LST.
 int runPliron(std::istream& in, std::ostream& out, std::ostream& err,
               const std::filesystem::path& folder = ".");
 

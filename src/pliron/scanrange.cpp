@@ -6,6 +6,10 @@
 
 namespace pliron {
 
+std::string scanBudgetText() {
+  return std::to_string(static_cast<long long>(kScanBudget)) + " index triples";
+}
+
 double defaultBound(float shortest, float edge) {
   return std::floor(7.0 * static_cast<double>(edge) / static_cast<double>(shortest));
 }
@@ -44,6 +48,13 @@ bool inOrder(const ScanRanges& r) {
   return r.IHMIN <= r.IHMAX && r.IKMIN <= r.IKMAX && r.ILMIN <= r.ILMAX;
 }
 
+double rangeTriples(const ScanRanges& r) {
+  const auto values = [](int low, int high) {
+    return static_cast<double>(high) - static_cast<double>(low) + 1.0;
+  };
+  return values(r.IHMIN, r.IHMAX) * values(r.IKMIN, r.IKMAX) * values(r.ILMIN, r.ILMAX);
+}
+
 ScanChoice scal(Session& s) {
   message(s, "Scan values for the Miller indices required");
   message(s, "Select default values based on the unit cell");
@@ -57,8 +68,13 @@ ScanChoice scal(Session& s) {
     message(s, "e.g -5 +5  -4 4  -3 3");
     ScanRanges r = defaults;
     readFree(s, {&r.IHMIN, &r.IHMAX, &r.IKMIN, &r.IKMAX, &r.ILMIN, &r.ILMAX});
-    if (inOrder(r)) return {r, true};
-    message(s, "A minimum is above its maximum - try again");
+    if (!inOrder(r)) {
+      message(s, "A minimum is above its maximum - try again");
+    } else if (!(rangeTriples(r) <= kScanBudget)) {
+      message(s, "At most " + scanBudgetText() + " can be scanned - try again");
+    } else {
+      return {r, true};
+    }
   }
 }
 

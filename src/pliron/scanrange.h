@@ -2,6 +2,8 @@
 // scans.
 #pragma once
 
+#include <string>
+
 #include "session.h"
 
 namespace pliron {
@@ -13,9 +15,13 @@ struct ScanRanges {
   int ILMIN = 0, ILMAX = 0;
 };
 
-// The most index triples that one scan of default ranges visits. Only
-// cells of extreme edge ratios (beyond about 1 : 40 : 40) reach it.
+// The most index triples that one scan visits. Default ranges are kept
+// within it (only cells of extreme edge ratios, beyond about 1 : 40 : 40,
+// or of nearly no volume reach it); typed ranges beyond it are refused.
 inline constexpr double kScanBudget = 5.0e6;
+
+// The budget as the messages state it: "5000000 index triples".
+std::string scanBudgetText();
 
 // The default half-width m of the range of the index along `edge`:
 // floor(7 x edge / shortest), formed in double precision from the
@@ -38,6 +44,9 @@ ScanRanges defaultRanges(const Cell& cell);
 // Whether every lowest value is at most its highest value.
 bool inOrder(const ScanRanges& r);
 
+// The number of triples in ranges that are in order.
+double rangeTriples(const ScanRanges& r);
+
 // What `scal` settled: the ranges, and whether the user typed them.
 struct ScanChoice {
   ScanRanges ranges;
@@ -46,8 +55,9 @@ struct ScanChoice {
 
 // `scal`: the default ranges of `s.cell`, or six bounds that the user types
 // (starting from the defaults, so a value the answer leaves unset keeps its
-// default). Typed ranges with a lowest value above its highest are asked
-// for again. Writes to the console only. Expects positive edges.
+// default). Typed ranges with a lowest value above its highest, or of more
+// triples than kScanBudget, are asked for again. Writes to the console
+// only. Expects positive edges.
 ScanChoice scal(Session& s);
 
 }  // namespace pliron

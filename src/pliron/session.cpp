@@ -2,6 +2,7 @@
 #include "session.h"
 
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -47,16 +48,22 @@ std::string nextAnswer(Session& s) {
   return line;
 }
 
-// A fixed-column answer of `width` columns read by `parse`; a field that
-// holds no number of that kind is an input error quoting the field.
+// The first `width` columns of an answer line read by `parse`; a field
+// that holds no number of that kind is an input error quoting the field.
 template <typename T>
-T readField(Session& s, bool (*parse)(std::string_view, T&), int width, const char* kind) {
-  const std::string line = nextAnswer(s);
+T fieldValue(const std::string& line, bool (*parse)(std::string_view, T&), int width,
+             const char* kind) {
   T value{};
   if (!parse(line, value))
     throw InputError(std::string("bad ") + kind + " '" + textio::fixed::field(line, 1, width) +
                      "'");
   return value;
+}
+
+// A fixed-column answer: the field of the next answer line.
+template <typename T>
+T readField(Session& s, bool (*parse)(std::string_view, T&), int width, const char* kind) {
+  return fieldValue(nextAnswer(s), parse, width, kind);
 }
 
 }  // namespace
@@ -137,15 +144,41 @@ void writeResultsHeader(Session& s) {
   writeCellBlock(s);
 }
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A count read as readI4 reads it, but whole where its digits run on past
+// the fourth column. A count beyond the integers is the largest or the
+// smallest integer, by its sign.
+int readCount(Session& s) {
+  const std::string line = nextAnswer(s);
+  int n = fieldValue(line, parseI4, 4, "integer");
+  if (line.size() > 4 && isDigit(line[3]) && isDigit(line[4])) {
+    std::size_t end = 4;
+    while (end < line.size() && isDigit(line[end])) ++end;
+    if (!textio::fixed::readInt(line, 1, static_cast<int>(end), n))
+      n = n < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  }
+  return n;
+}
+
+}  // namespace
+
 int askPlaneCount(Session& s, std::string_view question, std::string_view limits,
                   int byDefault, int most) {
   for (;;) {
     message(s, question);
     message(s, limits);
-    const int n = readI4(s);
+    const int n = readCount(s);
     if (n == 0) return byDefault;
-    if (n <= most) return n;
-    message(s, "At most " + std::to_string(most) + " planes - try again");
+    if (n < 0) {
+      message(s, "At least 1 plane - try again");
+    } else if (n > most) {
+      message(s, "At most " + std::to_string(most) + " planes - try again");
+    } else {
+      return n;
+    }
   }
 }
 

@@ -78,7 +78,8 @@ struct Conditions {
 
 // The list file PLIRON.LST: closed at start; `output` opens and closes it.
 // A new list is written beside the earlier one, which it replaces only when
-// closed: a session cut short (a signal) leaves the earlier list.
+// closed: a session cut short (an input error, a file error, a signal)
+// leaves the earlier list.
 class ListFile {
  public:
   // Starts the file anew in `folder` (an open file is closed first);
@@ -88,6 +89,8 @@ class ListFile {
   // when none is open. Throws textio::FileError naming PLIRON.LST when a
   // line could not be written: the earlier file then stays.
   void close();
+  // Drops a list not yet closed: the earlier file stays as it was.
+  void discard() noexcept { file_.discard(); }
   bool isOpen() const { return file_.isOpen(); }
   std::ostream& stream() { return file_.out(); }
 
@@ -205,9 +208,11 @@ void writeResultsHeader(Session& s);  // title block, then cell block
 void resultCellBlock(Session& s, int iout);
 
 // A count of planes from the first four columns, asked with the two lines
-// `question` and `limits`. 0 (also a blank answer) gives `byDefault`; a
-// count above `most` draws "At most <most> planes - try again" and is asked
-// again. Every other count, a negative one included, is taken.
+// `question` and `limits`. 0 (also a blank answer) gives `byDefault`. A
+// number that runs on past the fourth column is read whole, so 10000 is
+// not taken for 1000. A count above `most` draws "At most <most> planes -
+// try again", a negative one "At least 1 plane - try again", and the count
+// is asked again.
 int askPlaneCount(Session& s, std::string_view question, std::string_view limits,
                   int byDefault, int most);
 

@@ -220,7 +220,9 @@ TEST_F(CellTest, DefaultScanHoldsThePlanesAlongALongEdge) {
   for (const Plane& p : planes) EXPECT_NEAR(spacing(s, p.h, p.k, p.l), p.d, 1e-4f);
   for (int nmax : {kDefaultPlanes, 100}) {
     ScanRanges used;
-    const SpacingList list = scanDefaultRanges(s, nmax, used);
+    bool stopped = true;
+    const SpacingList list = scanDefaultRanges(s, nmax, used, stopped);
+    EXPECT_FALSE(stopped);
     EXPECT_EQ((std::vector<int>{used.IHMIN, used.IHMAX, used.IKMIN, used.IKMAX, used.ILMIN,
                                 used.ILMAX}),
               (std::vector<int>{-7, 7, -10, 10, -28, 28}));
@@ -262,7 +264,9 @@ TEST_F(CellTest, DefaultScanListsWhatAWideScanLists) {
     if (c.fCentred) storeCondition(s.con, 1, 1, 2);
     ASSERT_TRUE(cellIsUsable(s)) << c.what;
     ScanRanges used;
-    const SpacingList list = scanDefaultRanges(s, c.nmax, used);
+    bool stopped = true;
+    const SpacingList list = scanDefaultRanges(s, c.nmax, used, stopped);
+    EXPECT_FALSE(stopped) << c.what;
     const SpacingList wide =
         scanPlanes(s, {-c.wide, c.wide, -c.wide, c.wide, -c.wide, c.wide}, c.nmax);
     EXPECT_EQ(list.entries(), wide.entries()) << c.what;

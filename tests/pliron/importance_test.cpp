@@ -3,6 +3,7 @@
 // cases in-process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "bfdh.h"
@@ -170,6 +171,81 @@ TEST_F(ImportanceDialogue, TypedRangesStartAtTheDefaultsAndAreAskedAgainOutOfOrd
             std::string::npos);
 }
 
+// Typed ranges are scanned as typed up to the scan budget of 5000000 index
+// triples, the bounds included; beyond it they are asked for again.
+TEST_F(ImportanceDialogue, TypedRangesBeyondTheScanBudgetAreAskedAgain) {
+  const std::string ask = line("Input min and max scan values for h,k and l") +
+                          line("e.g -5 +5  -4 4  -3 3");
+  const std::string refusal = line("At most 5000000 index triples can be scanned - try again");
+  struct BudgetCase {
+    const char* typed;
+    bool refused;  // then -1 1 -1 1 -1 1 is typed
+    const char* header;
+  };
+  const BudgetCase cases[] = {
+      {"-999 999 -999 999 -999 999", true, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"-2147483648 2147483647 0 0 0 0", true, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"-1250 1250 -999 1000 0 0", true, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"0 0 -1249 1250 -999 1000", false, "H=  0 TO  0, K=*** TO***, L=*** TO***"},
+      {"-3 3 -2 2 -1 1", false, "H= -3 TO  3, K= -2 TO  2, L= -1 TO  1"},
+  };
+  for (const BudgetCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const RunResult r = run(std::string("2\n2\nn\nn\n\nn\n") + c.typed + "\n" +
+                            (c.refused ? "-1 1 -1 1 -1 1\n" : "") + "99 0 0\n\n\n3\n4\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find(ask + refusal + ask) != std::string::npos, c.refused);
+    EXPECT_EQ(r.out.find(refusal) != std::string::npos, c.refused);
+    EXPECT_NE(r.out.find(crlf("     MILLER INDICIES ARE:-\n          " + std::string(c.header) +
+                              "\n")),
+              std::string::npos);
+  }
+}
+
+// Where the default ranges would have to grow beyond the scan budget to
+// hold every plane of the list, the report ends with a note saying so, on
+// the console and in the list file; the aid shows it on the console. A
+// list within the budget, widened or not, has no note.
+TEST_F(ImportanceDialogue, ADefaultScanStoppedAtTheBudgetIsSaid) {
+  const std::string note = line(
+      "The scan stops at 5000000 index triples - planes outside these ranges may be missing");
+  const std::string report = "2\n2\nn\n\n1000\n\n99 0 0\n\n\n3\n4\n";
+  const std::string aid = "3\n\nn\n\n99 0 0\n\nn\n4\n4\n";
+  struct StopCase {
+    const char* what;
+    const char* cell;
+    std::string answers;
+    bool stopped;
+  };
+  const StopCase cases[] = {
+      // A cell of nearly no volume (gamma 1 degree): 999 planes reach far
+      // beyond the defaults -7..7.
+      {"report, flat cell", "CELL 1 10 10 10 90 90 1", report, true},
+      {"report, cell widened to -57..57", "CELL 1 10 10 10 90 90 2", report, false},
+      {"report, cube", "CELL 1 10 10 10 90 90 90", report, false},
+      // Spacings below the form tolerance: no range is wide enough.
+      {"aid, tiny cell", "CELL 1 0.00001 0.00001 0.00001 90 90 90", aid, true},
+      {"aid, cube", "CELL 1 10 10 10 90 90 90", aid, false},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("PLIRON.INP", std::string(c.cell) + "\r\n");
+    std::filesystem::remove(dir.path() / "PLIRON.LST");
+    const RunResult r = run(c.answers);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find(note) != std::string::npos, c.stopped);
+    if (c.answers == report) {
+      const std::string end = note + crlf("\n\n\n\n") + line("A new calculation (Y/N) ?  default=n");
+      EXPECT_EQ(r.out.find(end) != std::string::npos, c.stopped);
+      EXPECT_EQ(dir.read("PLIRON.LST").ends_with(note), c.stopped);
+    } else {
+      EXPECT_EQ(r.out.find(note + line("Completed morphological importance calculations")) !=
+                    std::string::npos,
+                c.stopped);
+    }
+  }
+}
+
 // A face-centred cube of 10 A with room for 999 planes: the default ranges
 // -7..7 hold 843 allowed planes, down to d(7 7 7) = 0.82 A, while {800}
 // (d = 1.25 A) lies outside them. The default ranges are widened until every
@@ -210,14 +286,65 @@ TEST_F(ImportanceDialogue, PlaneCountAboveTheListIsAskedAgain) {
             std::string::npos);
 }
 
-TEST_F(ImportanceDialogue, ACountOfOneOrBelowKeepsNoPlane) {
-  for (const char* count : {"1", "-3"}) {
-    const RunResult r = run(std::string("2\n2\nn\nn\n") + count + "\n\n99 0 0\n\n\n3\n4\n");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(crlf("   H   K   L      IMPORTANCE                       (ANGSTROMS)\n"
-                              "\n\n\n\n")),
-              std::string::npos)
-        << count;
+TEST_F(ImportanceDialogue, ACountOfOneKeepsNoPlane) {
+  const RunResult r = run("2\n2\nn\nn\n1\n\n99 0 0\n\n\n3\n4\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(crlf("   H   K   L      IMPORTANCE                       (ANGSTROMS)\n"
+                            "\n\n\n\n")),
+            std::string::npos);
+}
+
+// Both plane counts, of the importance report and of the aid's angle table:
+// a count below 1 or above the maximum is asked again, also when its digits
+// run on past the four columns of the answer; a count within the limits
+// typed with more digits is the count typed.
+TEST_F(ImportanceDialogue, PlaneCountsOutsideTheLimitsAreAskedAgain) {
+  struct Question {
+    std::string ask;
+    std::string before, after;  // the answers around the count
+  };
+  const Question report{line("Give the number of planes to be generated") +
+                            line("Default is 50 planes   Maximum 100 planes"),
+                        "2\n2\nn\nn\n", "\n99 0 0\n\n\n3\n4\n"};
+  const Question aid{line("Give number of planes to be taken into ANGLE routine") +
+                         line("Default is 30 planes          Maximum 100 planes"),
+                     "3\n", "n\n\n99 0 0\n\nn\n1\n0 0 1\nn\n4\n4\n"};  // a zone search
+  struct CountCase {
+    const Question* question;
+    const char* typed;
+    const char* refusal;  // empty: taken, as `same` is
+    const char* same;
+  };
+  const CountCase cases[] = {
+      {&report, "-3", "At least 1 plane - try again", ""},
+      {&report, "-99999999999", "At least 1 plane - try again", ""},
+      {&report, "10000", "At most 1000 planes - try again", ""},
+      {&report, "1 2345", "At most 1000 planes - try again", ""},
+      {&report, "99999999999", "At most 1000 planes - try again", ""},
+      {&report, "00057", "", "57"},
+      {&report, "0057 1", "", "57"},  // a number that ends in column 4 stays
+      {&report, "    5", "", ""},     // one that starts in column 5 is not seen
+      {&aid, "-1", "At least 1 plane - try again", ""},
+      {&aid, "01000", "At most 100 planes - try again", ""},
+      {&aid, "00012", "", "12"},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const Question& q = *c.question;
+    const bool refused = *c.refusal != '\0';
+    // A count refused is asked again, and the next answer is taken.
+    const RunResult r =
+        run(q.before + c.typed + "\n" + (refused ? c.same + std::string("\n") : "") + q.after);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (r.status != 0) continue;
+    if (refused) {
+      EXPECT_NE(r.out.find(q.ask + line(c.refusal) + q.ask), std::string::npos) << r.out;
+    } else {
+      // Taken at once, as the count `same`: the session is that of `same`.
+      const RunResult same = run(q.before + c.same + "\n" + q.after);
+      ASSERT_EQ(same.status, 0) << same.err;
+      EXPECT_EQ(r.out, same.out);
+    }
   }
 }
 

@@ -1,6 +1,6 @@
-// The real pliron binary ended by a signal in the middle of a session: a list
-// file not yet complete never replaces the earlier PLIRON.LST, and nothing
-// of it is left behind.
+// The real pliron binary stopped in the middle of a session, by a signal or
+// by its input: a list file not yet complete never replaces the earlier
+// PLIRON.LST, and nothing of it is left behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "support.h"
 
@@ -37,7 +38,7 @@ class Session {
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
-      for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, SIG_DFL);
       const int null = ::open("/dev/null", O_WRONLY);
       if (::chdir(folder.c_str()) != 0 || null < 0) ::_exit(127);
       ::dup2(in[0], 0);
@@ -87,6 +88,16 @@ class Session {
     return end();
   }
 
+  // Closes this side of the console: the program's next write finds no
+  // reader.
+  void closeConsole() {
+    ::close(console_);
+    console_ = -1;
+  }
+
+  // Waits for the program to end and returns the wait status.
+  int ended() { return end(); }
+
   const std::string& console() const { return seen_; }
 
  private:
@@ -110,12 +121,17 @@ std::set<std::string> filesIn(const std::filesystem::path& dir) {
   return names;
 }
 
+// The list files of the sessions below: one left by an earlier session, and
+// the list of one angle between two planes of the cell in PLIRON.INP.
+const std::string earlier = crlf("results of an earlier session\n");
+const std::string header = test::resultsHeader("   4.00000", "   6.00000", "   8.00000",
+                                               "  90.00000", "  90.00000", "  90.00000");
+const std::string result =
+    crlf("     (  1  1  0  )     (  0  1  1  )       ANGLE=  63.66(DEGREES)\n\n");
+constexpr std::string_view kCellFile =
+    "TITL example\r\nCELL 0.71069   4.0 6.0 8.0  90 90 90\r\nEND\r\n";
+
 TEST(InterruptedSession, AListNotYetClosedNeverReplacesTheEarlierOne) {
-  const std::string earlier = crlf("results of an earlier session\n");
-  const std::string header = test::resultsHeader("   4.00000", "   6.00000", "   8.00000",
-                                                 "  90.00000", "  90.00000", "  90.00000");
-  const std::string result =
-      crlf("     (  1  1  0  )     (  0  1  1  )       ANGLE=  63.66(DEGREES)\n\n");
   const std::string returnQ = line("Return to angle menu (y/n)?    default=n");
   const struct {
     const char* what;
@@ -132,7 +148,7 @@ TEST(InterruptedSession, AListNotYetClosedNeverReplacesTheEarlierOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    dir.write("PLIRON.INP", "TITL example\r\nCELL 0.71069   4.0 6.0 8.0  90 90 90\r\nEND\r\n");
+    dir.write("PLIRON.INP", kCellFile);
     dir.write("PLIRON.LST", earlier);
     int status = 0;
     {
@@ -145,6 +161,64 @@ TEST(InterruptedSession, AListNotYetClosedNeverReplacesTheEarlierOne) {
         << "wait status " << status << ", expected exit status " << 128 + c.signal;
     EXPECT_EQ(dir.read("PLIRON.LST"), c.list);
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"PLIRON.INP", "PLIRON.LST"}));
+  }
+}
+
+// A console whose reader has gone (pliron | head) ends the session as a
+// signal does: the earlier list stays, and no part of the new one is left.
+TEST(InterruptedSession, AConsoleThatIsGoneLeavesTheEarlierList) {
+  TempDir dir;
+  dir.write("PLIRON.INP", kCellFile);
+  dir.write("PLIRON.LST", earlier);
+  int status = 0;
+  {
+    Session pliron(dir.path());
+    pliron.answer("1\n\n\n");
+    ASSERT_TRUE(pliron.waitFor(angleMenu())) << pliron.console();
+    pliron.closeConsole();
+    pliron.answer("1\n1 1 0\n0 1 1\n");
+    status = pliron.ended();
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE)
+      << "wait status " << status << ", expected exit status " << 128 + SIGPIPE;
+  EXPECT_EQ(dir.read("PLIRON.LST"), earlier);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"PLIRON.INP", "PLIRON.LST"}));
+}
+
+// Every stop of the input while a list file is open (its end, a letter
+// where a number is read) leaves PLIRON.LST as the last completed list made
+// it: the earlier file, or none when there was none.
+TEST(InterruptedSession, AnInputThatStopsTheSessionKeepsTheLastCompletedList) {
+  const struct {
+    const char* what;
+    std::string answers;
+    std::string completed;  // the list a completed activity wrote, if any
+  } cases[] = {
+      {"importance: the input ends after the list-file question", "\n\n\n\n", ""},
+      {"importance: a letter where the conditions are read", "2\n2\n\n\n\n\nxyz\n", ""},
+      {"spacings: a letter among the indices", "2\n1\n\n\n1 1 x\n", ""},
+      {"angles: the input ends after a result", "1\n\n\n1\n1 1 0\n0 1 1\n", ""},
+      {"aid: a letter at the MAID MENU", "3\n\n\n\n99 0 0\n\n\nx\n", ""},
+      {"a completed list, then the next one cut short",
+       "1\n\n\n1\n1 1 0\n0 1 1\ny\n6\n1\n\n\n", header + result},
+  };
+  for (const auto& c : cases) {
+    for (const bool hadList : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (hadList ? ", earlier list" : ", no earlier list"));
+      TempDir dir;
+      dir.write("PLIRON.INP", kCellFile);
+      if (hadList) dir.write("PLIRON.LST", earlier);
+      const test::RunResult r = test::runBinary(dir.path(), c.answers);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("input error"), std::string::npos) << r.err;
+      const std::string kept = !c.completed.empty() ? c.completed : hadList ? earlier : "";
+      if (kept.empty()) {
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"PLIRON.INP"});
+      } else {
+        EXPECT_EQ(dir.read("PLIRON.LST"), kept);
+        EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"PLIRON.INP", "PLIRON.LST"}));
+      }
+    }
   }
 }
 

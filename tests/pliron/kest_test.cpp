@@ -151,6 +151,33 @@ TEST(KestRunTest, WritesNothingForAGroupNotHandledOrAFileItCannotRead) {
   }
 }
 
+// A face list whose scan stopped at its budget is written all the same, and
+// kest says so on its error output, with the ranges it scanned; a list
+// within the budget is written without a word.
+TEST(KestRunTest, SaysWhenItsScanStopsAtTheBudget) {
+  struct BudgetCase {
+    const char* what;
+    const char* input;
+    const char* err;
+  };
+  const std::vector<BudgetCase> cases = {
+      {"P21/c", kP21c, ""},
+      // Spacings below the form tolerance: no range is wide enough.
+      {"tiny cell", "CELL 0.00001 0.00001 0.00001 90 90 90\nSYMMOK\n99 0 0\n",
+       "kest: pli_face.lst: The scan stops at 5000000 index triples - planes outside these "
+       "ranges may be missing (h -7..7, k -7..7, l -7..7)\n"},
+  };
+  for (const BudgetCase& c : cases) {
+    TempDir dir;
+    dir.write("PLIRON.INP", c.input);
+    const RunResult r = runKestBinary(dir.path());
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_TRUE(dir.exists("pli_face.lst")) << c.what;
+  }
+}
+
 TEST(KestRunTest, AFaceListOnAFullDeviceIsAnErrorNeverASuccess) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir dir;

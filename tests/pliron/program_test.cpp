@@ -138,8 +138,8 @@ TEST_F(ProgramTest, EndOfInputAtAMenu) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, banner() + mainMenu() + kCellQ + kFileQ + angleMenu());
   EXPECT_NE(r.err.find("input error"), std::string::npos) << r.err;
-  // The list file opened before the error is closed with its header.
-  EXPECT_EQ(dir.read("PLIRON.LST"), header());
+  // The list file opened before the error was not completed: none is left.
+  EXPECT_FALSE(dir.exists("PLIRON.LST"));
 
   r = run("");
   EXPECT_EQ(r.status, 2);

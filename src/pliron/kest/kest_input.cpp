@@ -64,17 +64,19 @@ ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::st
   return readCodes(lines, input.conditions, why);
 }
 
-std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable) {
+std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable,
+                                    pliron::ScanRanges& ranges, bool& stoppedAtBudget) {
   // A session without a console: nothing is asked and nothing shown.
   std::istringstream noAnswers;
   std::ostringstream noConsole;
   pliron::Session s(noAnswers, noConsole);
   s.cell = input.cell;
   s.con = input.conditions;
+  stoppedAtBudget = false;
   usable = pliron::cellIsUsable(s);
   if (!usable) return {};
-  pliron::ScanRanges ranges;
-  const pliron::SpacingList list = pliron::scanDefaultRanges(s, pliron::kDefaultPlanes, ranges);
+  const pliron::SpacingList list =
+      pliron::scanDefaultRanges(s, pliron::kDefaultPlanes, ranges, stoppedAtBudget);
   return pliron::formsOf(list);
 }
 
@@ -111,8 +113,9 @@ int runKest(const std::filesystem::path& folder, std::ostream& err) {
       err << "kest: PLIRON.INP: " << why << '\n';
       return 1;
     }
-    bool usable = false;
-    const std::vector<pliron::Form> forms = rankForms(input, usable);
+    bool usable = false, stoppedAtBudget = false;
+    pliron::ScanRanges r;
+    const std::vector<pliron::Form> forms = rankForms(input, usable, r, stoppedAtBudget);
     if (!usable) {
       err << "kest: PLIRON.INP: the cell has no volume\n";
       return 1;
@@ -120,6 +123,11 @@ int runKest(const std::filesystem::path& folder, std::ostream& err) {
     std::ofstream out = textio::files::openWrite("pli_face.lst", 0, folder);
     writeFaceList(out, forms);
     textio::files::closeWritten(out, "pli_face.lst", 0);
+    if (stoppedAtBudget) {
+      err << "kest: pli_face.lst: " << pliron::budgetStopText() << " (h " << r.IHMIN << ".."
+          << r.IHMAX << ", k " << r.IKMIN << ".." << r.IKMAX << ", l " << r.ILMIN << ".."
+          << r.ILMAX << ")\n";
+    }
     return 0;
   } catch (const textio::FileError& e) {
     err << "kest: " << e.error() << ": " << e.file() << '\n';

@@ -39,7 +39,10 @@ ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::st
 // scan ranges, widened as the planes require, and the default number of
 // planes) under the input's conditions.
 // Empty when the cell has no volume; `usable` tells that case apart.
-std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable);
+// `stoppedAtBudget` tells that the scan stopped at its budget, so that
+// planes outside `ranges`, the ranges scanned, may be missing.
+std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable,
+                                    pliron::ScanRanges& ranges, bool& stoppedAtBudget);
 
 // The mark that ends the line of a plane that shares the spacing of the
 // form line before it. vorfax keeps such a plane only when the symmetry of
@@ -58,7 +61,8 @@ extern const textio::Usage kUsage;
 
 // The whole run in `folder`: 0 when the list was written or the group is
 // not handled, 1 when PLIRON.INP cannot be read or its cell has no volume
-// (a message goes to `err`). Nothing is written to standard output.
+// (a message goes to `err`). A list whose scan stopped at its budget is
+// written, and `err` says so. Nothing is written to standard output.
 int runKest(const std::filesystem::path& folder, std::ostream& err);
 
 }  // namespace kest
