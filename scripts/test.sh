@@ -9,6 +9,9 @@
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of build jobs and of tests run at
 # once (default: the number of processors); CTEST_PARALLEL_LEVEL, when set,
 # the number of tests alone.
+# CMAKE_GENERATOR chooses CMake's build tool for a build folder not yet
+# configured (default Unix Makefiles; CI builds the sanitizer build with
+# CMAKE_GENERATOR=Ninja, so that both generators stay in use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
