@@ -2,7 +2,8 @@
 // HABSYM.LST and HABSYM2.LST and the BFDH list pli_face.lst (the input's
 // parts, cut at NUL bytes, in the order haten.dat, HABSYM.LST, pli_face.lst,
 // choice, HABSYM2.LST). The choice part's first byte picks ASEM or BFDH,
-// "Use Dummy", the cell, the verbose listings and "Use HABSYM2.LST". The
+// "Use Dummy", the cell, the verbose listings, "Use HABSYM2.LST" and
+// whether the symmetry files are there at all (bit 32 leaves both out). The
 // command ends with one of its result codes or the fatal file error of a
 // face file that does not read; it never crashes or hangs.
 //
@@ -56,13 +57,17 @@ int runShape(unsigned choice, bool verbose) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto p = fuzz::parts(fuzz::text(data, size), 5);
-  fuzz::lay({{"haten.dat", p[0]},
-             {"HABSYM.LST", p[1]},
-             {"pli_face.lst", p[2]},
-             {"HABSYM2.LST", p[4]}});
+  const unsigned choice = p[3].empty() ? 0u : static_cast<unsigned char>(p[3][0]);
+  if (choice & 32u) {
+    fuzz::lay({{"haten.dat", p[0]}, {"pli_face.lst", p[2]}});
+  } else {
+    fuzz::lay({{"haten.dat", p[0]},
+               {"HABSYM.LST", p[1]},
+               {"pli_face.lst", p[2]},
+               {"HABSYM2.LST", p[4]}});
+  }
   // The command works in the current folder.
   const fuzz::InFolder inScratch(fuzz::scratch());
-  const unsigned choice = p[3].empty() ? 0u : static_cast<unsigned char>(p[3][0]);
   const int planes = runShape(choice, false);
   if ((choice & 8u) && planes <= kVerbosePlanes) runShape(choice, true);
   return 0;

@@ -7,12 +7,18 @@
 #   bash scripts/fuzz-coverage.sh [CORPUS_ROOT]
 #
 # CORPUS_ROOT holds one folder per target (default fuzz/corpus, the seeds;
-# build-fuzz/corpus holds what the last scripts/fuzz.sh run kept).
+# build-fuzz/corpus holds what the last scripts/fuzz.sh run kept). Inputs
+# are replayed at the length the fuzz runs read (scripts/fuzz-options.sh);
+# the longer ones are counted. llvm-cov's warnings (a target without
+# coverage data, a profile that does not match) are shown.
+# CMAKE_BUILD_PARALLEL_LEVEL sets the number of build jobs (default: the
+# number of processors).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 corpora=$(cd "${1:-fuzz/corpus}" && pwd)
 build=$root/build-cov
+. "$root/scripts/fuzz-options.sh"
 profdata=llvm-profdata-14
 cov=llvm-cov-14
 
@@ -21,7 +27,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
-cmake --build "$build" --target fuzz_all -j "$(nproc)" >/dev/null
+cmake --build "$build" --target fuzz_all -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 export ASAN_OPTIONS=detect_leaks=0
 # Every target's code is counted for every target, so that a folder's lines
@@ -32,12 +38,19 @@ for seeds in "$corpora"/*/; do
   target=$(basename "$seeds")
   [ -x "$build/fuzz-bin/$target" ] || continue
   rm -f "$build/$target".*.profraw
-  LLVM_PROFILE_FILE="$build/$target.%p.profraw" \
-    "$build/fuzz-bin/$target" -runs=0 -max_len=4096 "$seeds" >/dev/null 2>&1
+  log=$build/$target.replay.log
+  if ! LLVM_PROFILE_FILE="$build/$target.%p.profraw" \
+      "$build/fuzz-bin/$target" -runs=0 -max_len="$fuzz_max_len" "$seeds" >"$log" 2>&1; then
+    echo "fuzz-coverage: $target: the replay failed - see $log" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
   "$profdata" merge -sparse "$build/$target".*.profraw -o "$build/$target.profdata"
+  long=$(find "$seeds" -type f -size +"$fuzz_max_len"c | wc -l)
   echo "== $target ($(ls "$seeds" | wc -l) inputs): lines reached per folder"
+  [ "$long" -eq 0 ] || echo "  ($long inputs longer than $fuzz_max_len bytes, replayed cut to that length as the fuzz runs read them)"
   "$cov" export -summary-only "${objects[@]}" \
-      -instr-profile="$build/$target.profdata" 2>/dev/null | python3 -c '
+      -instr-profile="$build/$target.profdata" | python3 -c '
 import json, sys
 src = sys.argv[1] + "/src/"
 folders = {}

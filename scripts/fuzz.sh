@@ -17,6 +17,7 @@ cd "$root"
 runs=${1:-200000}
 seconds=${2:-25}
 build=$root/build-fuzz
+. "$root/scripts/fuzz-options.sh"
 
 bash scripts/install-deps.sh fuzz
 
@@ -47,7 +48,7 @@ for seeds in "$root"/fuzz/corpus/*/; do
   cp "$seeds"* "$work"/
   log=$build/$target.log
   if "$build/fuzz-bin/$target" -runs="$runs" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 ${flags[$target]:-} \
+      -rss_limit_mb=2048 -max_len="$fuzz_max_len" -print_final_stats=1 ${flags[$target]:-} \
       -artifact_prefix="$findings/$target-" "$work" >"$log" 2>&1; then
     done_runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     echo "fuzz: $target: $done_runs inputs, nothing found"

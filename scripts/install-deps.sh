@@ -4,8 +4,9 @@
 #
 #   bash scripts/install-deps.sh build   what building the programs needs
 #   bash scripts/install-deps.sh pack    what scripts/pack_cell.py needs
-#   bash scripts/install-deps.sh test    build and pack, and what the tests and
-#                                        the benchmark programs need
+#   bash scripts/install-deps.sh test    build and pack, and what the tests, the
+#                                        benchmark programs and CI's Ninja build
+#                                        need
 #   bash scripts/install-deps.sh fuzz    test, and clang with libFuzzer for the
 #                                        fuzz targets of the readers
 #
@@ -25,12 +26,14 @@ pack  python3-gemmi
 test  libgtest-dev
 test  libbenchmark-dev
 test  qhull-bin
+test  ninja-build
 fuzz  clang
 fuzz  libclang-rt-14-dev
 fuzz  llvm
 LIST
 }
-# libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes, llvm the
+# ninja-build is the second build tool that CI builds with (scripts/test.sh
+# under CMAKE_GENERATOR=Ninja); libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes, llvm the
 # llvm-symbolizer that puts source lines into sanitizer reports.
 
 want=${1:-test}

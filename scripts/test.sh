@@ -9,6 +9,10 @@
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of build jobs and of tests run at
 # once (default: the number of processors); CTEST_PARALLEL_LEVEL, when set,
 # the number of tests alone.
+# CMAKE_GENERATOR, when set, chooses CMake's build tool (Unix Makefiles
+# otherwise, or what the build folder was made with); a build folder made
+# with another one is configured afresh. CI builds the sanitizer build with
+# CMAKE_GENERATOR=Ninja, so that both generators stay in use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +28,10 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+if [ -n "${CMAKE_GENERATOR:-}" ] && [ -f "$build/CMakeCache.txt" ] &&
+    ! grep -qx "CMAKE_GENERATOR:INTERNAL=$CMAKE_GENERATOR" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 cmake -S . -B "$build" "${config[@]}" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 

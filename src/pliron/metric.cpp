@@ -10,50 +10,19 @@ namespace pliron {
 
 namespace {
 
-// The three angles of the cell in radians.
-struct Radians {
-  float alpha, beta, gamma;
-};
-
-Radians radiansOf(const Cell& c) {
-  return {c.alpha * kDegToRad, c.beta * kDegToRad, c.gamma * kDegToRad};
+// The cell with its angles turned into radians by pliron's factor.
+crystal::metric::RadianCell radiansOf(const Cell& c) {
+  return {c.a, c.b, c.c, c.alpha * kDegToRad, c.beta * kDegToRad, c.gamma * kDegToRad};
 }
 
 }  // namespace
 
-float cellVolume(const Cell& c) {
-  const Radians r = radiansOf(c);
-  const float half = (r.alpha + r.beta + r.gamma) / 2.0f;
-  const float diffA = half - r.alpha, diffB = half - r.beta, diffG = half - r.gamma;
-  float p = std::sin(half);
-  p = p * std::sin(diffA);
-  p = p * std::sin(diffB);
-  p = p * std::sin(diffG);
-  return std::sqrt(p) * ((c.a + c.a) * c.b * c.c);
-}
+float cellVolume(const Cell& c) { return crystal::metric::halfSumVolume(radiansOf(c)); }
 
 void setup(Session& s) {
-  const Cell& c = s.cell;
-  const Radians r = radiansOf(c);
-  const float alphaR = r.alpha, betaR = r.beta, gammaR = r.gamma;
-
-  const float sinA = std::sin(alphaR), sinB = std::sin(betaR), sinG = std::sin(gammaR);
-  const float cosA = std::cos(alphaR), cosB = std::cos(betaR), cosG = std::cos(gammaR);
-
-  const float volume = cellVolume(c);
-
-  // Reciprocal cell.
-  const float aStar = c.b * c.c * sinA / volume;
-  const float bStar = c.c * c.a * sinB / volume;
-  const float cStar = c.a * c.b * sinG / volume;
-  const float cosAStar = (cosB * cosG - cosA) / (sinB * sinG);
-  const float cosBStar = (cosG * cosA - cosB) / (sinG * sinA);
-  const float cosGStar = (cosA * cosB - cosG) / (sinA * sinB);
-
-  s.tend = {c.a * c.a, c.b * c.b, c.c * c.c, c.a * c.c * cosB, c.b * c.c * cosA,
-            c.a * c.b * cosG};
-  s.tenr = {aStar * aStar, bStar * bStar, cStar * cStar, aStar * cStar * cosBStar,
-            bStar * cStar * cosAStar, aStar * bStar * cosGStar};
+  const crystal::metric::PlaneMetrics g = crystal::metric::planeMetrics(radiansOf(s.cell));
+  s.tend = g.direct;
+  s.tenr = g.reciprocal;
 }
 
 void MODQ(const Session& s, float h, float k, float l, float mode, float& q) {

@@ -10,6 +10,7 @@
 
 #include "context/file_units.h"
 #include "context/services.h"
+#include "crystal/metric/bfdh_list.h"
 #include "shape/viewer_files.h"
 #include "pending_file.h"
 #include "shape/symmetry.h"
@@ -30,10 +31,6 @@ bool fitsFaceRecord(const Miller& hkl) {
   }
   return true;
 }
-
-// kest ends the line of a plane that shares the spacing of the form line
-// before it with this mark.
-constexpr std::string_view kSameSpacingMark = "same spacing";
 
 // One plane of pli_face.lst.
 struct ListedPlane {
@@ -86,7 +83,7 @@ std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
                                               "again"}));
       return std::nullopt;
     }
-    planes.push_back({hkl, text.ends_with(kSameSpacingMark)});
+    planes.push_back({hkl, text.ends_with(crystal::bfdh_list::kSameSpacingMark)});
   }
   return planes;
 }

@@ -12,13 +12,14 @@
 
 #include <istream>
 
+#include "crystal/metric/bfdh_list.h"
 #include "context/vorfax_state.h"
 #include "shape/shape_state.h"
 
 namespace shape {
 
 inline constexpr const char* kFaceFile = "haten.dat";
-inline constexpr const char* kBfdhList = "pli_face.lst";
+inline constexpr const char* kBfdhList = crystal::bfdh_list::kFileName;
 
 // The label of a plane read from the face file: h, k, l written "(3I2)"
 // when |h| < 10, else six blanks.

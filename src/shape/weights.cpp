@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "crystal/metric/plane_metric.h"
 #include "shape/sorts.h"
 
 namespace shape {
@@ -18,20 +19,15 @@ void listWeights(shell::Vorfax& vx, const PlaneList& p, int i) {
 
 }  // namespace
 
+// The volume of the cosines (VCEL) and this sum in its own order, not the
+// plane metric's MODQ: either would move the spacings that the run log lists.
 float DSPACE(const crystal::Cell& CELL, int h, int k, int l) {
-  const float a = CELL[0], b = CELL[1], c = CELL[2];
-  const float alpha = CELL[3] / crystal::CNVRT;
-  const float beta = CELL[4] / crystal::CNVRT;
-  const float gamma = CELL[5] / crystal::CNVRT;
-  const float CA = std::cos(alpha), CB = std::cos(beta), CC = std::cos(gamma);
-  const float SA = std::sin(alpha), SB = std::sin(beta), SC = std::sin(gamma);
-  const float V = crystal::VCEL(CELL);
-  const float AS = b * c * SA / V;
-  const float BS = a * c * SB / V;
-  const float CS = a * b * SC / V;
-  const float CALS = (CB * CC - CA) / (SB * SC);
-  const float CBES = (CA * CC - CB) / (SA * SC);
-  const float CGAS = (CA * CB - CC) / (SA * SB);
+  const crystal::metric::ReciprocalCell r = crystal::metric::reciprocalCell(
+      {CELL[0], CELL[1], CELL[2], CELL[3] / crystal::CNVRT, CELL[4] / crystal::CNVRT,
+       CELL[5] / crystal::CNVRT},
+      crystal::VCEL(CELL));
+  const float AS = r.aStar, BS = r.bStar, CS = r.cStar;
+  const float CALS = r.cosAlphaStar, CBES = r.cosBetaStar, CGAS = r.cosGammaStar;
   const float H = static_cast<float>(h), K = static_cast<float>(k), L = static_cast<float>(l);
   const float S = H * H * (AS * AS) + K * K * (BS * BS) + L * L * (CS * CS) +
                   2.0f * H * K * AS * BS * CGAS + 2.0f * H * L * AS * CS * CBES +

@@ -42,20 +42,9 @@ int showDialog(Vorfax& vx, PlaneFields& f) {
 }  // namespace
 
 Metric reciprocalMetric(const Cell& cell) {
-  const float a = cell[0], b = cell[1], c = cell[2];
-  const float al = cell[3] / CNVRT, be = cell[4] / CNVRT, ga = cell[5] / CNVRT;
-  const float S = (al + be + ga) / 2.0f;
-  const float V = 2.0f * a * b * c *
-                  std::sqrt(std::sin(S) * std::sin(S - al) * std::sin(S - be) * std::sin(S - ga));
-  const float sa = std::sin(al), sb = std::sin(be), sg = std::sin(ga);
-  const float ca = std::cos(al), cb = std::cos(be), cg = std::cos(ga);
-  const float as = b * c * sa / V;
-  const float bs = c * a * sb / V;
-  const float cs = a * b * sg / V;
-  const float cas = (cb * cg - ca) / (sb * sg);
-  const float cbs = (cg * ca - cb) / (sg * sa);
-  const float cgs = (ca * cb - cg) / (sa * sb);
-  return {as * as, bs * bs, cs * cs, as * cs * cbs, bs * cs * cas, as * bs * cgs};
+  return crystal::metric::planeMetrics({cell[0], cell[1], cell[2], cell[3] / CNVRT,
+                                        cell[4] / CNVRT, cell[5] / CNVRT})
+      .reciprocal;
 }
 
 float planeAngle(const Metric& g, const PlaneIndices& p1, const PlaneIndices& p2) {

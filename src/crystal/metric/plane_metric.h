@@ -20,6 +20,37 @@ struct PlaneMetrics {
   Metric direct{};
 };
 
+// A cell with its angles in radians. vorfax turns degrees into radians by
+// dividing by 57.29578, pliron by multiplying by 0.01745328; the two differ
+// in the last bits, so each program converts its cell before it calls the
+// routines below.
+struct RadianCell {
+  float a, b, c;
+  float alpha, beta, gamma;
+};
+
+// The cell volume from the half-sum s = (α + β + γ) / 2 of the angles:
+// sqrt(sin s · sin(s − α) · sin(s − β) · sin(s − γ)) · (2a·b·c), the four
+// sines multiplied left to right in single precision. Not a number for
+// angles that close no cell.
+float halfSumVolume(const RadianCell& cell);
+
+// The reciprocal cell: the edges a* = b·c·sin α / V, b* = c·a·sin β / V,
+// c* = a·b·sin γ / V and the cosines of the reciprocal angles
+// cos α* = (cos β·cos γ − cos α) / (sin β·sin γ) and its cyclic
+// companions, in single precision. The volume V is the caller's: its two
+// forms (halfSumVolume, and the one of the cosines that the crystal shape
+// uses) differ in the last bits.
+struct ReciprocalCell {
+  float aStar, bStar, cStar;
+  float cosAlphaStar, cosBetaStar, cosGammaStar;
+};
+ReciprocalCell reciprocalCell(const RadianCell& cell, float volume);
+
+// Both metric records of a cell, the reciprocal one from reciprocalCell with
+// the halfSumVolume.
+PlaneMetrics planeMetrics(const RadianCell& cell);
+
 // Q = (h²·g1 + k²·g2 + l²·g3) + (2kl·g5 + 2lh·g4 + 2hk·g6), each bracket
 // summed left to right in single precision. The switch f selects the
 // reciprocal metric when it is exactly 1.0 (a plane: Q = 1/d²), the direct

@@ -215,6 +215,8 @@ Matrix structureNormals(const std::string& job) {
   double wave = 0, a = 0, b = 0, c = 0, al = 0, be = 0, ga = 0;
   if (!(values >> wave >> a >> b >> c >> al >> be >> ga) || a <= 0 || b <= 0 || c <= 0)
     return unitMatrix;
+  // Double precision and the full pi, where crystal's MATL works in single
+  // precision with 57.29578: not the same matrix, so the fit keeps this one.
   const double rad = 3.14159265358979 / 180.0;
   const double ca = std::cos(al * rad), sa = std::sin(al * rad), cb = std::cos(be * rad),
                cg = std::cos(ga * rad);

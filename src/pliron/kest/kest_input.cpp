@@ -6,9 +6,12 @@
 #include <sstream>
 
 #include "absences.h"
+#include "crystal/metric/bfdh_list.h"
 #include "textio.h"
 
 namespace kest {
+
+namespace bfdh_list = crystal::bfdh_list;
 
 namespace {
 
@@ -82,11 +85,12 @@ std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable,
 
 void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms) {
   for (const pliron::Form& f : forms) {
-    textio::fmt::put(out, "\n", "(3I4)", f.h, f.k, f.l);
+    textio::fmt::put(out, "\n", bfdh_list::kFormLine, f.h, f.k, f.l);
     // The form line is the form's last plane; the others follow it.
     for (std::size_t i = 0; i + 1 < f.planes.size(); ++i) {
       const pliron::Plane& p = f.planes[i];
-      textio::fmt::put(out, "\n", "(3I4,2X,A)", p.h, p.k, p.l, kSameSpacingMark);
+      textio::fmt::put(out, "\n", bfdh_list::kSameSpacingLine, p.h, p.k, p.l,
+                       bfdh_list::kSameSpacingMark);
     }
   }
   out << '\n';
@@ -120,12 +124,12 @@ int runKest(const std::filesystem::path& folder, std::ostream& err) {
       err << "kest: PLIRON.INP: the cell has no volume\n";
       return 1;
     }
-    std::ofstream out = textio::files::openWrite("pli_face.lst", 0, folder);
+    std::ofstream out = textio::files::openWrite(bfdh_list::kFileName, 0, folder);
     writeFaceList(out, forms);
-    textio::files::closeWritten(out, "pli_face.lst", 0);
+    textio::files::closeWritten(out, bfdh_list::kFileName, 0);
     if (stoppedAtBudget) {
-      err << "kest: pli_face.lst: " << pliron::budgetStopText() << " (h " << r.IHMIN << ".."
-          << r.IHMAX << ", k " << r.IKMIN << ".." << r.IKMAX << ", l " << r.ILMIN << ".."
+      err << "kest: " << bfdh_list::kFileName << ": " << pliron::budgetStopText() << " (h "
+          << r.IHMIN << ".." << r.IHMAX << ", k " << r.IKMIN << ".." << r.IKMAX << ", l " << r.ILMIN << ".."
           << r.ILMAX << ")\n";
     }
     return 0;

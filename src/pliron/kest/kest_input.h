@@ -44,15 +44,10 @@ ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::st
 std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable,
                                     pliron::ScanRanges& ranges, bool& stoppedAtBudget);
 
-// The mark that ends the line of a plane that shares the spacing of the
-// form line before it. vorfax keeps such a plane only when the symmetry of
-// the planes before it does not give it; a reader of h k l alone takes it
-// as one more plane.
-inline constexpr const char* kSameSpacingMark = "same spacing";
-
-// pli_face.lst: for each form "(3I4)" h k l of its form line, then "(3I4)"
-// h k l and the mark of each other plane of the form in list order; an
-// empty line ends the list; LF ends each line.
+// pli_face.lst (crystal/metric/bfdh_list.h): for each form its form line,
+// then each other plane of the form, marked "same spacing", in list order;
+// an empty line ends the list; LF ends each line. vorfax keeps a marked
+// plane only when the symmetry of the planes before it does not give it.
 void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms);
 
 // The usage that -h and --help show and that an argument, which kest does not
