@@ -48,7 +48,9 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName,
 // as the run will read them, before the command deletes or writes anything:
 // stops with the box and code of loadBlockFile at the first one the run
 // would refuse as unusable, so that the results of the earlier analysis
-// stay. A block that is missing, cut short or of another cell ends the
+// stay. Without "Use block_s", blocks that slabcomposer did not finish
+// replacing (its journal present, crystal/block_exchange.h) are refused
+// with a box that says to run it again. A block that is missing, cut short or of another cell ends the
 // check without a stop: the run meets it and tells it as before. Fills
 // run.atoms; writes no file.
 Step checkBlocks(FaceRun& run);
