@@ -5,6 +5,7 @@
 #include <string>
 
 #include "context/services.h"
+#include "crystal/block_exchange.h"
 #include "crystal/cell.h"
 #include "crystal/cellcompare.h"
 #include "crystal/lines.h"
@@ -212,6 +213,15 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
 }
 
 Step checkBlocks(FaceRun& run) {
+  // slabcomposer's journal: a replacement of the blocks that did not finish
+  // may have left blocks of two runs side by side.
+  if (!run.useBlockS() && textio::files::exists(crystal::kUnfinishedBlocksMark)) {
+    return run.stop(kStoppedWithMessage,
+                    shell::joinLines({"slabcomposer stopped while it replaced the block files: "
+                                      "they may be of two different runs",
+                                      "Run slabcomposer again in the job folder: it puts the "
+                                      "earlier blocks back, or makes new ones"}));
+  }
   for (Block block : {Block::A, Block::B, Block::C}) {
     // With "Use block_s" every block is a copy of block_s.ins: read once.
     const std::string_view file = run.useBlockS() ? "block_s.ins" : blockFileName(block);

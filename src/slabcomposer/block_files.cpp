@@ -1,5 +1,7 @@
 #include "block_files.h"
 
+#include <limits>
+
 #include "textio.h"
 
 namespace slabcomposer {
@@ -32,16 +34,38 @@ const FaceInfo& faceInfo(Face face) { return kFaces[static_cast<int>(face)]; }
 
 namespace {
 constexpr std::string_view kCellLayout = "(A13,3F10.4,3F10.3)";
-constexpr std::string_view kEdgeLayout = "(F10.4)";  // one edge as the cell line writes it
+// One value as the cell line and the atom lines write it.
+constexpr std::string_view kEdgeLayout = "(F10.4)";
+constexpr std::string_view kAngleLayout = "(F10.3)";
+constexpr std::string_view kCoordinateLayout = "(F10.5)";
+constexpr std::string_view kMoleculeLayout = "(I6)";
+
+template <typename T>
+std::string fieldText(std::string_view layout, T value) {
+  return textio::fmt::line(layout, value);
+}
+
+float asWritten(std::string_view layout, float value) {
+  const std::string text = fieldText(layout, value);
+  float back = 0.0f;
+  if (text.front() != ' ' || textio::readFree(text, {&back}) != textio::ReadStatus::Ok)
+    return std::numeric_limits<float>::quiet_NaN();
+  return back;
+}
 }  // namespace
 
 void writeCellLine(std::ostream& os, const Cell& A) {
   textio::fmt::put(os, kEol, kCellLayout, "CELL 0.71069 ", A[0], A[1], A[2], A[3], A[4], A[5]);
 }
 
-bool edgeFitsCellLine(float edge) {
-  // A full field would run into the number before it.
-  return textio::fmt::line(kEdgeLayout, edge).front() == ' ';
+float cellValueAsWritten(const Cell& A, int i) {
+  return asWritten(i < 3 ? kEdgeLayout : kAngleLayout, A[static_cast<std::size_t>(i)]);
+}
+
+float coordinateAsWritten(float x) { return asWritten(kCoordinateLayout, x); }
+
+bool moleculeNumberFits(std::int64_t number) {
+  return fieldText(kMoleculeLayout, number).front() == ' ';
 }
 
 void writeFaceHeader(std::ostream& os, Face face, std::string_view remark,

@@ -71,10 +71,18 @@ void writeNcubeHeader(std::ostream& os, const BlockCounts& n, int LATM, const Ce
 // "CELL 0.71069 " and the six cell values; also the cell line of the layer files.
 void writeCellLine(std::ostream& os, const Cell& A);
 
-// Whether a cell edge fits its field of the cell line (F10.4) with a blank
-// before it: at most 9999.9999. A longer one would run into the number
-// before it or be written as asterisks, and no reader would take it back.
-bool edgeFitsCellLine(float edge);
+// A value as a block file writes it and a reader takes it back: the text of
+// its field read as a number. NaN when the field holds no number of its own:
+// asterisks (too wide), an infinity, or a full field, which would run into
+// the number before it. `i` of the cell line (F10.4 edges, F10.3 angles);
+// an atom coordinate (F10.5).
+float cellValueAsWritten(const Cell& A, int i);
+float coordinateAsWritten(float x);
+
+// Whether a molecule number fits its field of the atom line (I6) with a
+// blank before it: at most 99999. A larger one would run into " 11. .05"
+// and the line would read back without it.
+bool moleculeNumberFits(std::int64_t number);
 
 // The atoms of one cell, each moved by the translation (T1, T2, T3) and
 // numbered (NCELL - 1) * NFRAG + fragment number.

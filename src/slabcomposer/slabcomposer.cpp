@@ -18,17 +18,32 @@ const textio::Usage kUsage{
     "                       bl_011.ins, bl_111.ins\n"
     "  slabcomposer VORFAX  writes the blocks with fixed face blocks, no layer files\n"};
 
+namespace {
+
+// Every file a run may write: the leftovers of each are removed.
+const std::vector<std::string_view> kOutputs = {
+    "ncube_block.ins", "block_a.ins",  "block_b.ins", "block_c.ins", "block_a2.ins", "block_b2.ins",
+    "block_c2.ins",    "bl_110.ins",   "bl_101.ins",  "bl_011.ins",  "bl_111.ins"};
+
+}  // namespace
+
 int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
-        std::ostream& out, std::ostream& err) {
+        std::ostream& out, std::ostream& err, const Rename& rename) {
   // A help option shows the usage, whatever else the line holds; an
   // argument that selects no mode is refused before any file is written.
   if (textio::asksForHelp(args)) return textio::showUsage(kUsage, out);
   const bool reduced = isReducedMode(args);
   if (!reduced && !args.empty()) return textio::refuseArgument(kUsage, args.front(), err);
   try {
+    const FolderLock lock(dir);
+    if (lock.busy())
+      throw Refusal("Another slabcomposer run is at work in this folder: start this one when it "
+                    "has ended");
+    if (recoverEarlierRun(dir, kOutputs, rename))
+      out << " The last run stopped while it replaced its files: the earlier files are back\n";
     const PackedCell cell = readPackedCell(dir, out);
     // The blocks and layers of this run replace the earlier ones together.
-    FileSet files(dir);
+    FileSet files(dir, rename);
     buildBlocks(cell, reduced, files, out);
     if (!reduced && !cell.INFRAG) extractLayers(cell.A, files, out);
     files.commit();

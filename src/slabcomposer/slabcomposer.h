@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "command_line.h"
+#include "file_set.h"
 
 namespace slabcomposer {
 
 // Exit statuses.
 constexpr int kExitOk = 0;
-constexpr int kExitRefused = 1;    // an input that cannot be sized or held, an unknown argument
+constexpr int kExitRefused = 1;    // an input that cannot be sized or held, an unknown
+                                   // argument, another run at work in the folder
 constexpr int kExitFileError = 2;  // a missing or unreadable file
 
 // The command line: no arguments for the full mode, the word VORFAX for the
@@ -25,8 +27,11 @@ extern const textio::Usage kUsage;
 // One run in folder `dir` with the program's arguments (without the program
 // name). Console lines go to `out`, error messages to `err`; returns the exit
 // status. The files of the run replace the earlier ones only once all of
-// them are written: a run that stops early leaves every earlier file.
+// them are written: a run that stops early leaves every earlier file. First
+// the run puts back the earlier files of a run that was killed while it
+// replaced them, with a console line, and removes what such runs left
+// (file_set.h). `rename` puts each file in place.
 int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
-        std::ostream& out, std::ostream& err);
+        std::ostream& out, std::ostream& err, const Rename& rename = systemRename);
 
 }  // namespace slabcomposer

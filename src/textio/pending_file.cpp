@@ -64,6 +64,32 @@ void removeTemporaries() noexcept {
 
 namespace {
 
+constexpr std::string_view kPartMark = ".part-";
+constexpr std::size_t kSuffixLength = 6;
+
+// The start of the name of every temporary of the file `leaf`.
+std::string temporaryStem(const std::string& leaf) { return "." + leaf + std::string(kPartMark); }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isSuffixChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+bool pending::isTemporaryOf(std::string_view leaf, std::string_view name) {
+  const std::string stem = temporaryStem(std::string(name));
+  if (leaf.size() != stem.size() + kSuffixLength) return false;
+  for (std::size_t i = 0; i < stem.size(); ++i)
+    if (lower(leaf[i]) != lower(stem[i])) return false;
+  for (std::size_t i = stem.size(); i < leaf.size(); ++i)
+    if (!isSuffixChar(leaf[i])) return false;
+  return true;
+}
+
+namespace {
+
 // Six letters or digits that make the temporary's name hard to guess.
 std::string randomSuffix() {
   static constexpr char kAlphabet[] =
@@ -71,7 +97,7 @@ std::string randomSuffix() {
   thread_local std::mt19937_64 generator{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
                                          static_cast<std::uint64_t>(::getpid())};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-  std::string suffix(6, ' ');
+  std::string suffix(kSuffixLength, ' ');
   for (char& c : suffix) c = kAlphabet[pick(generator)];
   return suffix;
 }
@@ -123,7 +149,7 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir,
   }
   const mode_t kept = static_cast<mode_t>(status.permissions() & fs::perms::all);
 
-  const std::string stem = "." + target_.filename().string() + ".part-";
+  const std::string stem = temporaryStem(target_.filename().string());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const fs::path candidate = target_.parent_path() / (stem + randomSuffix());
     const std::string text = candidate.string();
@@ -188,6 +214,15 @@ void PendingFile::commit() {
   std::error_code ec;
   fs::rename(temp_, target_, ec);
   if (ec) throw FileError(ec.message(), name_, unit_);
+  pending::unlist(slot_);
+  slot_ = -1;
+  temp_.clear();
+}
+
+void PendingFile::release() noexcept {
+  if (out_.is_open()) out_.close();
+  direct_ = false;
+  if (temp_.empty()) return;
   pending::unlist(slot_);
   slot_ = -1;
   temp_.clear();

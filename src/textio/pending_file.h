@@ -69,6 +69,14 @@ class PendingFile {
   // Closes and removes the temporary; the earlier file stays.
   void discard() noexcept;
 
+  // For a caller that puts the file in place itself (a set of files
+  // replaced under a journal): the file replaced and its temporary (empty
+  // when nothing is pending or the file is written in place), and release(),
+  // which forgets a temporary that the caller has renamed.
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temporary() const { return temp_; }
+  void release() noexcept;
+
  private:
   void openDirect(const std::filesystem::path& path, const std::string& shown);
 
@@ -91,6 +99,10 @@ inline constexpr std::size_t kPathRoom = 4096;
 // Unlinks every temporary listed in the registry. Async-signal-safe: only
 // lock-free atomics and unlink(2).
 void removeTemporaries() noexcept;
+
+// Whether `leaf` names a temporary of a file named `name` (in any case):
+// one that a run stopped by SIGKILL or a power cut leaves behind.
+bool isTemporaryOf(std::string_view leaf, std::string_view name);
 
 }  // namespace pending
 

@@ -120,6 +120,8 @@ TEST(VorfaxFaceRun, EachStopShowsOneBox) {
        "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\nFVAR\nHKLF 4\n",
        "Message: No atoms in block_a.ins"},
       {"a missing block", "block_b.ins", "", "Message: Run slabcomposer VORFAX in the job folder:"},
+      {"blocks whose replacement did not finish", ".slabcomposer-commit", "journal",
+       "Message: slabcomposer stopped while it replaced the block files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "crystal/block_exchange.h"
 #include "file_size_limit.h"
 #include "structure_reader.h"
 #include "test_support.h"
@@ -443,18 +444,133 @@ TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
   }
 }
 
-// The longest edge the cell line holds is written so that the blocks read
-// back with it; so is a file of exactly 6000 lines after FVAR.
+// A value that a block file cannot carry is refused before any file is
+// written, naming p1p.ins and, for an atom, its line; the earlier files stay
+// as they were. An atom counts where the face analysis meets it: moved by
+// each cell of block_a.ins, block_b.ins and block_c.ins, within the bound by
+// which that analysis refuses a block.
+TEST(GeneratedRun, ValuesTheBlocksCannotCarryAreRefusedAndTheEarlierFilesStay) {
+  const std::string good = "C1    1 0.1 0.2 0.3 11.0 0.05 0.0 1";
+  const auto far = [](const std::string& line, const std::string& block) {
+    return " Atom too far out in line " + line + " of p1p.ins: in " + block +
+           " its x, y and z must lie within 40 cells and 1000 A of the origin, or the face "
+           "analysis refuses the block\n";
+  };
+  const std::vector<std::string> earlierFiles = {"ncube_block.ins", "block_a.ins",
+                                                 "block_b.ins", "block_c.ins", "bl_111.ins"};
+  struct Case {
+    const char* what;
+    std::string cell;
+    std::vector<std::string> atoms;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string cubic = "CELL 0.71 10 10 10 90 90 90";
+  const std::vector<Case> cases = {
+      // Written as asterisks before, with status 0.
+      {"x = 1e30", cubic, {good, "C2    1 1e30 0.5 0.5 11.0 0.05 0.0 1"}, {}, far("6", "block_a.ins")},
+      {"z = -1e30 in the reduced mode", cubic, {good, "C2    1 0.5 0.5 -1e30 11.0 0.05 0.0 1"},
+       {"VORFAX"}, far("6", "block_a.ins")},
+      // Blocks that the face analysis refused, telling the user to run
+      // slabcomposer again.
+      {"x = 100.036", "CELL 0.71073 11.7207 6.3276 11.3916 90.000 94.273 90.000",
+       {good, "C2    1 100.036 0.5 0.5 11.0 0.05 0.0 1"}, {}, far("6", "block_a.ins")},
+      // y + 2 in the third cell along b: 1040 A out.
+      {"1040 A out along an edge of 400 A", "CELL 0.71 10 400 10 90 90 90",
+       {good, "C2    1 0.5 0.6 0.5 11.0 0.05 0.0 1"}, {"VORFAX"}, far("6", "block_a.ins")},
+      // The longest edge the cell line holds: y = 0.2 lies 2000 A out (and
+      // the second cell along b of block_b.ins would, whatever the atom).
+      {"the longest edge of the cell line", "CELL 0.71 8 9999.99 9 90 90 90", {good}, {},
+       far("5", "block_a.ins")},
+      // Within 40 cells in p1p.ins and in block_a.ins (one cell along a in
+      // the reduced mode), beyond them in the second and third cell along a
+      // of block_b.ins.
+      {"x = 39.5, two cells further in block b", cubic,
+       {good, "REM a remark", "C2    1 39.5 0.5 0.5 11.0 0.05 0.0 1"}, {"VORFAX"},
+       far("7", "block_b.ins")},
+      // The molecule numbers of 216 cells of 500 fragments need 6 digits.
+      {"fragment number too large", cubic, {good, "C2    1 0.5 0.5 0.5 11.0 0.05 0.0 500"}, {},
+       " Fragment number 500 in line 6 of p1p.ins is too large: the 216 cells of "
+       "ncube_block.ins would number their molecules beyond 99999\n"},
+      {"angle too wide for the cell line", "CELL 0.71 10 10 10 90 1e6 90", {good}, {},
+       " Cell angle beta in p1p.ins does not fit the block files: -9999.999 to 99999.999 "
+       "degrees\n"},
+      {"edge written as 0.0000", "CELL 0.71 10 0.00004 10 90 90 90", {good}, {},
+       " Cell edge b in p1p.ins is too short for the block files: at least 0.0001 angstrom\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeText(dir / "p1p.ins", packedCell(c.cell, c.atoms));
+    for (const std::string& name : earlierFiles) writeText(dir / name, "earlier " + name + "\n");
+    const auto r = runIn(dir.path(), c.args);
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+    std::set<std::string> expected(earlierFiles.begin(), earlierFiles.end());
+    expected.insert("p1p.ins");
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    for (const std::string& name : earlierFiles)
+      EXPECT_EQ(readText(dir / name), "earlier " + name + "\n") << name;
+  }
+}
+
+// The outermost atoms that the bound lets through: 40 cells, and 1000 A
+// along an edge of 25 A, where block_b.ins and block_c.ins (three cells
+// along a in the reduced mode) carry x + 2. Every atom of the three blocks
+// then passes the face analysis's own test; a hundred-thousandth further
+// out is refused; the bound applies to the value as the block file gives
+// it. Molecule numbers up to 99999 fit their field.
+TEST(GeneratedRun, AtomsAndNumbersAtTheBoundAreTaken) {
+  struct Case {
+    const char* x;
+    int fragment;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"38.0", 1, true},      {"38.00001", 1, false}, {"-40.0", 1, true},
+      {"-40.00001", 1, false}, {"0.5", 462, true},    {"0.5", 463, false},
+      // x + 2 = 40.0000038 is written 40.00000, and the analysis reads that.
+      {"38.000004", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + ", fragment " + std::to_string(c.fragment));
+    TempDir dir;
+    const std::string fragment = std::to_string(c.fragment);
+    writeText(dir / "p1p.ins",
+              packedCell("CELL 0.71 25 10 10 90 90 90",
+                         {"C1    1 0.1 0.2 0.3 11.0 0.05 0.0 " + fragment,
+                          std::string("C2    1 ") + c.x + " 0.5 0.5 11.0 0.05 0.0 " + fragment}));
+    const auto r = runIn(dir.path(), {"VORFAX"});
+    EXPECT_EQ(r.status, c.taken ? kExitOk : kExitRefused) << r.err;
+    if (!c.taken) continue;
+    for (const char* file : {"block_a.ins", "block_b.ins", "block_c.ins"}) {
+      const StructureFile block = readStructure(file, dir.path(), kRereadRules);
+      ASSERT_EQ(block.atoms.LATM(), 18u) << file;  // 9 cells of 2 atoms, every one read back
+      for (const auto& x : block.atoms.ATS)
+        EXPECT_TRUE(crystal::withinBounds(x, {block.A[0], block.A[1], block.A[2], 90, 90, 90}))
+            << file << ": " << x[0] << " " << x[1] << " " << x[2];
+    }
+    // The 216 cells of ncube_block.ins number up to 216 x 462 = 99792, read
+    // back from its field (99999 at the most).
+    const StructureFile ncube = readStructure("ncube_block.ins", dir.path(), kRereadRules);
+    EXPECT_EQ(ncube.NFRAG, 216 * c.fragment);
+  }
+}
+
+// The longest edge that the face analysis takes is written so that the
+// blocks read back with it; so is a file of exactly 6000 lines after FVAR.
+// (The reduced mode's blocks reach two cells out along b: 2 x 499.99 A. The
+// longest edge of the cell line, 9999.99 A, is refused: see above.)
 TEST(GeneratedRun, LongestEdgeAndLongestFileAreTaken) {
   TempDir dir;
   std::vector<std::string> lines(5999, "REM a remark");
-  lines.push_back(atomLine("C1", 0.5f, 0.5f, 0.5f, 1));
-  writeText(dir / "p1p.ins", packedCell("CELL 0.71 8 9999.99 9 90 90 90", lines));
+  lines.push_back(atomLine("C1", 0.5f, 0.0f, 0.5f, 1));
+  writeText(dir / "p1p.ins", packedCell("CELL 0.71 8 499.99 9 90 90 90", lines));
   const auto r = runIn(dir.path(), {"VORFAX"});
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* file : {"block_a.ins", "block_b.ins", "block_c.ins"}) {
     const StructureFile block = readStructure(file, dir.path(), kRereadRules);
-    EXPECT_NEAR(block.A[1], 9999.99f, 0.001f) << file;
+    EXPECT_NEAR(block.A[1], 499.99f, 0.001f) << file;
     EXPECT_FALSE(block.atoms.NCHEM.empty()) << file;
   }
 }

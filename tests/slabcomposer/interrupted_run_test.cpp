@@ -8,10 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "pending_file.h"
 #include "test_support.h"
 
 namespace slabcomposer {
@@ -20,6 +25,7 @@ namespace {
 using test::generatedAtoms;
 using test::packedCell;
 using test::readText;
+using test::RunResult;
 using test::TempDir;
 using test::writeText;
 namespace fs = std::filesystem;
@@ -125,6 +131,183 @@ TEST(InterruptedRun, AFileThatCannotBeWrittenLeavesTheEarlierSet) {
     EXPECT_EQ(r.out.find("Slabcomposer Exit"), std::string::npos) << r.out;
     expectEarlierSet(dir, blocked);
   }
+}
+
+// ---- the renames that put a run's files in place
+
+constexpr const char* kJournal = ".slabcomposer-commit";
+
+// A rename as the run does it, but for the one that `fails` picks: that one,
+// and with `andAfter` every one after it, fails with EIO.
+Rename failingRename(std::function<bool(const fs::path& from, const fs::path& to)> fails,
+                     bool andAfter = false) {
+  auto failed = std::make_shared<bool>(false);
+  return [=](const fs::path& from, const fs::path& to) {
+    if ((*failed && andAfter) || fails(from, to)) {
+      *failed = true;
+      return std::error_code(EIO, std::generic_category());
+    }
+    return systemRename(from, to);
+  };
+}
+
+// The rename that puts the new `name` in place; that moves the earlier one
+// aside when `aside`.
+std::function<bool(const fs::path&, const fs::path&)> renameOf(const std::string& name,
+                                                               bool aside) {
+  return [=](const fs::path& from, const fs::path& to) {
+    return aside ? from.filename() == name
+                 : to.filename() == name &&
+                       textio::pending::isTemporaryOf(from.filename().string(), name);
+  };
+}
+
+RunResult runWith(const TempDir& dir, const Rename& rename) {
+  std::ostringstream out, err;
+  const int status = run({}, dir.path(), out, err, rename);
+  return {status, out.str(), err.str()};
+}
+
+// A rename that fails part-way puts back what the renames before it did: the
+// earlier set stands whole, the new files and the journal are gone, and the
+// error names the file. A file that had no earlier version is gone again.
+TEST(InterruptedRun, ARenameThatFailsPartWayPutsTheEarlierSetBack) {
+  const struct {
+    const char* what;
+    std::string file;   // whose rename fails
+    bool aside;         // the earlier file moved aside, not the new one put in place
+    std::string fresh;  // an output without an earlier version, or ""
+  } cases[] = {
+      {"the first file", "ncube_block.ins", false, ""},
+      {"the third file", "block_b.ins", false, ""},
+      {"the third file's earlier version moved aside", "block_b.ins", true, ""},
+      {"bl_011.ins, six files before it", "bl_011.ins", false, "block_a.ins"},
+      {"the last file", "bl_111.ins", false, "bl_110.ins"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare(dir);
+    if (!c.fresh.empty()) fs::remove(dir / c.fresh);
+    const RunResult r = runWith(dir, failingRename(renameOf(c.file, c.aside)));
+    EXPECT_EQ(r.status, kExitFileError);
+    EXPECT_EQ(r.err, " Cannot put the new file in place (Input/output error); the earlier files "
+                     "stay: " + c.file + "\n");
+    EXPECT_EQ(r.out.find("Slabcomposer Exit"), std::string::npos) << r.out;
+    std::set<std::string> expected = kOutputs;
+    expected.insert("p1p.ins");
+    expected.erase(c.fresh);
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    for (const std::string& name : kOutputs) {
+      if (name == c.fresh) continue;
+      EXPECT_TRUE(readText(dir / name) == earlier(name)) << name << " replaced";
+    }
+  }
+}
+
+// A folder that a commit cut short left mixed: the next run puts the earlier
+// set back before it reads p1p.ins. Here that run then refuses its input, so
+// the folder shows what the recovery left: the earlier set whole, and no
+// journal, backup or temporary.
+void expectRecoveredBy(const TempDir& dir, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_TRUE(fs::exists(dir / kJournal));
+  writeText(dir / "p1p.ins", packedCell(test::kMonoclinicCell, {}));  // no atoms: refused
+  const RunResult r = test::runIn(dir.path());
+  EXPECT_EQ(r.status, kExitRefused) << r.err;
+  EXPECT_EQ(r.out, " The last run stopped while it replaced its files: the earlier files are back\n");
+  expectEarlierSet(dir, "");
+}
+
+// Whether the folder holds files of both runs.
+bool mixed(const TempDir& dir) {
+  int old = 0, fresh = 0;
+  for (const std::string& name : kOutputs) {
+    if (!fs::exists(dir / name)) continue;
+    (readText(dir / name) == earlier(name) ? old : fresh) += 1;
+  }
+  return old > 0 && fresh > 0;
+}
+
+// A run killed (SIGKILL, which no handler sees) between two renames leaves
+// the journal and a mixed folder; a run whose renames fail and whose undo
+// fails as well leaves the same. The next run undoes the commit.
+TEST(InterruptedRun, ACommitCutShortIsUndoneByTheNextRun) {
+  // The renames of a commit, 19 here: each earlier file aside and the new
+  // one in place (8 files), the new block_a2.ins, block_b2.ins and
+  // block_c2.ins in place. Killed after the first (ncube_block.ins is then
+  // missing), in the middle, and after the last (the journal not yet gone).
+  for (int after : {1, 4, 10, 19}) {
+    TempDir dir;
+    prepare(dir);
+    auto done = std::make_shared<int>(0);
+    const Rename killed = [=](const fs::path& from, const fs::path& to) {
+      const std::error_code ec = systemRename(from, to);
+      if (++*done == after) ::kill(::getpid(), SIGKILL);
+      return ec;
+    };
+    EXPECT_EXIT(runWith(dir, killed), ::testing::KilledBySignal(SIGKILL), "");
+    if (after == 4) {
+      EXPECT_TRUE(mixed(dir));  // two files new, the other six old
+    }
+    expectRecoveredBy(dir, "killed after rename " + std::to_string(after));
+  }
+  {
+    TempDir dir;
+    prepare(dir);
+    const RunResult r = runWith(dir, failingRename(renameOf("block_c.ins", false), true));
+    EXPECT_EQ(r.status, kExitFileError);
+    EXPECT_NE(r.err.find("until slabcomposer runs again"), std::string::npos) << r.err;
+    EXPECT_TRUE(mixed(dir));
+    expectRecoveredBy(dir, "an undo that fails");
+  }
+}
+
+// What runs stopped by SIGKILL or a power cut leave besides a journal (the
+// temporaries of files not yet in place, the backups of a commit that ended
+// between removing its journal and its backups) is removed by the next run,
+// whatever the case of the name; other hidden files stay. The run itself
+// writes and says what it always does.
+TEST(InterruptedRun, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
+  const std::set<std::string> leftovers = {
+      ".block_a.ins.part-Ab12Cd", ".BL_111.INS.part-xyz123", ".ncube_block.ins.earlier",
+      ".block_c2.ins.part-000000", "..slabcomposer-commit.part-q1w2e3"};
+  const std::set<std::string> kept = {".block_a.ins.part-Ab12Cde", "block_a.ins.part-Ab12Cd",
+                                      ".notes.part-Ab12Cd", ".p1p.ins.earlier",
+                                      ".block_a.ins.part-Ab 2Cd"};
+  TempDir dir;
+  writeText(dir / "p1p.ins", packedCell(test::kMonoclinicCell, generatedAtoms(4, 3)));
+  for (const std::string& name : leftovers) writeText(dir / name, "left\n");
+  for (const std::string& name : kept) writeText(dir / name, "kept\n");
+  const RunResult r = test::runIn(dir.path());
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, " Please Wait\n Slabcomposer Exit\n");
+  std::set<std::string> expected = kept;
+  expected.insert("p1p.ins");
+  expected.insert(kOutputs.begin(), kOutputs.end());
+  EXPECT_EQ(filesIn(dir.path()), expected);
+}
+
+// A run while another is at work in the folder (here: holds its lock) is
+// refused before it touches a file: it would take that run's commit for one
+// cut short, or its temporaries for leftovers.
+TEST(InterruptedRun, ASecondRunInTheSameFolderIsRefused) {
+  TempDir dir;
+  prepare(dir);
+  const fs::path left = dir / ".block_a.ins.part-Ab12Cd";  // the other run's temporary
+  writeText(left, "being written\n");
+  {
+    const FolderLock other(dir.path());
+    ASSERT_FALSE(other.busy());
+    const RunResult r = test::runIn(dir.path());
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.err, " Another slabcomposer run is at work in this folder: start this one when "
+                     "it has ended\n");
+    EXPECT_TRUE(fs::exists(left));
+    fs::remove(left);
+    expectEarlierSet(dir, "");
+  }
+  EXPECT_EQ(test::runIn(dir.path()).status, kExitOk);  // the lock ends with its run
 }
 
 }  // namespace
