@@ -27,6 +27,11 @@ void FWSELECT(Vorfax& vx, std::string_view TITL, std::string& JNAME, int& flag,
               std::string& DLINE, std::string* chosenPath) {
   const int filter = (flag < 10) ? kJobFileFilter : kStructureFileFilter;
   const int options = kit::FileMustExist | kit::FileChangeFolder | kit::FileHideReadOnly;
+  // The dialog makes the folder of the file it returns current. A refused
+  // file is no choice: its folder is left again at once, so that the next
+  // path typed is taken from where the dialog started, and a cancel after a
+  // refusal leaves the caller in its own folder.
+  const std::string startFolder = vx.kit.IOsDirName();
   for (;;) {
     std::string path;
     if (!vx.kit.WSelectFile(filter, options, path, TITL) ||
@@ -35,6 +40,7 @@ void FWSELECT(Vorfax& vx, std::string_view TITL, std::string& JNAME, int& flag,
       return;
     }
     if (pathHasBlank(path)) {
+      vx.kit.IOsDirChange(startFolder);
       messageBox(vx, "Spaces not allowed in Folder Names", kit::BoxIcon::Information);
       continue;
     }

@@ -34,7 +34,8 @@ std::optional<std::string> stemOfPath(std::string_view path);
 // the structure-file filter (10 or more). On a choice: flag = 8, JNAME = the
 // stem (unchanged when the stem is empty), DLINE = the chosen file's folder,
 // which is now the current folder. A path with a blank is refused with
-// "Spaces not allowed in Folder Names" and the dialog is shown again. On
+// "Spaces not allowed in Folder Names", the folder that was current before
+// the dialog is made current again, and the dialog is shown again. On
 // cancel: flag = 99; JNAME, DLINE and the current folder are unchanged.
 // When `chosenPath` is given it receives the chosen file's full path, as the
 // dialog spells it, so that a caller opens that very file.

@@ -147,7 +147,11 @@ void analyseSlice(FaceRun& run) {
   std::string SNAME, DLINE, path;
   int flag = kStructureFlag;
   shell::FWSELECT(vx, kTitle, SNAME, flag, DLINE, &path);
-  if (flag == shell::kSelectCancelled) return;
+  if (flag == shell::kSelectCancelled) {
+    // Whatever the dialog did, the command ends in the folder it started in.
+    vx.kit.IOsDirChange(run.startFolder);
+    return;
+  }
   const std::optional<Indices> asked = askIndices(vx, SNAME);
   if (!asked) {
     vx.kit.IOsDirChange(run.startFolder);

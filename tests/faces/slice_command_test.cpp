@@ -155,6 +155,62 @@ TEST_F(SliceCommand, CancelEndsQuietly) {
   EXPECT_FALSE(t.exists("hits_.ins"));
 }
 
+// A path with a blank is refused and the dialog shown again, from the job
+// folder: the next relative path is taken from there, and a cancel ends the
+// command there, where the run's later work (the exit's deletes) happens.
+TEST_F(SliceCommand, ARefusedPathLeavesTheJobFolderCurrent) {
+  t.write("my slices/Slab.ins", kSlab);
+  struct Case {
+    const char* what;
+    std::optional<std::string> next;  // the second answer of the file dialog
+    bool probed;
+  };
+  const Case cases[] = {
+      {"a relative path next", "slices/Slab.ins", true},
+      {"cancelled next", std::nullopt, false},
+  };
+  for (const Case& c : cases) {  // the cancel last: its dialog answer stays unused
+    SCOPED_TRACE(c.what);
+    vx.log.create();
+    std::filesystem::remove(t.path() / "hits_Slab.ins");
+    const std::size_t shown = kit.callsOf("WSelectFile").size(), dialogs = kit.shownDialogs().size(),
+                      boxes = kit.messages().size();
+    kit.queueFile((t.path() / "my slices" / "Slab.ins").string());
+    EXPECT_EQ(run(c.next), kSliceAnalysis);
+    EXPECT_EQ(kit.callsOf("WSelectFile").size(), shown + 2);
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, "Spaces not allowed in Folder Names");
+    EXPECT_EQ(current(), t.path());
+    EXPECT_EQ(kit.shownDialogs().size(), dialogs + (c.probed ? 1 : 0));
+    EXPECT_EQ(t.exists("hits_Slab.ins"), c.probed);
+    EXPECT_EQ(log().find(" Slice hkl    0   0   1\n") != std::string::npos, c.probed) << log();
+  }
+}
+
+// A file dialog that moves the current folder while the user looks around
+// and is then cancelled: the command still ends in the job folder.
+TEST_F(SliceCommand, ACancelAfterTheDialogMovedTheFolderEndsInTheJobFolder) {
+  struct BrowsingKit : kit::FakeKit {
+    using FakeKit::FakeKit;
+    std::filesystem::path browsed;
+    bool WSelectFile(int filterStringId, int flags, std::string& path,
+                     std::string_view title) override {
+      std::filesystem::current_path(browsed);
+      return FakeKit::WSelectFile(filterStringId, flags, path, title);
+    }
+  } browsing{&resources::all()};
+  browsing.browsed = t.path() / "slices";
+  browsing.queueFile(std::nullopt);
+  shell::Vorfax other{browsing};
+  other.job = vx.job;
+  int code = kSliceAnalysis;
+  SUB_ANALYSE_F(other, {11.72f, 6.33f, 11.39f, 90.0f, 94.27f, 90.0f}, code);
+  EXPECT_EQ(code, kSliceAnalysis);
+  EXPECT_EQ(browsing.callsOf("WSelectFile").size(), 1u);
+  EXPECT_TRUE(browsing.shownDialogs().empty());
+  EXPECT_EQ(current(), t.path());
+}
+
 TEST_F(SliceCommand, IndicesZeroAreRefusedAndAskedAgain) {
   run(slices() + "/Slab.ins", {{0, 0, 0}, {0, 0, 1}});
   EXPECT_EQ(kit.shownDialogs().size(), 2u);

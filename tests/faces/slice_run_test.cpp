@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "temp_dir.h"
 #include "vorfax_process.h"
@@ -30,6 +31,10 @@ struct SliceRun {
     const std::string script = "Analyse Slice\n" + (t.path() / "job" / "block_a.ins").string() +
                                "\n1065=" + std::to_string(h) + "\n1075=" + std::to_string(k) +
                                "\n1008=" + std::to_string(l) + "\nOK\nclose\n";
+    return runScript(script);
+  }
+  // One run of vorfax on the job with `script` as its standard input.
+  VorfaxProcess runScript(const std::string& script) {
     return runVorfax(VORFAX_EXE, t.path() / "job", t.path() / "exe", {"aspirin_QEV", "1"}, script,
                      t.path() / "rec");
   }
@@ -99,6 +104,40 @@ TEST(SliceRun, AspirinSlabSlicesOneHundredAndZeroOneOne) {
     EXPECT_GT(hitCount, 3);
     EXPECT_LT(hitCount, 756);
     EXPECT_EQ(hits.substr(hits.size() - 7), "HKLF 4\n");
+  }
+}
+
+// A path with a blank is refused without moving vorfax out of the job
+// folder: a relative path typed next is found there, a cancel ends the
+// command there, and the exit deletes its scratch files from there.
+TEST(SliceRun, ARefusedPathKeepsTheJobFolder) {
+  const std::string indices = "1065=1\n1075=0\n1008=0\nOK\n";
+  struct Case {
+    const char* what;
+    std::string script;  // after "Analyse Slice" and the refused path
+    bool probed;
+  };
+  const Case cases[] = {
+      {"cancel, close", "\nclose\n", false},
+      {"a relative path", "block_a.ins\n" + indices + "close\n", true},
+      {"cancel, then a relative path at the next command",
+       "\nAnalyse Slice\nblock_a.ins\n" + indices + "close\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SliceRun run;
+    run.t.write("job/my layers/slab.ins", run.job("block_a.ins"));
+    const VorfaxProcess r = run.runScript("Analyse Slice\nmy layers/slab.ins\n" + c.script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "Message: Spaces not allowed in Folder Names\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "no such")) << r.out;
+    EXPECT_FALSE(has(r.out, "unknown")) << r.out;
+    EXPECT_EQ(fs::exists(run.t.path() / "job/hits_block_a.ins"), c.probed);
+    EXPECT_EQ(has(run.job("VORFAX.LOG"), " Slice hkl    1   0   0\n"), c.probed);
+    // What the start-up copied and wrote is gone again.
+    for (const char* scratch : {"htypcon.dat", "PLIRON.INP"}) {
+      EXPECT_FALSE(fs::exists(run.t.path() / "job" / scratch)) << scratch;
+    }
   }
 }
 
