@@ -148,9 +148,12 @@ TEST(CrystalFiles, FiftyPlanesOfACubicCellAllBecomeFaces) {
   CrystalCase c{"fifty", {10, 10, 10, 90, 90, 90}, 1, 1, faces.str(), "", "", {}};
   QuavelRun r(c);
   EXPECT_EQ(r.IERR, 0);
+  // No box: no face with too many corners, no plane without corners.
   EXPECT_TRUE(r.kit.messages().empty());
-  EXPECT_EQ(r.log().find("Too many corners"), std::string::npos);
-  EXPECT_EQ(logBlock(r.log(), "   Plane          C.Dist.").size(), 50u);
+  // Every plane is listed as a face of three corners or more.
+  const std::vector<std::string> listed = logBlock(r.log(), "   Plane          C.Dist.");
+  for (const std::string& l : listed) EXPECT_GE(std::stoi(l.substr(24)), 3) << l;
+  EXPECT_EQ(listed.size(), 50u);
   EXPECT_EQ(linesOf(r.t.read("fifty.NGL")).size(), 50u);
   int found = 0;
   for (const std::string& l : linesOf(r.log()))

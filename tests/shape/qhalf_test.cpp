@@ -149,7 +149,10 @@ TEST(HalfSpaceIntersection, CrystalsWhosePlanesMeetFourAtACornerMatchQhalf) {
     SCOPED_TRACE(c.job);
     QuavelRun r(c);
     ASSERT_EQ(r.IERR, 0);
-    for (const auto& m : r.kit.messages()) EXPECT_NE(m.text, "Too many corners");
+    for (const auto& m : r.kit.messages()) {
+      EXPECT_FALSE(m.text.starts_with("No crystal built")) << m.text;
+      EXPECT_EQ(m.text.find("Too many corners"), std::string::npos) << m.text;
+    }
     const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.job);
     expectEveryHullFaceWithItsCorners(ours, halfSpaces(c), r.t.path(), kTol);
     expectFacesOnBoundingPlanes(ours, c, r.t.path());

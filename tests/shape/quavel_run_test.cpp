@@ -141,8 +141,10 @@ std::vector<std::string> boxesButFacesWithoutCorners(const std::string& out) {
 }
 
 // Failures of "&Quavel" that used to show nothing, or an earlier crystal:
-// each says what went wrong, and the viewer starts only on a crystal made
-// now.
+// each says what went wrong, and none claims "Quavel finished". The viewer
+// starts whenever the command wrote the viewer files, with or without a
+// crystal in them (so that no earlier picture passes for this command's),
+// and not when the face list could not be had.
 TEST(QuavelRun, FailuresSayWhatWentWrong) {
   const std::string fiveFaces = "printf 'faces\\n1 0 0 10\\n-1 0 0 10\\n0 1 0 10\\n0 -1 0 10\\n"
                                 "0 0 1 10\\n' > haten.dat\n";
