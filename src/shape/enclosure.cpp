@@ -120,9 +120,4 @@ std::string openShapeText(const PlaneList& planes) {
                            "the symmetry file that adds them"});
 }
 
-void reportOpenShape(shell::Vorfax& vx, const PlaneList& planes) {
-  const std::string text = openShapeText(planes);
-  if (!text.empty()) shell::messageBox(vx, text);
-}
-
 }  // namespace shape

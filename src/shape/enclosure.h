@@ -15,7 +15,6 @@
 #include <span>
 #include <string>
 
-#include "context/vorfax_state.h"
 #include "shape/shape_state.h"
 
 namespace shape {
@@ -38,11 +37,5 @@ std::string directionText(const Direction& uvw);
 // crystal, name the direction in which the shape is open and how to close
 // it; empty when they enclose one.
 std::string openShapeText(const PlaneList& planes);
-
-// After the corner search: when planes 1..NPLANE do not enclose a crystal,
-// an OK box says so, names the direction in which the shape is open and
-// how to close it. The files, the run log and the result code are not
-// changed.
-void reportOpenShape(shell::Vorfax& vx, const PlaneList& planes);
 
 }  // namespace shape

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/services.h"
+#include "shape/enclosure.h"
 #include "shape/face_geometry.h"
 #include "shape/quavel.h"
 #include "shape/sorts.h"
@@ -24,11 +25,12 @@ constexpr float kFlatDeterminant = 1.0e-4f;  // |D1| up to this: no corner
 constexpr float kBeyondPlane = 0.01f;        // a corner this far beyond a plane is kept
 constexpr float kShortBond = 1.0e-5f;        // DANGLE's shortest bond
 // Rounding margin of the corner positions and their distances beyond the
-// planes, as a share of the largest central distance: far above the
-// rounding of single precision, far below the 0.01 of the rejection test.
+// planes, as a share of the size of the crystal (crystalSize): far above
+// the rounding of single precision, far below the 0.01 of the rejection
+// test. Corners closer together than this are one point.
 constexpr float kRoundingMargin = 1.0e-5f;
-// A kept corner this far beyond a plane, as a share of the largest central
-// distance, would stand visibly outside the crystal on its faces.
+// A kept corner this far beyond a plane, as a share of the size of the
+// crystal, would stand visibly outside the crystal on its faces.
 constexpr float kVisiblyBeyond = 1.0e-3f;
 
 float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -290,10 +292,16 @@ class CornerCells {
   std::map<Key, std::vector<int>> cells_;
 };
 
-// The largest central distance of the planes.
-float largestDistance(const PlaneVectors& pv) {
+// The size of the crystal that the tolerances of the face lists follow: the
+// largest central distance of a plane through a kept corner. A plane that
+// misses the crystal, however far out, has no kept corner and takes no
+// part, nor does one found to touch the crystal only (its corners are
+// dropped). Where every plane reaches the crystal this is the largest
+// central distance of all the planes.
+float crystalSize(const Corners& corners) {
   float r = 0.0f;
-  for (int j = 0; j < pv.count; ++j) r = std::max(r, pv.dist[at(j)]);
+  for (const KeptCorner& c : corners.kept)
+    for (int p : c.planes) r = std::max(r, corners.PLANED[at(p)]);
   return r;
 }
 
@@ -322,15 +330,15 @@ std::vector<float> worstBeyond(const PlaneVectors& pv, const Corners& corners) {
 // (corners more than 0.01 from the crystal's own, each visibly beyond a
 // plane that nearly passes through it). A crystal corner that coincides (to
 // within the margin) with an earlier one is listed as that one. So a narrow
-// face between planes that nearly meet keeps all of its corners, and a face
-// that only touches the crystal lists one or two. False when a face still
-// has more than 20 entries.
+// face between planes that nearly meet keeps all of its corners, and a plane
+// that only touches the crystal lists one or two (and is then found to be no
+// face). False when a face still has more than 20 entries.
 bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners,
-                           const std::vector<float>& worst) {
+                           const std::vector<float>& worst, float size) {
   const int kept = static_cast<int>(corners.kept.size());
   auto xyz = [&](int v) -> const Vec3& { return corners.kept[at(v)].xyz; };
-  const float margin = kRoundingMargin * largestDistance(pv);
-  const float visibly = kVisiblyBeyond * largestDistance(pv);
+  const float margin = kRoundingMargin * size;
+  const float visibly = kVisiblyBeyond * size;
   // Clusters, each numbered by its first corner, with the least distance
   // beyond the planes in each. A corner taken into a cluster leaves the
   // cells of the corners still to be placed.
@@ -385,6 +393,97 @@ bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners,
     std::copy(entries.begin(), entries.end(), corners.IPOLIN[at(p)].begin());
   }
   return true;
+}
+
+// Whether planes 1..NPLANE enclose a bounded crystal.
+bool planesEnclose(const PlaneList& planes) {
+  return !openDirection(std::span<const Miller>(planes.IPLANE.data(), at(planes.NPLANE)));
+}
+
+// Whether the corner entries of face `face` make a polygon of positive
+// area: a corner more than `margin` from the first, and one more than
+// `margin` from the line through the first and the corner farthest from
+// it. A plane that only touches the crystal, at a corner or along an edge,
+// lists its entries at one or two points, or along one line.
+bool hasArea(const Corners& corners, int face, float margin) {
+  const int n = corners.IPOLCT[at(face)];
+  if (n < 3) return false;
+  using Point = std::array<double, 3>;
+  auto point = [&](int k) {
+    const Vec3& x = corners.kept[at(corners.IPOLIN[at(face)][at(k)])].xyz;
+    return Point{x[0], x[1], x[2]};
+  };
+  auto minus = [](const Point& a, const Point& b) {
+    return Point{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  };
+  auto norm = [](const Point& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+  const Point first = point(0);
+  Point along{};
+  double reach = 0.0;
+  for (int k = 1; k < n; ++k) {
+    const Point d = minus(point(k), first);
+    if (norm(d) > reach) {
+      reach = norm(d);
+      along = d;
+    }
+  }
+  if (!(reach > margin)) return false;
+  for (int k = 1; k < n; ++k) {
+    const Point d = minus(point(k), first);
+    const Point c = {d[1] * along[2] - d[2] * along[1], d[2] * along[0] - d[0] * along[2],
+                     d[0] * along[1] - d[1] * along[0]};
+    if (norm(c) / reach > margin) return true;
+  }
+  return false;
+}
+
+bool hasAreaOnSomeFace(const Corners& corners, int NPLANE, float margin) {
+  for (int i = 0; i < NPLANE; ++i) {
+    if (hasArea(corners, i, margin)) return true;
+  }
+  return false;
+}
+
+// Each face's corners: its kept corner entries, or the crystal's own
+// corners each once where a face would get more than 20 or a kept corner
+// lies visibly beyond a plane, or where `merged` says they were so listed
+// before: where planes nearly meet, they still do once the corners of the
+// planes that only touch the crystal are dropped. False when a face has
+// more than 20 even so.
+bool listFaces(const PlaneVectors& pv, Corners& corners, const std::vector<float>& worst,
+               bool& merged) {
+  const float size = crystalSize(corners);
+  const float visibly = kVisiblyBeyond * size;
+  merged = merged || std::any_of(worst.begin(), worst.end(), [&](float w) { return w > visibly; });
+  if (!merged && listFaceCorners(corners)) return true;
+  merged = true;
+  return listMergedFaceCorners(pv, corners, worst, size);
+}
+
+// The planes that list corner entries but no polygon of positive area,
+// where some face has one: planes that only touch the crystal.
+std::vector<bool> planesThatOnlyTouch(const Corners& corners, int NPLANE) {
+  std::vector<bool> touching(at(NPLANE), false);
+  const float margin = kRoundingMargin * crystalSize(corners);
+  if (!hasAreaOnSomeFace(corners, NPLANE, margin)) return touching;
+  for (int i = 0; i < NPLANE; ++i)
+    touching[at(i)] = corners.IPOLCT[at(i)] > 0 && !hasArea(corners, i, margin);
+  return touching;
+}
+
+// Drops the kept corners of the planes marked in `touching`, with their
+// entries in `worst`.
+void dropCornersOn(const std::vector<bool>& touching, Corners& corners, std::vector<float>& worst) {
+  std::size_t to = 0;
+  for (std::size_t v = 0; v < corners.kept.size(); ++v) {
+    const auto& p = corners.kept[v].planes;
+    if (touching[at(p[0])] || touching[at(p[1])] || touching[at(p[2])]) continue;
+    corners.kept[to] = corners.kept[v];
+    worst[to] = worst[v];
+    ++to;
+  }
+  corners.kept.resize(to);
+  worst.resize(to);
 }
 
 // A free-form line of the items of `head` followed by numbers.
@@ -516,14 +615,21 @@ bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool as
     searchQuietly(pv, corners);
     listCornerCount(corners, planes.NPLANE, log, false);
   }
-  // Each face lists its kept corners, unless a face gets more than 20 or a
-  // kept corner lies visibly beyond a plane.
-  const std::vector<float> worst = worstBeyond(pv, corners);
-  const float visibly = kVisiblyBeyond * largestDistance(pv);
-  const bool visiblyOutside =
-      std::any_of(worst.begin(), worst.end(), [&](float w) { return w > visibly; });
-  return (!visiblyOutside && listFaceCorners(corners)) ||
-         listMergedFaceCorners(pv, corners, worst);
+  // A plane that only touches the crystal is no face: its corners lie
+  // where faces of the crystal meet, which list them without it. They are
+  // dropped as though they lay beyond the plane, and the faces listed anew,
+  // until every plane with corners is a face. Planes that enclose no
+  // crystal have nothing to touch: their faces are listed as found.
+  std::vector<float> worst = worstBeyond(pv, corners);
+  const bool enclosed = planesEnclose(planes);
+  bool merged = false;
+  for (;;) {
+    if (!listFaces(pv, corners, worst, merged)) return false;
+    if (!enclosed) return true;
+    const std::vector<bool> touching = planesThatOnlyTouch(corners, planes.NPLANE);
+    if (std::find(touching.begin(), touching.end(), true) == touching.end()) return true;
+    dropCornersOn(touching, corners, worst);
+  }
 }
 
 // ------------------------------------------------------------ kept corners
@@ -561,12 +667,10 @@ void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
 }
 
 // A run-log line and a box for every face without corners; verbose, the
-// corner numbers of the others. Without a face of three corners there is no
-// crystal, and the driver's one box says so: the lines then go to the run
-// log only.
-void reportFacesWithoutCorners(shell::Vorfax& vx, bool verbose, const PlaneList& planes,
-                               const Corners& corners) {
-  const bool crystal = hasPolygonFace(corners, planes.NPLANE);
+// corner numbers of the others. Without a crystal the driver's one box
+// says so: the lines then go to the run log only.
+void reportFacesWithoutCorners(shell::Vorfax& vx, bool verbose, bool crystal,
+                               const PlaneList& planes, const Corners& corners) {
   for (int i = 0; i < planes.NPLANE; ++i) {
     if (corners.IPOLCT[at(i)] == 0) {
       const Miller& hkl = planes.IPLANE[at(i)];
@@ -604,9 +708,11 @@ void placeFaceCentres(shell::Vorfax& vx, bool verbose, int NPLANE, const Corners
 void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corners,
                  KeptCorners& kept, std::ostream& agl) {
   const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
+  const bool crystal = isCrystal(planes, corners);
   numberKeptCorners(vx, verbose, corners, kept, agl);
-  reportFacesWithoutCorners(vx, verbose, planes, corners);
-  placeFaceCentres(vx, verbose, planes.NPLANE, corners, kept, agl);
+  reportFacesWithoutCorners(vx, verbose, crystal, planes, corners);
+  // Without a crystal the viewer files hold its corners but no face.
+  if (crystal) placeFaceCentres(vx, verbose, planes.NPLANE, corners, kept, agl);
 }
 
 // ------------------------------------------------------------ face polygons
@@ -692,10 +798,11 @@ void listInterFaceAngles(shell::RunLog& log, const PlaneList& planes, const Corn
 // ------------------------------------------------------------ the whole step
 
 bool hasPolygonFace(const Corners& corners, int NPLANE) {
-  for (int i = 0; i < NPLANE; ++i) {
-    if (corners.IPOLCT[at(i)] >= 3) return true;
-  }
-  return false;
+  return hasAreaOnSomeFace(corners, NPLANE, kRoundingMargin * crystalSize(corners));
+}
+
+bool isCrystal(const PlaneList& planes, const Corners& corners) {
+  return hasPolygonFace(corners, planes.NPLANE) && planesEnclose(planes);
 }
 
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
@@ -706,9 +813,9 @@ bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
     return false;
   }
   keepCorners(vx, state.planes, state.corners, state.kept, state.files.AGL.out());
-  buildFacePolygons(vx.log, verbose, state.corners, state.kept, state.edges,
-                    state.planes.NPLANE, state.files.AGL.out(), state.files.BGL.out(),
-                    state.files.TGL.out());
+  const int faces = isCrystal(state.planes, state.corners) ? state.planes.NPLANE : 0;
+  buildFacePolygons(vx.log, verbose, state.corners, state.kept, state.edges, faces,
+                    state.files.AGL.out(), state.files.BGL.out(), state.files.TGL.out());
   listInterFaceAngles(vx.log, state.planes, state.corners, state.kept);
   return true;
 }

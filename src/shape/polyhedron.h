@@ -19,9 +19,16 @@ namespace shape {
 // returns at once.
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR);
 
-// Whether the planes left a crystal to draw: a face of three corner
-// entries or more, which the viewer files hold as a polygon.
+// Whether some face is a polygon of positive area: three corners or more,
+// apart by more than the rounding margin of the corner search and not on
+// one line. Corner entries that coincide count once.
 bool hasPolygonFace(const Corners& corners, int NPLANE);
+
+// Whether the planes left a crystal to draw: they enclose it, and some face
+// is a polygon. Without one, the viewer files hold no face, and the
+// faces without corners get no box of their own (the driver's one box
+// says why no crystal came out).
+bool isCrystal(const PlaneList& planes, const Corners& corners);
 
 // ---------------------------------------------------------------- steps
 
@@ -56,10 +63,14 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 // points and lie beyond no plane by more than 0.01, and each face's kept
 // corner entries. Writes the
 // corner count to `log`, with the verbose listings when `verbose`. When a
-// face gets more than 20 entries, the faces list only the corners of the
-// crystal itself, each point once, leaving out the kept corners that lie
-// beyond a plane that nearly passes through them; returns false when a face
-// has more than 20 entries even so. The verbose search
+// face gets more than 20 entries, or a kept corner lies visibly beyond a
+// plane, the faces list only the corners of the crystal itself, each point
+// once, leaving out the kept corners that lie beyond a plane that nearly
+// passes through them; returns false when a face has more than 20 entries
+// even so. A plane that only touches the crystal (its entries make no
+// polygon of positive area while another face's do) is no face: its
+// corners are dropped from the kept ones. The tolerances of these steps
+// follow the size of the crystal, not planes that miss it. The verbose search
 // works out every corner exactly and tests it against every plane (its
 // lines are written only while the log is open); the other search stores
 // only the kept corners and rejects most corners at a quick look, with the
@@ -69,7 +80,8 @@ bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool as
 
 // Kept corners: the plane pairs that meet at them, their vertex records,
 // the message for each face without corners, and the centre and
-// face-centre record of every face of at least three corner entries.
+// face-centre record of every face of at least three corner entries when
+// the planes leave a crystal (isCrystal).
 void keepCorners(shell::Vorfax& vx, const PlaneList& planes, const Corners& corners,
                  KeptCorners& kept, std::ostream& agl);
 

@@ -76,7 +76,7 @@ void reportNoCrystal(shell::Vorfax& vx, const ShapeState& state, std::string_vie
   if (reason.empty()) {
     reason = state.corners.kept.empty()
                  ? "The planes give no corners at all: check their weights in the face list"
-                 : "No face has three corners or more";
+                 : "No face has three distinct corners or more";
   }
   shell::messageBox(vx, shell::joinLines({"No crystal built", reason}));
 }
@@ -157,9 +157,7 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
         state.files.close();
         return;
       }
-      if (hasPolygonFace(state.corners, state.planes.NPLANE)) {
-        reportOpenShape(vx, state.planes);
-      } else {
+      if (!isCrystal(state.planes, state.corners)) {
         reportNoCrystal(vx, state);
         IERR = kNoCrystal;
       }

@@ -93,15 +93,33 @@ TEST(CrystalFiles, CubeListsItsAnglesFacesAndDistances) {
   EXPECT_NE(r.log().find(" 8  corners"), std::string::npos);
 }
 
-TEST(CrystalFiles, TouchingPlaneWritesNoNaN) {
+// A (1 1 1) plane through a corner of the cube only touches it: it is no
+// face, the crystal is the cube.
+TEST(CrystalFiles, PlaneThatOnlyTouchesLeavesTheCube) {
   QuavelRun r(crystalNamed("touch"));
+  QuavelRun cube(crystalNamed("cube"));
   for (const char* ext : {"AGL", "BGL", "TGL", "NGL"}) {
     const std::string text = r.t.read(std::string("touch.") + ext);
     EXPECT_EQ(text.find("NaN"), std::string::npos) << ext;
     EXPECT_EQ(text.find("**"), std::string::npos) << ext;
   }
-  // The face listing counts the touching plane's three corner entries.
-  EXPECT_NE(r.log().find("   1   1   1      1.7320    3"), std::string::npos) << r.log();
+  // The cube's edges, triangles and labels, and its corners (their names
+  // number them among the corners of seven planes).
+  for (const char* ext : {"BGL", "TGL", "NGL"})
+    EXPECT_EQ(r.t.read(std::string("touch.") + ext), cube.t.read(std::string("cube.") + ext)) << ext;
+  auto withoutNames = [](const std::string& atoms) {
+    std::string out;
+    for (const std::string& l : linesOf(atoms)) out += (l.size() > 8 ? l.substr(8) : l) + "\n";
+    return out;
+  };
+  EXPECT_EQ(withoutNames(r.t.read("touch.AGL")), withoutNames(cube.t.read("cube.AGL")));
+  // The touching plane: its box and no line in the face listing; the
+  // listing and the angles are those of the cube.
+  ASSERT_EQ(r.kit.messages().size(), 1u);
+  EXPECT_EQ(r.kit.messages()[0].text, " Plane no. 7  No corners on 1 1 1");
+  EXPECT_EQ(logBlock(r.log(), "   Plane          C.Dist."),
+            logBlock(cube.log(), "   Plane          C.Dist."));
+  EXPECT_EQ(logBlock(r.log(), " Inter Face Angles"), logBlock(cube.log(), " Inter Face Angles"));
 }
 
 TEST(CrystalFiles, FiftyPlanesOfACubicCellAllBecomeFaces) {
@@ -130,9 +148,12 @@ TEST(CrystalFiles, FiftyPlanesOfACubicCellAllBecomeFaces) {
   CrystalCase c{"fifty", {10, 10, 10, 90, 90, 90}, 1, 1, faces.str(), "", "", {}};
   QuavelRun r(c);
   EXPECT_EQ(r.IERR, 0);
+  // No box: no face with too many corners, no plane without corners.
   EXPECT_TRUE(r.kit.messages().empty());
-  EXPECT_EQ(r.log().find("Too many corners"), std::string::npos);
-  EXPECT_EQ(logBlock(r.log(), "   Plane          C.Dist.").size(), 50u);
+  // Every plane is listed as a face of three corners or more.
+  const std::vector<std::string> listed = logBlock(r.log(), "   Plane          C.Dist.");
+  for (const std::string& l : listed) EXPECT_GE(std::stoi(l.substr(24)), 3) << l;
+  EXPECT_EQ(listed.size(), 50u);
   EXPECT_EQ(linesOf(r.t.read("fifty.NGL")).size(), 50u);
   int found = 0;
   for (const std::string& l : linesOf(r.log()))

@@ -337,6 +337,7 @@ TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerWherePlanesNearlyMeet) {
 TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
   // A cube with the planes of {110} through its edges and of {111} through
   // its corners: 48 corner entries on each face of the cube, four corners.
+  // The planes through the edges and corners only touch the cube: no face.
   std::vector<Miller> hkl;
   std::vector<float> w;
   addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
@@ -348,7 +349,7 @@ TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
   ShapeRun r(planes, recmatOf(kCube));
   ASSERT_TRUE(r.ok);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 4) << "plane " << i + 1;
-  for (int i = 6; i < planes.NPLANE; ++i) EXPECT_LT(r.corners.IPOLCT[i], 3) << "plane " << i + 1;
+  for (int i = 6; i < planes.NPLANE; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 0) << "plane " << i + 1;
   // Six square faces: 24 triangles, 12 edges between distinct corners.
   EXPECT_EQ(linesOf(r.tgl.str()).size(), 24u);
   EXPECT_EQ(r.edges.IEDGE.size(), 12u);
@@ -359,17 +360,23 @@ TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
 // Cut visibly deep, the three cube faces around it list their three other
 // corners and two of the cut's, and the cut lists its own three; hardly
 // cut, every face lists each of its kept corners as before.
+// "Visibly" is measured by the size of the crystal: a plane far out that
+// never reaches it, (-2 -1 0) at distance 10, changes nothing.
 TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
   struct Cut {
     float depth;
     bool cornerStands;
+    bool farPlane;
   };
-  for (const Cut cut : {Cut{0.0005f, true}, Cut{0.005f, false}, Cut{0.009f, false}}) {
-    SCOPED_TRACE(cut.depth);
+  for (const Cut cut : {Cut{0.0005f, true, false}, Cut{0.005f, false, false},
+                        Cut{0.009f, false, false}, Cut{0.0005f, true, true},
+                        Cut{0.005f, false, true}, Cut{0.009f, false, true}}) {
+    SCOPED_TRACE(testing::Message() << cut.depth << (cut.farPlane ? " with a far plane" : ""));
     std::vector<Miller> hkl;
     std::vector<float> w;
     addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
     addPlanes(hkl, w, {{1, 1, 1}}, atDistance(std::sqrt(3.0f) - cut.depth));
+    if (cut.farPlane) addPlanes(hkl, w, {{-2, -1, 0}}, atDistance(10.0f));
     const PlaneList planes = planesOf(hkl, w);
     expectSameAsOracle(planes, recmatOf(kCube), false);
     ShapeRun r(planes, recmatOf(kCube));
@@ -390,7 +397,8 @@ TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
       const Miller& m = planes.IPLANE[i];
       const bool theCut = m == Miller{1, 1, 1};
       const bool nextToTheCut = m[0] + m[1] + m[2] == 1;  // (1 0 0), (0 1 0), (0 0 1)
-      const int expected = theCut ? 3 : nextToTheCut ? 5 : 4;
+      const bool far = m == Miller{-2, -1, 0};
+      const int expected = far ? 0 : theCut ? 3 : nextToTheCut ? 5 : 4;
       if (!cut.cornerStands) {
         EXPECT_EQ(r.corners.IPOLCT[i], expected) << "plane " << i + 1;
       }
@@ -399,25 +407,37 @@ TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
   }
 }
 
-TEST(FacePolygons, SquareFaceTurnsCounterClockwiseAroundItsCentre) {
-  Corners c;
-  c.kept = {{1, {0, 1, 2}, {1, 0, 1}}, {2, {0, 1, 2}, {-1, 0, 1}}, {3, {0, 1, 2}, {0, 1, 1}},
-            {4, {0, 1, 2}, {0, -1, 1}}};
-  c.IPOLCT[0] = 4;
-  c.IPOLIN[0] = {0, 1, 2, 3};
-  c.PLABC[0] = {0, 0, 1};
+// The face polygon step on one face built by hand: plane 1 with the kept
+// corners `corners`, of which it lists `entries`, its plane vector and its
+// centre.
+struct OneFace {
   KeptCorners kept;
-  kept.IVCNT = 4;
-  kept.POLCEN[0] = {0, 0, 1, 0, 0, 0};
   EdgeList edges;
-  shell::RunLog log;
   std::ostringstream agl, bgl, tgl;
-  buildFacePolygons(log, false, c, kept, edges, 1, agl, bgl, tgl);
-  EXPECT_EQ(agl.str(),
+
+  OneFace(const std::vector<KeptCorner>& corners, const std::vector<int>& entries,
+          const Vec3& PLABC, const Vec3& centre) {
+    Corners c;
+    c.kept = corners;
+    c.IPOLCT[0] = static_cast<int>(entries.size());
+    std::copy(entries.begin(), entries.end(), c.IPOLIN[0].begin());
+    c.PLABC[0] = PLABC;
+    kept.IVCNT = static_cast<int>(corners.size());
+    kept.POLCEN[0] = {centre[0], centre[1], centre[2], 0, 0, 0};
+    shell::RunLog log;
+    buildFacePolygons(log, false, c, kept, edges, 1, agl, bgl, tgl);
+  }
+};
+
+TEST(FacePolygons, SquareFaceTurnsCounterClockwiseAroundItsCentre) {
+  const OneFace f({{1, {0, 1, 2}, {1, 0, 1}}, {2, {0, 1, 2}, {-1, 0, 1}},
+                   {3, {0, 1, 2}, {0, 1, 1}}, {4, {0, 1, 2}, {0, -1, 1}}},
+                  {0, 1, 2, 3}, {0, 0, 1}, {0, 0, 1});
+  EXPECT_EQ(f.agl.str(),
             "q1X  1      0.0000    0.0000    1.2000 11.0 .05\n"
             "HKLF 4\n");
-  EXPECT_EQ(bgl.str(), "   1   3\n   2   3\n   2   4\n   1   4\n");
-  EXPECT_EQ(tgl.str(), "    1    3    5\n    3    2    5\n    2    4    5\n    4    1    5\n");
+  EXPECT_EQ(f.bgl.str(), "   1   3\n   2   3\n   2   4\n   1   4\n");
+  EXPECT_EQ(f.tgl.str(), "    1    3    5\n    3    2    5\n    2    4    5\n    4    1    5\n");
 }
 
 TEST(FacePolygons, FacesWithFewerThanThreeCornersTakeNoCentreNumber) {
@@ -443,33 +463,124 @@ TEST(FacePolygons, FacesWithFewerThanThreeCornersTakeNoCentreNumber) {
   EXPECT_EQ(edges.IEDGE.size(), 3u);  // the second face adds no edge
 }
 
-TEST(FacePolygons, PlaneTouchingOneCornerGetsItsNormalPointOnItsNormal) {
-  std::vector<Miller> hkl;
-  std::vector<float> w;
-  addPlanes(hkl, w, cubicForm({1, 0, 0}), 10.0f);
-  addPlanes(hkl, w, {{1, 1, 1}}, atDistance(std::sqrt(3.0f)));
-  ShapeRun r(planesOf(hkl, w), recmatOf(kCube));
-  ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.corners.IPOLCT[6], 3);
-  const auto& cen = r.kept.POLCEN[6];
-  for (int a = 0; a < 3; ++a) {
-    EXPECT_NEAR(cen[a], 1.0f, 1e-5f);
-    EXPECT_NEAR(cen[3 + a], 1.0f + 0.2f * std::sqrt(3.0f) / std::sqrt(3.0f), 1e-5f);
-  }
-  for (const std::string& text : {r.agl.str(), r.bgl.str(), r.tgl.str()}) {
+// A face whose corner entries all coincide has no direction from its centre
+// to its first corner: its normal point lies on its outward normal, and its
+// triangles keep the entries in their order. The corner search leaves no
+// such face (a plane that only touches the crystal is no face), so the face
+// is built here.
+TEST(FacePolygons, FaceOfCoincidingCornersGetsItsNormalPointOnItsNormal) {
+  const float n = 1.0f / std::sqrt(3.0f);
+  const OneFace f({{1, {0, 1, 2}, {1, 0, 1}}, {2, {0, 1, 2}, {1, 1, 1}},
+                   {3, {0, 1, 3}, {1, 1, 1}}, {4, {0, 2, 3}, {1, 1, 1}}},
+                  {1, 2, 3}, {n, n, n}, {1, 1, 1});
+  const auto& cen = f.kept.POLCEN[0];
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(cen[3 + a], 1.0f + 0.2f, 1e-5f);
+  for (const std::string& text : {f.agl.str(), f.bgl.str(), f.tgl.str()}) {
     EXPECT_EQ(text.find("NaN"), std::string::npos);
     EXPECT_EQ(text.find('*'), std::string::npos);
   }
-  // Its triangles keep the entries in their order.
-  const std::vector<std::string> t = linesOf(r.tgl.str());
-  const int nv = static_cast<int>(r.corners.kept.size());
-  std::vector<int> v;
-  for (int e = 0; e < 3; ++e) v.push_back(r.corners.IPOLIN[6][e] + 1);
-  const int m = nv + 7;
-  std::vector<std::string> expected;
-  for (int e = 0; e < 3; ++e)
-    expected.push_back(textio::fmt::line("(3I5)", v[e], v[(e + 1) % 3], m));
-  EXPECT_EQ(std::vector<std::string>(t.end() - 3, t.end()), expected);
+  EXPECT_EQ(f.agl.str(), "q1X  1      1.2000    1.2000    1.2000 11.0 .05\nHKLF 4\n");
+  EXPECT_EQ(f.tgl.str(), "    2    3    5\n    3    4    5\n    4    2    5\n");
+}
+
+// A plane that touches the crystal at a corner or along an edge, and no
+// more, is no face: it keeps no corner entry (so no centre, no label and no
+// inter-face angle), its box says it has no corners, and the faces of the
+// crystal list the corners they list without it, each entry at the same
+// point. Cut a little deeper, it is a face.
+TEST(CornerSearch, PlanesThatOnlyTouchTheCrystalAreNoFaces) {
+  const float root2 = std::sqrt(2.0f), root3 = std::sqrt(3.0f);
+  struct Case {
+    const char* what;
+    std::vector<Miller> crystal;
+    float crystalDistance;
+    std::vector<Miller> extra;
+    float extraDistance;
+    bool face;  // the extra planes are faces
+  } cases[] = {
+      {"(1 1 1) through a corner of a cube", cubicForm({1, 0, 0}), 1.0f, {{1, 1, 1}}, root3, false},
+      {"(1 1 0) along an edge of a cube", cubicForm({1, 0, 0}), 1.0f, {{1, 1, 0}}, root2, false},
+      {"{100} through the fourfold corners of the rhombic dodecahedron", cubicForm({1, 1, 0}),
+       1.0f, cubicForm({1, 0, 0}), root2, false},
+      {"{111} through the threefold corners of the rhombic dodecahedron", cubicForm({1, 1, 0}),
+       1.0f, cubicForm({1, 1, 1}), std::sqrt(1.5f), false},
+      {"(1 1 1) cutting a corner of a cube 0.001 deep", cubicForm({1, 0, 0}), 1.0f, {{1, 1, 1}},
+       root3 - 0.001f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    addPlanes(hkl, w, c.crystal, atDistance(c.crystalDistance));
+    const PlaneList alone = planesOf(hkl, w);
+    addPlanes(hkl, w, c.extra, atDistance(c.extraDistance));
+    const PlaneList planes = planesOf(hkl, w);
+    expectSameAsOracle(planes, recmatOf(kCube), false);
+    ShapeRun r(planes, recmatOf(kCube)), without(alone, recmatOf(kCube));
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(without.ok);
+    const int n = alone.NPLANE;
+    for (int i = n; i < planes.NPLANE; ++i) {
+      if (c.face) {
+        EXPECT_EQ(r.corners.IPOLCT[i], 3) << "plane " << i + 1;
+      } else {
+        EXPECT_EQ(r.corners.IPOLCT[i], 0) << "plane " << i + 1;
+      }
+    }
+    if (c.face) continue;
+    // The points of each face's entries, as the crystal alone lists them.
+    auto entries = [](const Corners& k, int face) {
+      std::vector<Vec3> at;
+      for (int e = 0; e < k.IPOLCT[face]; ++e) at.push_back(k.kept[k.IPOLIN[face][e]].xyz);
+      std::sort(at.begin(), at.end());
+      return at;
+    };
+    for (int i = 0; i < n; ++i) EXPECT_EQ(entries(r.corners, i), entries(without.corners, i));
+    EXPECT_EQ(r.corners.kept.size(), without.corners.kept.size());
+    EXPECT_EQ(r.kept.IAPL, without.kept.IAPL);
+    EXPECT_EQ(r.tgl.str(), without.tgl.str());
+    EXPECT_EQ(r.bgl.str(), without.bgl.str());
+    std::vector<std::string> boxes, expected;
+    for (const auto& m : r.kit.messages()) boxes.push_back(m.text);
+    for (int i = n; i < planes.NPLANE; ++i) {
+      const Miller& m = planes.IPLANE[i];
+      expected.push_back(textio::fmt::free("Plane no.", i + 1, " No corners on", m[0], m[1], m[2]));
+    }
+    EXPECT_EQ(boxes, expected);
+  }
+}
+
+// A crystal needs a face that is a polygon: three corners or more, apart by
+// more than the rounding margin (1.0E-5 of the size of the crystal, here 1)
+// and not on one line.
+TEST(CornerSearch, APolygonFaceNeedsThreeCornersApartNotOnOneLine) {
+  struct Case {
+    const char* what;
+    std::vector<Vec3> entries;
+    bool polygon;
+  } cases[] = {
+      {"three entries at one point", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, false},
+      {"four entries at two points", {{1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}, false},
+      {"three corners on one line", {{1, 0, 0}, {1, 0.5f, 0}, {1, 1, 0}}, false},
+      {"a corner off the line by less than the margin", {{1, 0, 0}, {1, 1, 0}, {1, 0.5f, 5e-6f}},
+       false},
+      {"corners apart by less than the margin", {{1, 0, 0}, {1, 5e-6f, 0}, {1, 0, 5e-6f}}, false},
+      {"two entries", {{1, 0, 0}, {1, 1, 0}}, false},
+      {"a corner off the line by more than the margin", {{1, 0, 0}, {1, 1, 0}, {1, 0.5f, 5e-5f}},
+       true},
+      {"a triangle, a corner listed twice", {{1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Corners k;
+    k.PLANED[0] = k.PLANED[1] = k.PLANED[2] = 1.0f;
+    for (std::size_t e = 0; e < c.entries.size(); ++e) {
+      k.kept.push_back({static_cast<int>(e) + 1, {0, 1, 2}, c.entries[e]});
+      k.IPOLIN[0][e] = static_cast<int>(e);
+    }
+    k.IPOLCT[0] = static_cast<int>(c.entries.size());
+    EXPECT_EQ(hasPolygonFace(k, 1), c.polygon);
+  }
 }
 
 TEST(KeptCorners, FaceWithoutCornersIsReportedAndTheRunGoesOn) {

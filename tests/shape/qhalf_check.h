@@ -1,8 +1,9 @@
 // The corners of a crystal against an independent half-space intersection:
 // qhull's qhalf (Debian qhull-bin) on the planes of the crystal, their
 // directions and central distances worked out from the cell in double
-// precision. The check: the same distinct corner positions (to 1e-3) and the
-// same corners in turn on every face.
+// precision. The check: the same distinct corner positions (to 1e-3), the
+// same corners in turn on every face, and no face (nor label) of a plane
+// that only touches the crystal.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -75,7 +76,10 @@ struct Hull {
   std::vector<std::set<int>> planes;
 };
 
-inline Hull runQhalf(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
+// Runs qhalf on the half-spaces in `dir`: true when it finds their
+// intersection, a bounded polyhedron around the origin (it fails on one
+// that is open or flat).
+inline bool qhalfIntersects(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
   {
     std::ofstream in(dir / "qhalf.in");
     in.precision(17);
@@ -83,7 +87,11 @@ inline Hull runQhalf(const std::vector<HalfSpace>& h, const std::filesystem::pat
     for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
   }
   const std::string cmd = "cd '" + dir.string() + "' && qhalf Fp Fv < qhalf.in > qhalf.out 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return std::system(cmd.c_str()) == 0;
+}
+
+inline Hull runQhalf(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
+  EXPECT_TRUE(qhalfIntersects(h, dir));
   std::ifstream out(dir / "qhalf.out");
   int dim = 0, n = 0;
   out >> dim >> n;
@@ -185,7 +193,10 @@ inline void expectSameAsHalfSpaceIntersection(const ViewerCrystal& ours, const s
       if (cycle.empty() || cycle.back() != at) cycle.push_back(at);
     }
     while (cycle.size() > 1 && cycle.front() == cycle.back()) cycle.pop_back();
-    if (cycle.size() < 3) continue;
+    if (cycle.size() < 3) {
+      ADD_FAILURE() << "face " << f + 1 << " has no area: a plane that only touches the crystal";
+      continue;
+    }
     int plane = -1;
     for (std::size_t i = 0; i < h.size() && plane < 0; ++i) {
       bool on = true;
@@ -202,6 +213,7 @@ inline void expectSameAsHalfSpaceIntersection(const ViewerCrystal& ours, const s
       EXPECT_TRUE(facesSeen.count(static_cast<int>(i))) << "plane " << i << " is a face for qhalf";
     }
   }
+  EXPECT_EQ(ours.labels.size(), ours.faces.size()) << "labels in the label file";
 }
 
 }  // namespace shape::test
@@ -216,7 +228,7 @@ namespace shape::test {
 // the face within `tol` of one of them, and it turns counter-clockwise seen
 // from outside; a face of the crystal on a plane that is no face of qhalf's
 // (narrower than qhalf's corners are told apart) has its corners at
-// qhalf's corners on that plane.
+// qhalf's corners on that plane. One label per face.
 inline void expectEveryHullFaceWithItsCorners(const ViewerCrystal& ours,
                                               const std::vector<HalfSpace>& h,
                                               const std::filesystem::path& dir, double tol) {
@@ -245,7 +257,9 @@ inline void expectEveryHullFaceWithItsCorners(const ViewerCrystal& ours,
       corners.push_back(a);
     }
     for (const Point& p : corners) EXPECT_TRUE(near(p, hull.points)) << "face " << f + 1;
-    // A plane that only touches the crystal gives a face without area.
+    // A face narrower than the four decimals of the atom file shows fewer
+    // than three distinct corners; whether its plane bounds the crystal at
+    // all, expectFacesOnBoundingPlanes tells.
     std::vector<Point> distinct;
     for (const Point& p : corners) {
       bool seen = false;
@@ -286,6 +300,37 @@ inline void expectEveryHullFaceWithItsCorners(const ViewerCrystal& ours,
   }
   for (const auto& [i, hc] : hullFaces)
     EXPECT_TRUE(facesSeen.count(i)) << "plane " << i << " is a face for qhalf";
+  EXPECT_EQ(ours.labels.size(), ours.faces.size()) << "labels in the label file";
+}
+
+// Every face of the crystal lies on a plane that bounds the half-space
+// intersection: qhalf keeps it as a non-redundant half-space. A plane that
+// only touches the crystal, at a corner or along an edge, is redundant;
+// however narrow a face of the crystal is, its plane is not. The faces are
+// told by their labels, one per face in plane order.
+inline void expectFacesOnBoundingPlanes(const ViewerCrystal& ours, const CrystalCase& c,
+                                        const std::filesystem::path& dir) {
+  const std::vector<HalfSpace> h = halfSpaces(c);
+  ASSERT_TRUE(qhalfIntersects(h, dir));
+  const std::string cmd = "cd '" + dir.string() + "' && qhalf Fx < qhalf.in > qhalf.fx 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream out(dir / "qhalf.fx");
+  int n = 0;
+  out >> n;
+  std::set<int> bounding;
+  for (int i = 0, k = 0; i < n && out >> k; ++i) bounding.insert(k);
+  EXPECT_EQ(ours.labels.size(), ours.faces.size()) << "labels in the label file";
+  for (const std::string& label : ours.labels) {
+    int plane = -1;
+    for (std::size_t i = 0; i < c.planes.size() && plane < 0; ++i) {
+      const Hkl& m = c.planes[i].first;
+      char text[16];
+      std::snprintf(text, sizeof text, "%2d%2d%2d", m[0], m[1], m[2]);
+      if (label == text) plane = static_cast<int>(i);
+    }
+    ASSERT_GE(plane, 0) << "label [" << label << "] of no plane";
+    EXPECT_TRUE(bounding.count(plane)) << "face [" << label << "] on a plane that qhalf drops";
+  }
 }
 
 }  // namespace shape::test

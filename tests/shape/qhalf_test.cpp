@@ -21,8 +21,9 @@ TEST(HalfSpaceIntersection, TestCrystalsMatchQhalf) {
     SCOPED_TRACE(c.job);
     QuavelRun r(c);
     ASSERT_EQ(r.IERR, 0);
-    expectSameAsHalfSpaceIntersection(readViewerCrystal(r.t.path(), c.job), halfSpaces(c),
-                                      r.t.path());
+    const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.job);
+    expectSameAsHalfSpaceIntersection(ours, halfSpaces(c), r.t.path());
+    expectFacesOnBoundingPlanes(ours, c, r.t.path());
   }
 }
 
@@ -86,7 +87,8 @@ CrystalCase bfdhCrystal(const std::string& job, const crystal::Cell& cell,
 
 // Cells whose BFDH planes nearly meet, or meet, four or more at one point,
 // so that the search keeps several corners there, less than 0.01 beyond
-// the planes: two P2(1)/c cells with beta from just above 90 degrees (the
+// the planes: two P2(1)/c cells with beta at 90 degrees (planes through
+// the edges and corners of the crystal) and from just above 90 degrees (the
 // corners 1e-4 apart, crowding a face past 20 entries) through 90.9 and 91
 // (the corners up to 0.01 beyond a plane that nearly passes through them,
 // some more than 0.01 from the crystal's own) to 92 (every such corner
@@ -119,7 +121,7 @@ TEST(HalfSpaceIntersection, CrystalsWhosePlanesMeetFourAtACornerMatchQhalf) {
                                        {0, 2, -1}, {0, 1, -3}};
   std::vector<CrystalCase> cases;
   const std::pair<const char*, float> betas[] = {
-      {"90.01", 90.01f}, {"90.03", 90.03f}, {"90.1", 90.1f}, {"90.3", 90.3f}, {"90.5", 90.5f},
+      {"90", 90.0f}, {"90.001", 90.001f}, {"90.01", 90.01f}, {"90.03", 90.03f}, {"90.1", 90.1f}, {"90.3", 90.3f}, {"90.5", 90.5f},
       {"90.6", 90.6f},   {"90.7", 90.7f},   {"90.8", 90.8f}, {"90.9", 90.9f}, {"91", 91.0f},
       {"92", 92.0f}};
   for (const auto& [name, beta] : betas) {
@@ -147,9 +149,94 @@ TEST(HalfSpaceIntersection, CrystalsWhosePlanesMeetFourAtACornerMatchQhalf) {
     SCOPED_TRACE(c.job);
     QuavelRun r(c);
     ASSERT_EQ(r.IERR, 0);
-    for (const auto& m : r.kit.messages()) EXPECT_NE(m.text, "Too many corners");
-    expectEveryHullFaceWithItsCorners(readViewerCrystal(r.t.path(), c.job), halfSpaces(c),
-                                      r.t.path(), kTol);
+    for (const auto& m : r.kit.messages()) {
+      EXPECT_FALSE(m.text.starts_with("No crystal built")) << m.text;
+      EXPECT_EQ(m.text.find("Too many corners"), std::string::npos) << m.text;
+    }
+    const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.job);
+    expectEveryHullFaceWithItsCorners(ours, halfSpaces(c), r.t.path(), kTol);
+    expectFacesOnBoundingPlanes(ours, c, r.t.path());
+  }
+}
+
+// Planes that only touch the crystal, at its corners or along its edges,
+// a plane far out beside a corner cut off, and planes that meet in one
+// point, each crystal against qhalf's intersection of the same half-spaces:
+//  - BFDH crystals whose higher orders or diagonal forms pass exactly
+//    through corners or edges of the crystal of the other forms (kest's
+//    forms): hexamethylenetetramine (I-43m, a = 7.02), {200} through the
+//    fourfold corners of the rhombic dodecahedron; Pa-3 {210}; Im-3 {200};
+//    I4(1)/a {103};
+//  - a cube with (1 1 0) through an edge, and a cube whose corner a (1 1 1)
+//    plane cuts 0.005 deep with (-2 -1 0) at distance 10, which no corner
+//    of the crystal reaches;
+//  - four planes through one point: closed by a fifth plane, a pyramid;
+//    alone, open, no crystal, and no polyhedron for qhalf either.
+TEST(HalfSpaceIntersection, PlanesThatTouchMissOrMeetInOnePointMatchQhalf) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const std::array<int, 9> threefold = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  const std::array<int, 9> inversion = {-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  const PointGroup m3 = generatedBy({threefold, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, inversion});
+  const PointGroup fourBar3m = generatedBy({threefold, {0, 1, 0, -1, 0, 0, 0, 0, -1}});
+  const PointGroup fourOverM = generatedBy({{0, -1, 0, 1, 0, 0, 0, 0, 1}, inversion});
+  ASSERT_EQ(m3.ops.size(), 24u);
+  ASSERT_EQ(fourBar3m.ops.size(), 24u);
+  ASSERT_EQ(fourOverM.ops.size(), 8u);
+  const crystal::Cell cube = {10, 10, 10, 90, 90, 90};
+  // Measured faces: no symmetry, the central distance a tenth of the weight.
+  auto measured = [&](const std::string& job,
+                      const std::vector<std::pair<Hkl, std::string>>& faces) {
+    CrystalCase c{job, cube, 1, 1, "faces\n", "", "", {}};
+    for (const auto& [m, weight] : faces) {
+      c.faceFile += std::to_string(m[0]) + " " + std::to_string(m[1]) + " " +
+                    std::to_string(m[2]) + " " + weight + "\n";
+      c.planes.push_back({m, std::stod(weight) / 10});
+    }
+    return c;
+  };
+  const std::vector<std::pair<Hkl, std::string>> sixFaces = {
+      {{1, 0, 0}, "10"}, {{-1, 0, 0}, "10"}, {{0, 1, 0}, "10"},
+      {{0, -1, 0}, "10"}, {{0, 0, 1}, "10"}, {{0, 0, -1}, "10"}};
+  auto plus = [](std::vector<std::pair<Hkl, std::string>> a,
+                 const std::vector<std::pair<Hkl, std::string>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<std::pair<Hkl, std::string>> pointOfFour = {
+      {{1, 0, 1}, "10"}, {{-1, 0, 1}, "10"}, {{0, 1, 1}, "10"}, {{0, -1, 1}, "10"}};
+  struct Case {
+    CrystalCase crystal;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+      {bfdhCrystal("hmt", {7.02f, 7.02f, 7.02f, 90, 90, 90}, {{1, 0, -1}, {2, 0, 0}, {2, -1, -1}},
+                   fourBar3m),
+       true},
+      {bfdhCrystal("pa3", {9, 9, 9, 90, 90, 90}, {{1, 1, -1}, {2, 0, 0}, {2, -1, 0}}, m3), true},
+      {bfdhCrystal("im3", {8, 8, 8, 90, 90, 90}, {{1, 0, -1}, {2, 0, 0}, {2, -1, -1}}, m3), true},
+      {bfdhCrystal("i41a", {7, 7, 20, 90, 90, 90},
+                   {{1, 0, -1}, {0, 0, 4}, {1, 0, -3}, {1, -1, 2}, {1, 1, -4}, {2, 0, 0}, {1, 0, -5}},
+                   fourOverM),
+       true},
+      {measured("edge", plus(sixFaces, {{{1, 1, 0}, "14.142135623730951"}})), true},
+      {measured("far", plus(sixFaces, {{{1, 1, 1}, "17.2705"}, {{-2, -1, 0}, "100"}})), true},
+      {measured("pyramid", plus(pointOfFour, {{{0, 0, -1}, "10"}})), true},
+      {measured("point", pointOfFour), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crystal.job);
+    QuavelRun r(c.crystal);
+    const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.crystal.job);
+    const std::vector<HalfSpace> h = halfSpaces(c.crystal);
+    if (!c.closed) {
+      EXPECT_FALSE(qhalfIntersects(h, r.t.path()));
+      EXPECT_EQ(r.IERR, kNoCrystal);
+      EXPECT_TRUE(ours.faces.empty());
+      continue;
+    }
+    ASSERT_EQ(r.IERR, 0);
+    expectEveryHullFaceWithItsCorners(ours, h, r.t.path(), kTol);
+    expectFacesOnBoundingPlanes(ours, c.crystal, r.t.path());
   }
 }
 

@@ -141,8 +141,10 @@ std::vector<std::string> boxesButFacesWithoutCorners(const std::string& out) {
 }
 
 // Failures of "&Quavel" that used to show nothing, or an earlier crystal:
-// each says what went wrong, and the viewer starts only on a crystal made
-// now.
+// each says what went wrong, and none claims "Quavel finished". The viewer
+// starts whenever the command wrote the viewer files, with or without a
+// crystal in them (so that no earlier picture passes for this command's),
+// and not when the face list could not be had.
 TEST(QuavelRun, FailuresSayWhatWentWrong) {
   const std::string fiveFaces = "printf 'faces\\n1 0 0 10\\n-1 0 0 10\\n0 1 0 10\\n0 -1 0 10\\n"
                                 "0 0 1 10\\n' > haten.dat\n";
@@ -164,9 +166,10 @@ TEST(QuavelRun, FailuresSayWhatWentWrong) {
        false},
       {"five of the six dummy faces", "Setup\nUse Dummy=1\nOK\nEdit_haten.dat\nQuavel\nclose\n",
        fiveFaces, "kest\npfe32 [haten.dat]\nvupl [asp] [1]\nZelkor [asp] [1]\n",
-       {"The faces do not enclose a crystal: the shape is open in the direction [0 0 -1]\n"
+       {"No crystal built\n"
+        "The faces do not enclose a crystal: the shape is open in the direction [0 0 -1]\n"
         "Add faces on that side to the face list, or give the symmetry file that adds them"},
-       true},
+       false},
       {"BFDH without its list", "Calc.BFDH Xtal\nQuavel\nclose\n", "",
        "kest\npfe32 [pli_face.lst]\nZelkor [asp] [1]\n",
        {"pli_face.lst not found: no BFDH crystal built\n"
@@ -200,24 +203,34 @@ TEST(QuavelRun, NoCrystalLeavesNoPictureOfAnEarlierOne) {
   struct Case {
     const char* what;
     std::string script, faces, bfdhList;
+    std::string editor;  // what the editor does to the file
     std::string calls;
     std::vector<std::string> boxes;
     bool crystal;
   };
   const std::vector<Case> cases = {
       {"a weight of 1e38", "Quavel\nclose\n",
-       "HABIT\n 1 0 0 1e38\n-1 0 0 30\n 0 1 0 40\n 0 -1 0 40\n 0 0 1 50\n 0 0 -1 50\n", "",
+       "HABIT\n 1 0 0 1e38\n-1 0 0 30\n 0 1 0 40\n 0 -1 0 40\n 0 0 1 50\n 0 0 -1 50\n", "", "",
        "kest\nvupl [asp] [1]\nZelkor [asp] [1]\n",
        {"No crystal built\n"
         "The planes give no corners at all: check their weights in the face list"},
        false},
-      {"a BFDH list of one plane", "Calc.BFDH Xtal\nQuavel\nclose\n", "", "0 0 1\n\n",
+      {"a BFDH list of one plane", "Calc.BFDH Xtal\nQuavel\nclose\n", "", "0 0 1\n\n", "",
        "kest\npfe32 [pli_face.lst]\nvupl [asp] [1]\nZelkor [asp] [1]\n",
        {"No crystal built\n"
         "The faces do not enclose a crystal: the shape is open in the direction [0 1 0]\n" + open},
        false},
+      // Without symmetry (which would add the opposite faces): the open piece
+      // that the five faces leave is drawn no more than any other no crystal.
+      {"five faces of a box, open below",
+       "Setup\nUse Dummy=1\nOK\nEdit_haten.dat\nQuavel\nclose\n", "", "",
+       "printf 'faces\\n1 0 0 20\\n-1 0 0 30\\n0 1 0 40\\n0 -1 0 40\\n0 0 1 50\\n' > haten.dat\n",
+       "kest\npfe32 [haten.dat]\nvupl [asp] [1]\nZelkor [asp] [1]\n",
+       {"No crystal built\n"
+        "The faces do not enclose a crystal: the shape is open in the direction [0 0 -1]\n" + open},
+       false},
       {"the six faces of a box", "Quavel\nclose\n",
-       "HABIT\n 1 0 0 20\n-1 0 0 30\n 0 1 0 40\n 0 -1 0 40\n 0 0 1 50\n 0 0 -1 50\n", "",
+       "HABIT\n 1 0 0 20\n-1 0 0 30\n 0 1 0 40\n 0 -1 0 40\n 0 0 1 50\n 0 0 -1 50\n", "", "",
        "kest\nvupl [asp] [1]\nZelkor [asp] [1]\n", {}, true},
   };
   for (const Case& c : cases) {
@@ -225,6 +238,7 @@ TEST(QuavelRun, NoCrystalLeavesNoPictureOfAnEarlierOne) {
     Installation in;
     writeRecordingDouble(in.exe, "vupl", in.rec / "calls.txt",
                          "exec '" SUITE_EXE_DIR "/vupl' \"$@\"\n");
+    writeRecordingDouble(in.exe, "pfe32", in.rec / "calls.txt", c.editor);
     in.t.write("job/asp.INS", kOrthorhombicIns);
     in.t.write("job/HABSYM.LST", identity);
     if (!c.faces.empty()) in.t.write("job/haten.dat", c.faces);

@@ -437,6 +437,26 @@ TEST_F(QuavelTest, NoCrystalGetsOneBoxWithTheReason) {
        {"No crystal built\rThe faces do not enclose a crystal: the shape is open in the direction "
         "[0 0 -1]\r" + open},
        "Q  1 1      1.0000    1.0000    1.0000 11.0 .05\nHKLF 4\n"},
+      // The open piece that five faces of a cube leave is no crystal either:
+      // its corners, but no face, reach the viewer files.
+      {"five faces of a cube", faceFile({kCubeFaces.begin(), kCubeFaces.end() - 1}), kNoCrystal,
+       {"No crystal built\rThe faces do not enclose a crystal: the shape is open in the direction "
+        "[0 0 -1]\r" + open},
+       "Q  1 1      1.0000    1.0000    1.0000 11.0 .05\n"
+       "Q  2 1      1.0000   -1.0000    1.0000 11.0 .05\n"
+       "Q  3 1     -1.0000    1.0000    1.0000 11.0 .05\n"
+       "Q  4 1     -1.0000   -1.0000    1.0000 11.0 .05\nHKLF 4\n"},
+      // Four planes meeting in one point: every face lists three corner
+      // entries, all at that point, which make no polygon.
+      {"four planes meeting in one point",
+       faceFile({{{1, 0, 1}, "10"}, {{-1, 0, 1}, "10"}, {{0, 1, 1}, "10"}, {{0, -1, 1}, "10"}}),
+       kNoCrystal,
+       {"No crystal built\rThe faces do not enclose a crystal: the shape is open in the direction "
+        "[1 1 -1]\r" + open},
+       "Q  1 1     -0.0000   -0.0000    1.4142 11.0 .05\n"
+       "Q  2 1     -0.0000    0.0000    1.4142 11.0 .05\n"
+       "Q  3 1     -0.0000   -0.0000    1.4142 11.0 .05\n"
+       "Q  4 1      0.0000    0.0000    1.4142 11.0 .05\nHKLF 4\n"},
       {"no planes", "faces\n", kNoCrystal,
        {"No crystal built\rThe faces do not enclose a crystal: the face list holds no planes\r" +
         open},
@@ -453,6 +473,7 @@ TEST_F(QuavelTest, NoCrystalGetsOneBoxWithTheReason) {
     EXPECT_EQ(kit.messages().back().icon, kit::BoxIcon::Exclamation);
     EXPECT_EQ(t.read("asp.AGL"), kHeading + c.atoms);
     EXPECT_EQ(t.read("asp.TGL"), "");
+    EXPECT_EQ(t.read("asp.BGL"), "");
   }
   // The six faces of a cube make a crystal: no box.
   t.write("haten.dat", faceFile(kCubeFaces));

@@ -1,6 +1,6 @@
 // Reads the crystal back from the viewer files of a job folder: the corner
-// positions of the atom file and each face's corners in turn from the
-// triangle file.
+// positions of the atom file, each face's corners in turn from the
+// triangle file, and the face labels of the label file.
 #pragma once
 
 #include <array>
@@ -19,6 +19,7 @@ struct ViewerCrystal {
   int vertices = 0;                    // the corner records lead the atom file
   std::vector<std::vector<int>> faces; // atom numbers of each face's corners in turn
   std::vector<int> centres;            // atom number of each face's centre
+  std::vector<std::string> labels;     // the records of the label file
 };
 
 inline ViewerCrystal readViewerCrystal(const std::filesystem::path& dir, const std::string& job) {
@@ -47,6 +48,8 @@ inline ViewerCrystal readViewerCrystal(const std::filesystem::path& dir, const s
     }
     c.faces.back().push_back(a);
   }
+  std::ifstream ngl(dir / (job + ".NGL"));
+  for (std::string line; std::getline(ngl, line);) c.labels.push_back(line);
   return c;
 }
 
