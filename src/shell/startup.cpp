@@ -36,6 +36,7 @@ struct Run {
   char CIOSCR = kDefaultInstanceDigit;  // launcher digit
   int ISPGR = 0;                        // space-group number, 0 until read
   Cell cell{};                          // the structure cell
+  long cellLine = 0;                    // the number of its line in <job>.INS
   std::string jobFolder;                // the job folder as named (status-bar part 4)
   kit::os::FolderLock folderLock;       // held from the start-up to the end of the run
 };
@@ -261,6 +262,7 @@ bool readStructure(Vorfax& vx, Run& run) {
   const StructureHeader h = readStructureHeader(in, insName);
   if (!h.cellFound || !h.spaceGroupFound) return false;
   run.cell = h.cell;
+  run.cellLine = h.cellLine;
   run.ISPGR = h.ISPGR;
   vx.set.RSET(rss::SpaceGroup) = static_cast<float>(h.ISPGR);
   return true;
@@ -359,6 +361,13 @@ int VORFAX(Vorfax& vx) {
   crystal::Mat3 CELLMAT{};
   if (!crystal::MATL(run.cell, CELLMAT, vx.ort.RECMAT)) {
     logAndShow(vx, "CELL of", vx.job.JNAME + ".INS", "is not a valid unit cell");
+    return exitSteps(vx, run);
+  }
+  // A cell that PLIRON.INP cannot carry would reach kest as asterisks.
+  if (const std::optional<std::string> why = morphologyCellMisfit(run.cell)) {
+    const std::string where = vx.job.JNAME + ".INS line " + std::to_string(run.cellLine) + ":";
+    vx.log.free(where, *why);
+    messageBox(vx, joinLines({where + " " + *why, "Mend the CELL line and start the job again"}));
     return exitSteps(vx, run);
   }
   RPLIRON(vx, run.cell, run.ISPGR);

@@ -40,6 +40,7 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
     readOrFail(blankColumns(line, 4), {&wavelength, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]},
                fileName, unit::Structure);
     h.cellFound = true;
+    h.cellLine = lines.lineNumber();
     break;
   }
   if (!h.cellFound) return h;

@@ -14,6 +14,7 @@ namespace shell {
 struct StructureHeader {
   bool cellFound = false;  // a "CELL" line was read
   Cell cell{};             // its six cell values (the wavelength is not kept)
+  long cellLine = 0;       // its line number in the file
   bool spaceGroupFound = false;  // a valid "REM SG" line followed the "CELL" line
   int ISPGR = 0;           // its space-group number; 0 when there is none
 };
