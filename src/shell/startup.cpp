@@ -220,12 +220,21 @@ bool loadAtomTypes(Vorfax& vx) {
 bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   const std::string p4pName = vx.job.JNAME + ".p4p";
   std::optional<Cell> cell;
+  long cellLine = 0;
   {
     std::ifstream in = textio::files::openRead(p4pName, unit::P4p);
-    cell = readP4pCell(in, p4pName);
+    cell = readP4pCell(in, p4pName, &cellLine);
   }
   if (!cell) {
     messageBox(vx, joinLines({"No CELL line in " + p4pName, "No dummy INS file written"}));
+    return false;
+  }
+  // A value too wide for its field would be asterisks, which the next
+  // start could not read.
+  if (!dummyStructureHolds(*cell)) {
+    messageBox(vx, joinLines({p4pName + " line " + std::to_string(cellLine) +
+                                  ": a cell value too large for the CELL line of " + insName,
+                              "No dummy INS file written"}));
     return false;
   }
   // Written aside: a cut file would be taken for the structure at the next

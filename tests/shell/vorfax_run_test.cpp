@@ -323,6 +323,10 @@ TEST(VorfaxRun, FailedStarts) {
        true, 0},
       {"P4P job without a CELL line", {"asp", "1"}, {{"asp.p4p", "FACE 1 0 0 .1\n"}}, false,
        {"No CELL line in asp.p4p", "No dummy INS file written", addSg}, true, 0},
+      {"P4P cell too large for the dummy INS", {"asp", "1"},
+       {{"asp.p4p", "FILEID x\nCELL 5 6 7 90 1000000 90\n"}}, false,
+       {"asp.p4p line 2: a cell value too large for the CELL line of asp.INS",
+        "No dummy INS file written", addSg}, true, 0},
       {"degenerate cell", {"asp", "1"}, {{"asp.INS", "CELL 0.7 0 6 7 90 90 90\nREM SG 14\n"}},
        false, {"CELL of asp.INS is not a valid unit cell"}, true, 0},
       // A cell that the CELL line of PLIRON.INP cannot carry never reaches
@@ -370,6 +374,9 @@ TEST(VorfaxRun, FailedStarts) {
     }
     if (c.messages.back() != addSg) {
       EXPECT_FALSE(has(r.out, addSg)) << c.name;
+    }
+    if (c.name == "P4P cell too large for the dummy INS") {
+      EXPECT_FALSE(in.jobHas("asp.INS")) << c.name;
     }
     // The menu never takes a command; kest never runs.
     EXPECT_EQ(in.calls(), c.launcher ? "Zelkor [" + c.args[0] + "] [1]\n" : "") << c.name;
