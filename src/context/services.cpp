@@ -40,8 +40,8 @@ void runEditor(Vorfax& vx, std::string_view file) {
   vx.kit.IOsCommand({installPath(vx, "pfe32"), jobFileName(file)}, kit::CommandWait);
 }
 
-void runViewer(Vorfax& vx, char CIOSCR) {
-  vx.kit.IOsCommand({installPath(vx, "vupl"), vx.job.JNAME, std::string(1, CIOSCR)},
+int runViewer(Vorfax& vx, char CIOSCR) {
+  return vx.kit.IOsCommand({installPath(vx, "vupl"), vx.job.JNAME, std::string(1, CIOSCR)},
                     kit::CommandWait);
 }
 

@@ -65,8 +65,9 @@ std::string installPath(const Vorfax& vx, std::string_view name);
 // meanwhile and other input discarded).
 void runEditor(Vorfax& vx, std::string_view file);
 
-// The crystal viewer: vupl <job> <digit>, visible, awaited.
-void runViewer(Vorfax& vx, char CIOSCR);
+// The crystal viewer: vupl <job> <digit>, visible, awaited. Returns its exit
+// status (-1 when it could not be started).
+int runViewer(Vorfax& vx, char CIOSCR);
 
 // Copies a file of the installation folder into the job folder under its
 // own name (a program keeps its run bit). Failures show nothing.

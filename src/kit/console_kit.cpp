@@ -431,6 +431,7 @@ int ConsoleKit::IOsSystemItem(int item) { return item == SystemPlatform ? Platfo
 int ConsoleKit::IOsCommand(const Argv& argv, int flags) {
   out_.flush();
   RunResult r = runProgram(argv, flags);
+  recordCommandErrors(std::move(r.errors));
   if (!r.started) {
     recordError(r.error);
     return -1;

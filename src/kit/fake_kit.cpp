@@ -350,6 +350,7 @@ int FakeKit::IOsSystemItem(int item) {
 int FakeKit::IOsCommand(const Argv& argv, int flags) {
   record("IOsCommand", {joined(argv), num(flags)});
   commands_.push_back({argv, flags, os::currentFolder()});
+  recordCommandErrors({});
   return handler_ ? handler_(argv, flags) : 0;
 }
 

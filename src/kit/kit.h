@@ -72,6 +72,9 @@ inline constexpr int FileHideReadOnly = 4;  // no read-only option (no effect he
 // awaited, 0 = visible, not awaited).
 inline constexpr int CommandHidden = 1;  // stdin from /dev/null, output discarded
 inline constexpr int CommandWait = 2;    // wait until the program ends
+// With CommandHidden and CommandWait: the program's standard error is kept
+// for commandErrors() instead of discarded (its output still is).
+inline constexpr int CommandKeepErrors = 4;
 
 // IOsSystemItem: the platform query and its answer (the NT family).
 inline constexpr int SystemPlatform = 16;
@@ -181,10 +184,11 @@ class Kit {
   // System query; SystemPlatform answers PlatformNT.
   virtual int IOsSystemItem(int item) = 0;
   // Runs a program with its argument vector, never through a shell, in the
-  // current folder. `flags`: CommandHidden, CommandWait. A program that
-  // cannot be started shows nothing (the error is recorded). Returns the
-  // exit status when awaited, 0 when started and not awaited, -1 when it
-  // could not be started. Callers do not act on it.
+  // current folder. `flags`: CommandHidden, CommandWait, CommandKeepErrors.
+  // A program that cannot be started shows nothing (the error is recorded).
+  // Returns the exit status when awaited, 0 when started and not awaited,
+  // -1 when it could not be started. Callers do not act on it, except the
+  // run of kest, whose failure is reported with what it wrote.
   virtual int IOsCommand(const Argv& argv, int flags) = 0;
   // Starts a program in place of this one. The console kit does not return:
   // the program replaces this process (same folder, terminal and process
@@ -196,12 +200,19 @@ class Kit {
   // The most recent error recorded (empty when none).
   const std::string& lastError() const { return lastError_; }
   void clearError() { lastError_.clear(); }
+  // What the last IOsCommand with CommandKeepErrors wrote on its standard
+  // error, its first kCommandErrorRoom bytes; empty after any other
+  // IOsCommand.
+  static constexpr std::size_t kCommandErrorRoom = 4096;
+  const std::string& commandErrors() const { return commandErrors_; }
 
  protected:
   void recordError(std::string message) { lastError_ = std::move(message); }
+  void recordCommandErrors(std::string text) { commandErrors_ = std::move(text); }
 
  private:
   std::string lastError_;
+  std::string commandErrors_;
 };
 
 // ------------------------------------------------- installation folder

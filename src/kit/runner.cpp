@@ -2,6 +2,7 @@
 // shell, so that blanks, quotes, `;`, `&` or `*` in an argument are just
 // characters of that argument.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,7 +80,7 @@ void flushOurOutput() {
 // Only async-signal-safe calls from here on. Reports a failure as an errno
 // value through `errFd` and ends.
 [[noreturn]] void childExec(const char* path, char* const* args, const char* folder,
-                            int devNull, bool hidden, bool keepStdin, int errFd) {
+                            int devNull, bool hidden, bool keepStdin, int errFd, int keptErrors) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -91,7 +92,7 @@ void flushOurOutput() {
   if (!keepStdin) ::dup2(devNull, 0);
   if (hidden) {
     ::dup2(devNull, 1);
-    ::dup2(devNull, 2);
+    ::dup2(keptErrors >= 0 ? keptErrors : devNull, 2);
   }
   ::execv(path, args);
   int err = errno;
@@ -106,6 +107,20 @@ void waitUntilEnded(pid_t pid) {
   while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
     if (errno != EINTR) return;
   }
+}
+
+// The first `room` bytes of the file `fd` from its start.
+std::string readStart(int fd, std::size_t room) {
+  std::string text(room, '\0');
+  std::size_t got = 0;
+  while (got < room) {
+    const ssize_t n = ::pread(fd, text.data() + got, room - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
 }
 
 int waitFor(pid_t pid) {
@@ -145,17 +160,24 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
     result.error = describeErrno("/dev/null", errno);
     return result;
   }
+  // Standard error kept for the caller: an anonymous file, read once the
+  // program has ended. Where none can be had it is discarded, as before.
+  int keptErrors = -1;
+  if (hidden && wait && (flags & CommandKeepErrors) != 0) {
+    keptErrors = aboveStandard(::memfd_create("stderr", MFD_CLOEXEC));
+  }
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) {
     result.error = describeErrno("pipe", errno);
     ::close(devNull);
+    if (keptErrors >= 0) ::close(keptErrors);
     return result;
   }
   errPipe[0] = aboveStandard(errPipe[0]);
   errPipe[1] = aboveStandard(errPipe[1]);
   if (errPipe[0] < 0 || errPipe[1] < 0) {
     result.error = describeErrno("pipe", errno);
-    for (int fd : {errPipe[0], errPipe[1], devNull})
+    for (int fd : {errPipe[0], errPipe[1], devNull, keptErrors})
       if (fd >= 0) ::close(fd);
     return result;
   }
@@ -169,6 +191,7 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
     ::close(errPipe[0]);
     ::close(errPipe[1]);
     ::close(devNull);
+    if (keptErrors >= 0) ::close(keptErrors);
     return result;
   }
   if (pid == 0) {
@@ -187,7 +210,8 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
       }
       if (grandchild > 0) _exit(0);
     }
-    childExec(path.c_str(), args.data(), folderArg, devNull, hidden, keepStdin, errPipe[1]);
+    childExec(path.c_str(), args.data(), folderArg, devNull, hidden, keepStdin, errPipe[1],
+              keptErrors);
   }
 
   if (wait) endsignals::awaitChild(pid, keepStdin);
@@ -207,6 +231,10 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
     endsignals::childEnded();
   }
   int status = waitFor(pid);
+  if (keptErrors >= 0) {
+    result.errors = readStart(keptErrors, Kit::kCommandErrorRoom);
+    ::close(keptErrors);
+  }
   if (n == static_cast<ssize_t>(sizeof childErr)) {
     result.error = describeErrno(argv[0], childErr);
     return result;

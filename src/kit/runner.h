@@ -13,11 +13,14 @@ struct RunResult {
   bool started = false;  // false: the program could not be started
   int status = 0;        // exit status when awaited (128 + signal when killed)
   std::string error;     // why it could not be started
+  std::string errors;    // CommandKeepErrors: the start of its standard error
 };
 
 // Runs argv[0] with the arguments argv (no shell, no PATH search: argv[0] is
 // a path) in `folder` (empty: the current folder). `flags` as IOsCommand.
-// Hidden: stdin, stdout and stderr are /dev/null. Visible: stdout and stderr
+// Hidden: stdin, stdout and stderr are /dev/null; with CommandKeepErrors
+// (and CommandWait) stderr goes to an anonymous file whose first
+// Kit::kCommandErrorRoom bytes come back in `errors`. Visible: stdout and stderr
 // are inherited; stdin is inherited when it is a terminal and the program is
 // awaited, else /dev/null (a script's input is never handed to a child).
 // Not awaited: the program runs detached in a session of its own and is

@@ -24,12 +24,14 @@ namespace {
 constexpr const char* kBfdhWeightText = "       10.";
 
 // Whether a plane and its opposite can be written in the face file's "(3I4)"
-// columns; a wider index would be written as asterisks.
+// columns and read back: a wider index would be written as asterisks, and
+// k or l must leave a blank before them, else they run into the index
+// before ("   1-100" is one number to a free-form reader).
 bool fitsFaceRecord(const Miller& hkl) {
-  for (const int index : hkl) {
-    if (index < -999 || index > 999) return false;
-  }
-  return true;
+  const char* room = "(I4,2I3)";
+  return textio::fmt::fits(room, hkl[0], hkl[1], hkl[2]) &&
+         textio::fmt::fits(room, -std::int64_t{hkl[0]}, -std::int64_t{hkl[1]},
+                           -std::int64_t{hkl[2]});
 }
 
 // One plane of pli_face.lst.
@@ -74,7 +76,7 @@ std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
     if (textio::readFree(line, {&hkl[0], &hkl[1], &hkl[2]}) != textio::ReadStatus::Ok) {
       fault = "does not begin with h k l";
     } else if (!fitsFaceRecord(hkl)) {
-      fault = "has an index beyond -999 .. 999";
+      fault = "has an index beyond -999 .. 999 (h) or -99 .. 99 (k, l)";
     }
     if (fault != nullptr) {
       shell::messageBox(vx, shell::joinLines({textio::fmt::free(kBfdhList, "line",

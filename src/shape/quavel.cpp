@@ -106,7 +106,7 @@ void reportPlanesLeftOut(shell::Vorfax& vx, const LeftOut& left) {
 void commonTail(shell::Vorfax& vx, ShapeState& state, std::string_view stem) {
   listFaces(vx, state);
   state.files.close();
-  copyViewerFiles(vx.kit, stem);
+  copyViewerFiles(vx, stem);
 }
 
 // Reads, weights, expands and sorts the face list; false when the

@@ -23,21 +23,29 @@ const char* symmetryFileName(const shell::Vorfax& vx) {
 }
 
 // Reads the symmetry file line by line; a missing line or a line without
-// the numbers asked for is a fatal file error.
+// the numbers asked for is a fatal file error naming the line.
 class SymmetryFileReader {
  public:
   SymmetryFileReader(std::istream& in, std::string name) : lines_(in), name_(std::move(name)) {}
 
   std::string nextLine() {
     std::string LINE;
-    if (!lines_.next(LINE)) fail("end of file");
+    if (!lines_.next(LINE)) {
+      throw textio::FileError("end of file after line " + std::to_string(lines_.lineNumber()),
+                              name_, shell::unit::Habsym);
+    }
     return LINE;
   }
 
-  // The operation count at the start of `LINE`.
+  // The operation count at the start of `LINE`, the line just read. A file
+  // of no operations says nothing of the group: it is refused as a file
+  // that cannot be read, not taken for an acentric group.
   int count(const std::string& LINE) {
     int NSYMM = 0;
-    if (textio::readFree(LINE, {&NSYMM}) != textio::ReadStatus::Ok) fail("bad operation count");
+    if (textio::readFree(LINE, {&NSYMM}) != textio::ReadStatus::Ok) {
+      fail("bad operation count", LINE);
+    }
+    if (NSYMM < 1) fail("no operations (count " + std::to_string(NSYMM) + ")", LINE);
     return NSYMM;
   }
 
@@ -47,17 +55,20 @@ class SymmetryFileReader {
     const std::string LINE = nextLine();
     float SY[3] = {};
     if (textio::readFree(LINE, {&SY[0], &SY[1], &SY[2]}) != textio::ReadStatus::Ok) {
-      fail("bad matrix row");
+      fail("bad matrix row", LINE);
     }
     for (int n = 0; n < 3; ++n) {
-      if (!(std::fabs(SY[n]) < 1.0e9f)) fail("bad matrix entry");
+      if (!(std::fabs(SY[n]) < 1.0e9f)) fail("bad matrix entry", LINE);
       out[n] = static_cast<int>(std::lround(SY[n]));
     }
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) {
-    throw textio::FileError(what, name_, shell::unit::Habsym);
+  // `what` of the line just read.
+  [[noreturn]] void fail(const std::string& what, const std::string& LINE) {
+    throw textio::FileError(what + " in line " + std::to_string(lines_.lineNumber()) + " '" +
+                                LINE + "'",
+                            name_, shell::unit::Habsym);
   }
   textio::LineReader lines_;
   std::string name_;

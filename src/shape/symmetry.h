@@ -2,7 +2,9 @@
 // (HABSYM2.LST when the settings ask for it) applied to the planes read,
 // then, for an acentric group, the opposite of every plane.
 //
-// Symmetry file: line 1 the number of operations (free text may follow);
+// Symmetry file: line 1 the number of operations, at least 1 (free text may
+// follow; a count of 0 or less is a fatal file error, as a file that cannot
+// be read is);
 // then per operation a free line and three matrix rows of three numbers,
 // each rounded to the nearest integer, halves away from zero. The first
 // operation is the identity: it counts in the centric test but is not

@@ -1,5 +1,8 @@
 #include "shape/viewer_files.h"
 
+#include <vector>
+
+#include "context/services.h"
 #include "kit/kit.h"
 #include "textio.h"
 
@@ -72,10 +75,24 @@ void ViewerFiles::discard() noexcept {
   for (textio::PendingFile* file : {&AGL, &BGL, &TGL, &NGL}) file->discard();
 }
 
-void copyViewerFiles(kit::Kit& kit, std::string_view stem) {
+void copyViewerFiles(shell::Vorfax& vx, std::string_view stem) {
+  std::vector<std::string> failed;
   for (const char* ext : {".agl", ".bgl", ".ngl", ".tgl"}) {
-    kit.IOsCopyFile(fileName(stem, ext), fileName(stem, std::string("_qev") + ext));
+    const std::string from = fileName(stem, ext);
+    vx.kit.clearError();
+    if (vx.kit.IOsCopyFile(from, fileName(stem, std::string("_qev") + ext))) continue;
+    // A file that no command has written yet has no copy to make.
+    if (!textio::files::exists(from)) continue;
+    failed.push_back(vx.kit.lastError());
   }
+  if (failed.empty()) return;
+  // A copy that failed keeps the earlier copy: the two sets now differ.
+  std::string text = "Copies of the viewer files not made (the earlier copies stay):";
+  for (const std::string& why : failed) {
+    vx.log.free("Copy not made:", why);
+    text += "\r" + why;
+  }
+  shell::messageBox(vx, text);
 }
 
 }  // namespace shape

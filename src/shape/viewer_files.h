@@ -19,8 +19,8 @@
 #include "crystal/types.h"
 #include "pending_file.h"
 
-namespace kit {
-class Kit;
+namespace shell {
+struct Vorfax;
 }
 
 namespace shape {
@@ -75,8 +75,9 @@ struct ViewerFiles {
 };
 
 // Copies <stem>.agl, .bgl, .ngl and .tgl, in this order, to <stem>_qev.agl,
-// ... through the kit; a missing source or a failed copy is passed over
-// silently.
-void copyViewerFiles(kit::Kit& kit, std::string_view stem);
+// ... through the kit; a missing source is passed over silently, a copy
+// that fails (a full disk) is reported in one box and the run log, naming
+// the file and the reason.
+void copyViewerFiles(shell::Vorfax& vx, std::string_view stem);
 
 }  // namespace shape

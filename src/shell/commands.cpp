@@ -26,8 +26,10 @@ void buildAndShowCrystal(Vorfax& vx, const Cell& cell, char CIOSCR) {
   const bool noCrystal = IERR == shape::kTooManyCorners || IERR == shape::kNoCrystal;
   if (vx.set.IRSET(irs::Method) == 2 && IERR != shape::kNoFaceFile) IERR = shape::kShapeMade;
   if (IERR != shape::kShapeMade && !noCrystal) return;
-  runViewer(vx, CIOSCR);
-  statusText(vx, part::Progress, noCrystal ? " " : "Quavel finished");
+  // A viewer that failed (it could not write its picture, and said so) has
+  // not shown the crystal either.
+  const bool viewerFailed = runViewer(vx, CIOSCR) > 0;
+  statusText(vx, part::Progress, noCrystal || viewerFailed ? " " : "Quavel finished");
 }
 
 void quavelCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {

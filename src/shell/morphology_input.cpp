@@ -1,5 +1,8 @@
 #include "shell/morphology_input.h"
 
+#include <sstream>
+#include <vector>
+
 #include "context/file_units.h"
 #include "shell/spacegroups/absence_codes.h"
 #include "context/services.h"
@@ -25,16 +28,62 @@ const std::array<std::string, 31>& MORESYM() {
 
 namespace {
 
+// The CELL line of PLIRON.INP.
+constexpr const char* kCellLayout = "(A4,3F8.3,3F8.2)";
+// An edge must be more than this to be written as itself in F8.3.
+constexpr float kSmallestEdge = 0.0005f;
+
 void putLine(std::ostream& out, std::string_view layout, const std::string& text) {
   textio::fmt::put(out, "\n", layout, text);
 }
 
+// What kest wrote on its standard error, line by line, to the run log; and,
+// when it failed, in a box too: without it no BFDH crystal can be built.
+void reportKest(Vorfax& vx, int status) {
+  std::vector<std::string> said;
+  std::istringstream errors(vx.kit.commandErrors());
+  for (std::string line; std::getline(errors, line);) {
+    if (!line.empty()) said.push_back(line);
+  }
+  // Not started: a missing program shows nothing, as for every outside
+  // program.
+  const bool failed = status > 0;
+  const std::string head = "kest ended with status " + std::to_string(status) +
+                           ": no BFDH face list pli_face.lst";
+  if (failed) vx.log.free(head);
+  for (const std::string& line : said) vx.log.free(line);
+  if (!failed) return;
+  messageBox(vx, joinLines({head, said.empty() ? std::string("kest said nothing")
+                                               : said.front()}));
+}
+
 }  // namespace
+
+std::optional<std::string> morphologyCellMisfit(const Cell& cell) {
+  static const char* const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const std::size_t misfit =
+      textio::fmt::firstMisfit(kCellLayout, {textio::fmt::item("CELL"),
+                                             textio::fmt::item(cell[0]), textio::fmt::item(cell[1]),
+                                             textio::fmt::item(cell[2]), textio::fmt::item(cell[3]),
+                                             textio::fmt::item(cell[4]), textio::fmt::item(cell[5])});
+  if (misfit != textio::fmt::kAllFit) {
+    const std::size_t i = misfit - 1;
+    return textio::fmt::free(names[i], cell[i], "does not fit the CELL line of PLIRON.INP")
+        .substr(1);
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!(cell[i] > kSmallestEdge)) {
+      return textio::fmt::free(names[i], cell[i], "is too small for the CELL line of PLIRON.INP")
+          .substr(1);
+    }
+  }
+  return std::nullopt;
+}
 
 GroupListing writeMorphologyInput(std::istream& spgTable, const std::string& tableName,
                                   const Cell& cell, int ISPGR, std::ostream& out, RunLog& log) {
-  textio::fmt::put(out, "\n", "(A4,3F8.3,3F8.2)", "CELL", cell[0], cell[1], cell[2], cell[3],
-                   cell[4], cell[5]);
+  textio::fmt::put(out, "\n", kCellLayout, "CELL", cell[0], cell[1], cell[2], cell[3], cell[4],
+                   cell[5]);
 
   textio::LineReader lines(spgTable, 80);
   std::string line;
@@ -93,7 +142,9 @@ void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR) {
   // The copy in the job folder is what the exit steps delete; the
   // installation's kest is the one that runs.
   copyFromInstallation(vx, "kest");
-  vx.kit.IOsCommand({installPath(vx, "kest")}, kit::CommandHidden | kit::CommandWait);
+  const int status = vx.kit.IOsCommand(
+      {installPath(vx, "kest")}, kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors);
+  reportKest(vx, status);
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -37,12 +38,23 @@ enum class GroupListing {
 GroupListing writeMorphologyInput(std::istream& spgTable, const std::string& tableName,
                                   const Cell& cell, int ISPGR, std::ostream& out, RunLog& log);
 
+// Why the CELL line of PLIRON.INP cannot carry `cell`, or nothing when it
+// can: every value must fit its field of "(A4,3F8.3,3F8.2)" (an edge of
+// 10000 or more would be asterisks, a value that is not finite a word), and
+// every edge be more than 0.0005 (a smaller one is written 0.000 or
+// doubled to 0.001). Checked before PLIRON.INP is written.
+std::optional<std::string> morphologyCellMisfit(const Cell& cell);
+
 struct Vorfax;
 
 // RPLIRON: writes PLIRON.INP in the job folder from <DRIVE>/SPG_A.LST and,
 // when the group is handled, copies kest into the job folder and runs the
 // installation's kest hidden, waiting for it to end. A group that the table
-// marks as not handled is kept in Vorfax::groupWithoutKest.
+// marks as not handled is kept in Vorfax::groupWithoutKest. What kest writes
+// on its standard error goes to the run log; a kest that fails (an exit
+// status other than 0) is also reported in a box with its message, since the
+// BFDH face list is then missing. `cell` must have passed
+// morphologyCellMisfit.
 void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR);
 
 }  // namespace shell

@@ -19,6 +19,12 @@ namespace {
 
 constexpr std::size_t kLineWidth = 256;
 constexpr const char* kFaceFile = "haten.dat";
+constexpr const char* kFaceRecord = "(3I4,F10.3)";
+// The values that the record holds so that the face file can be read back:
+// every value after the first leaves at least one blank column before it in
+// its field, else it runs into the value before ("   1-100" is one number
+// to a free-form reader).
+constexpr const char* kFaceRecordRoom = "(I4,2I3,F9.3)";
 
 // Largest cell distance (edges in angstrom and angles in degrees counted
 // alike) at which the P4P cell is taken as the structure cell.
@@ -39,10 +45,12 @@ bool roundIndex(float v, int& out) {
 
 }  // namespace
 
-std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileName) {
+std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileName,
+                                    long* cellLine) {
   textio::LineReader lines(in, kLineWidth);
   std::string line;
   while (lines.next(line)) {
+    if (cellLine != nullptr) *cellLine = lines.lineNumber();
     std::string upper = line;
     crystal::LUCASE(upper);
     if (textio::fixed::field(upper, 1, 5) != "CELL ") continue;
@@ -58,11 +66,13 @@ std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileNam
   return std::nullopt;
 }
 
-int writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& out) {
+FaceFileResult writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& out,
+                             long linesBefore) {
   textio::fmt::put(out, "\n", "(A38)", "Dummy haten.dat data*100 from P4P file");
   textio::LineReader lines(in, kLineWidth);
   std::string line;
-  int NFACE = 0;
+  FaceFileResult result;
+  int& NFACE = result.NFACE;
   while (lines.next(line)) {
     if (textio::fixed::field(line, 1, 4) != "FACE") continue;
     ++NFACE;
@@ -76,10 +86,25 @@ int writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& o
       if (!roundIndex(P4A[i], IFACE[i])) throw badLine("face index out of range", line, fileName);
     }
     P4A[3] = P4A[3] * 100.0f;
-    textio::fmt::put(out, "\n", "(3I4,F10.3)", IFACE[0], IFACE[1], IFACE[2], P4A[3]);
+    // A value that the record cannot hold would be written as asterisks
+    // (or "Infinity"), or run into the value before it: no reader of the
+    // face file takes that.
+    const std::size_t misfit = textio::fmt::firstMisfit(
+        kFaceRecordRoom, {textio::fmt::item(IFACE[0]), textio::fmt::item(IFACE[1]),
+                      textio::fmt::item(IFACE[2]), textio::fmt::item(P4A[3])});
+    if (misfit != textio::fmt::kAllFit) {
+      result.refused = joinLines(
+          {fileName + " line " + std::to_string(linesBefore + lines.lineNumber()) + ": " +
+               textio::fmt::trimmed(line),
+           misfit < 3 ? "A face index too large for the face file (I4)"
+                      : "The face distance times 100 too large for the face file (F10.3)",
+           std::string(kFaceFile) + " was not changed"});
+      return result;
+    }
+    textio::fmt::put(out, "\n", kFaceRecord, IFACE[0], IFACE[1], IFACE[2], P4A[3]);
   }
   if (NFACE > 0) textio::fmt::put(out, "\n", "(A10)", "99 0 0 0.0");
-  return NFACE;
+  return result;
 }
 
 std::string cellMismatchText(const Cell& structureCell, const Cell& p4pCell) {
@@ -117,7 +142,8 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   std::ifstream p4p(LINE);
   if (!p4p) return;
   textio::files::nameInput(p4p, LINE, unit::ChosenP4p);
-  const std::optional<Cell> P4A = readP4pCellLine(p4p, LINE);
+  long cellLine = 0;
+  const std::optional<Cell> P4A = readP4pCellLine(p4p, LINE, &cellLine);
   if (!P4A) return;
   const crystal::CellDistances d = crystal::CELME(cell, *P4A);
   if (std::fabs(d.D1) > kCellTolerance) {
@@ -127,10 +153,18 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
 
   // The face file replaces the earlier one only when it is complete: a bad
   // face line ends the program and leaves the earlier face file in place.
+  // A value that does not fit it refuses the face file in the same way,
+  // with a box naming the line.
   int NFACE = 0;
   {
     textio::PendingFile haten(kFaceFile, unit::FaceFile);
-    NFACE = writeFaceFile(p4p, LINE, haten.out());
+    const FaceFileResult made = writeFaceFile(p4p, LINE, haten.out(), cellLine);
+    if (made.refused) {
+      haten.discard();
+      messageBox(vx, *made.refused);
+      return;
+    }
+    NFACE = made.NFACE;
     haten.commit();
   }
   // Measured faces are taken as listed, without symmetry expansion.

@@ -37,6 +37,7 @@ struct Run {
   char CIOSCR = kDefaultInstanceDigit;  // launcher digit
   int ISPGR = 0;                        // space-group number, 0 until read
   Cell cell{};                          // the structure cell
+  long cellLine = 0;                    // the number of its line in <job>.INS
   std::string jobFolder;                // the job folder as named (status-bar part 4)
   kit::os::FolderLock folderLock;       // held from the start-up to the end of the run
 };
@@ -308,12 +309,21 @@ bool loadAtomTypes(Vorfax& vx, const Run& run) {
 bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   const std::string p4pName = vx.job.JNAME + ".p4p";
   std::optional<Cell> cell;
+  long cellLine = 0;
   {
     std::ifstream in = textio::files::openRead(p4pName, unit::P4p);
-    cell = readP4pCell(in, p4pName);
+    cell = readP4pCell(in, p4pName, &cellLine);
   }
   if (!cell) {
     messageBox(vx, joinLines({"No CELL line in " + p4pName, "No dummy INS file written"}));
+    return false;
+  }
+  // A value too wide for its field would be asterisks, which the next
+  // start could not read.
+  if (!dummyStructureHolds(*cell)) {
+    messageBox(vx, joinLines({p4pName + " line " + std::to_string(cellLine) +
+                                  ": a cell value too large for the CELL line of " + insName,
+                              "No dummy INS file written"}));
     return false;
   }
   // Written aside: a cut file would be taken for the structure at the next
@@ -364,6 +374,7 @@ bool readStructure(Vorfax& vx, Run& run) {
   const StructureHeader h = readStructureHeader(in, insName);
   if (!h.cellFound || !h.spaceGroupFound) return false;
   run.cell = h.cell;
+  run.cellLine = h.cellLine;
   run.ISPGR = h.ISPGR;
   vx.set.RSET(rss::SpaceGroup) = static_cast<float>(h.ISPGR);
   return true;
@@ -466,6 +477,13 @@ int VORFAX(Vorfax& vx) {
   crystal::Mat3 CELLMAT{};
   if (!crystal::MATL(run.cell, CELLMAT, vx.ort.RECMAT)) {
     logAndShow(vx, "CELL of", vx.job.JNAME + ".INS", "is not a valid unit cell");
+    return exitSteps(vx, run);
+  }
+  // A cell that PLIRON.INP cannot carry would reach kest as asterisks.
+  if (const std::optional<std::string> why = morphologyCellMisfit(run.cell)) {
+    const std::string where = vx.job.JNAME + ".INS line " + std::to_string(run.cellLine) + ":";
+    vx.log.free(where, *why);
+    messageBox(vx, joinLines({where + " " + *why, "Mend the CELL line and start the job again"}));
     return exitSteps(vx, run);
   }
   RPLIRON(vx, run.cell, run.ISPGR);

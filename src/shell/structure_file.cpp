@@ -7,6 +7,10 @@ namespace shell {
 
 namespace {
 
+// The CELL line of the dummy structure file.
+constexpr const char* kDummyCellLayout = "(A12,3F8.3,3F9.2)";
+constexpr const char* kDummyCellHead = "CELL 0.71069";
+
 // Columns 1-n of `line` blanked, as the readers do before a free-form read.
 std::string blankColumns(const std::string& line, std::size_t n) {
   std::string s = line;
@@ -40,6 +44,7 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
     readOrFail(blankColumns(line, 4), {&wavelength, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]},
                fileName, unit::Structure);
     h.cellFound = true;
+    h.cellLine = lines.lineNumber();
     break;
   }
   if (!h.cellFound) return h;
@@ -52,11 +57,12 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
   return h;
 }
 
-std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName) {
+std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName, long* cellLine) {
   textio::LineReader lines(in, 256);
   std::string line;
   while (lines.next(line)) {
     if (!textio::fixed::startsWith(line, "CELL")) continue;
+    if (cellLine != nullptr) *cellLine = lines.lineNumber();
     Cell c{};
     readOrFail(blankColumns(line, 4), {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]}, fileName,
                unit::P4p);
@@ -65,10 +71,14 @@ std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName) {
   return std::nullopt;
 }
 
+bool dummyStructureHolds(const Cell& c) {
+  return textio::fmt::fits(kDummyCellLayout, kDummyCellHead, c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
 void writeDummyStructure(std::ostream& out, const Cell& c) {
   using textio::fmt::put;
   put(out, "\n", "(A19)", "TITL Dummy INS file");
-  put(out, "\n", "(A12,3F8.3,3F9.2)", "CELL 0.71069", c[0], c[1], c[2], c[3], c[4], c[5]);
+  put(out, "\n", kDummyCellLayout, kDummyCellHead, c[0], c[1], c[2], c[3], c[4], c[5]);
   put(out, "\n", "(A33)", "ZERR 4 0.001 0.001 0.001 0. 0. 0.");
   put(out, "\n", "(A4)", "FVAR");
   put(out, "\n", "(A6)", "HKLF 4");

@@ -14,6 +14,7 @@ namespace shell {
 struct StructureHeader {
   bool cellFound = false;  // a "CELL" line was read
   Cell cell{};             // its six cell values (the wavelength is not kept)
+  long cellLine = 0;       // its line number in the file
   bool spaceGroupFound = false;  // a valid "REM SG" line followed the "CELL" line
   int ISPGR = 0;           // its space-group number; 0 when there is none
 };
@@ -25,9 +26,15 @@ struct StructureHeader {
 StructureHeader readStructureHeader(std::istream& in, const std::string& fileName);
 
 // The cell of the first line of a P4P file whose columns 1-4 are "CELL" (as
-// written): its first six values after column 4. Nothing when there is no
-// such line; a line whose numbers cannot be read is a fatal file error.
-std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName);
+// written): its first six values after column 4, and the line's number in
+// `cellLine` when given. Nothing when there is no such line; a line whose
+// numbers cannot be read is a fatal file error.
+std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName,
+                                long* cellLine = nullptr);
+
+// Whether the CELL line of the dummy structure file holds `cell` in full
+// (no value too wide for its field, none that is not finite).
+bool dummyStructureHolds(const Cell& cell);
 
 // The five lines of the dummy structure file for a P4P cell.
 void writeDummyStructure(std::ostream& out, const Cell& cell);

@@ -71,9 +71,13 @@ std::string editI(std::int64_t value, int width) {
   return rightJustified(std::to_string(value), width);
 }
 
-std::string editF(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return editNonFinite(value, width);
+namespace {
 
+// The Fw.d text of a finite value before it is fitted to its field: exactly
+// `decimals` decimals, halves of the exact value away from zero, no leading
+// 0 (the field adds it when it has a column for it) unless there are no
+// decimals, and the sign of a negative that rounds to zero.
+std::string fixedBody(double value, int decimals) {
   // Digits of the exact value, cut after the first dropped decimal; that
   // digit alone decides the rounding (halves go away from zero).
   const std::string exact = exactDecimal(std::fabs(value), decimals + 1);
@@ -93,11 +97,30 @@ std::string editF(double value, int width, int decimals) {
   // it is written only when the field has a spare column.
   std::string body = (zeroWhole ? (decimals == 0 ? "0" : "") : whole) + "." + fraction;
   if (std::signbit(value)) body.insert(body.begin(), '-');
+  return body;
+}
+
+}  // namespace
+
+std::string editF(double value, int width, int decimals) {
+  if (!std::isfinite(value)) return editNonFinite(value, width);
+  std::string body = fixedBody(value, decimals);
   if (static_cast<int>(body.size()) > width) return stars(width);
-  if (zeroWhole && decimals > 0 && static_cast<int>(body.size()) < width) {
-    body.insert(std::signbit(value) ? 1 : 0, 1, '0');
+  // A body that starts with its point has no whole digits: the leading 0
+  // goes in when there is a column for it.
+  const std::size_t first = std::signbit(value) ? 1 : 0;
+  if (body[first] == '.' && static_cast<int>(body.size()) < width) {
+    body.insert(first, 1, '0');
   }
   return rightJustified(body, width);
+}
+
+bool fitsI(std::int64_t value, int width) {
+  return static_cast<int>(std::to_string(value).size()) <= width;
+}
+
+bool fitsF(double value, int width, int decimals) {
+  return std::isfinite(value) && static_cast<int>(fixedBody(value, decimals).size()) <= width;
 }
 
 }  // namespace textio::detail

@@ -166,6 +166,10 @@ class RecordBuilder {
   RecordBuilder(std::string_view layout, const std::vector<Item>& items)
       : layout_(layout), items_(items) {}
 
+  // The position of the first number that its field does not hold in full
+  // (kAllFit when every one fits); known once run() has returned.
+  std::size_t firstMisfit() const { return misfit_; }
+
   std::vector<std::string> run(const std::vector<Descriptor>& top) {
     walk(top, 0);
     // Items left at the end of the layout: a new record, then again from the
@@ -189,6 +193,11 @@ class RecordBuilder {
   std::vector<std::string> records_;
   std::string current_;
   std::size_t column_ = 0;  // where the next field starts (nX moves it)
+  std::size_t misfit_ = kAllFit;
+
+  void noteFit(bool fits) {
+    if (!fits && misfit_ == kAllFit) misfit_ = next_ - 1;
+  }
 
   static std::size_t lastGroup(const std::vector<Descriptor>& top) {
     for (std::size_t i = top.size(); i-- > 0;) {
@@ -247,16 +256,19 @@ class RecordBuilder {
         break;
       case 'I':
         if (const auto* whole = std::get_if<std::int64_t>(&item)) {
+          noteFit(textio::detail::fitsI(*whole, d.width));
           put(textio::detail::editI(*whole, d.width));
           return;
         }
         break;
       case 'F':
         if (const auto* real = std::get_if<double>(&item)) {
+          noteFit(textio::detail::fitsF(*real, d.width, d.decimals));
           put(textio::detail::editF(*real, d.width, d.decimals));
           return;
         }
         if (const auto* whole = std::get_if<std::int64_t>(&item)) {
+          noteFit(textio::detail::fitsF(static_cast<double>(*whole), d.width, d.decimals));
           put(textio::detail::editF(static_cast<double>(*whole), d.width, d.decimals));
           return;
         }
@@ -271,6 +283,13 @@ class RecordBuilder {
 std::vector<std::string> records(std::string_view layout, const std::vector<Item>& items) {
   const std::vector<Descriptor> top = LayoutParser(layout).parse();
   return RecordBuilder(layout, items).run(top);
+}
+
+std::size_t firstMisfit(std::string_view layout, const std::vector<Item>& items) {
+  const std::vector<Descriptor> top = LayoutParser(layout).parse();
+  RecordBuilder builder(layout, items);
+  builder.run(top);
+  return builder.firstMisfit();
 }
 
 std::string format(std::string_view layout, const std::vector<Item>& items) {

@@ -74,6 +74,20 @@ void put(std::ostream& os, std::string_view eol, std::string_view layout, const 
   write(os, layout, std::vector<Item>{item(vs)...}, eol);
 }
 
+// Whether a value can be written before it is: kAllFit when `layout`
+// writes every number of `items` in full, else the position (from 0) of the
+// first number that its field cannot hold: one too wide for it (written as
+// asterisks) or, under F, NaN or an infinity. A writer checks its values
+// with it before it writes anything, and refuses the one that does not fit
+// naming the file and line it came from. Throws as records() does.
+inline constexpr std::size_t kAllFit = static_cast<std::size_t>(-1);
+std::size_t firstMisfit(std::string_view layout, const std::vector<Item>& items);
+
+// Convenience: fits(layout, a, b, c) == (firstMisfit(layout, {a, b, c}) == kAllFit).
+template <typename... Ts> bool fits(std::string_view layout, const Ts&... vs) {
+  return firstMisfit(layout, std::vector<Item>{item(vs)...}) == kAllFit;
+}
+
 // A free-form line: one blank, then the items separated by single blanks;
 // texts as they stand, whole numbers as digits, reals in plain decimal
 // notation (shortest form that reads back to the same float, no exponent).

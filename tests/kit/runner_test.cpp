@@ -100,6 +100,31 @@ TEST_F(RunnerTest, HiddenAwaitedRunHasNoInputOrOutputAndGivesItsStatus) {
   EXPECT_EQ(report.values["session"], std::to_string(::getsid(0)));
 }
 
+// A hidden, awaited run may keep its standard error for the caller: the
+// first Kit::kCommandErrorRoom bytes of it, never its output; without the
+// flag, or not awaited, nothing is kept.
+TEST_F(RunnerTest, KeptStandardErrorComesBackCutToItsRoom) {
+  const std::string room = std::to_string(kit::Kit::kCommandErrorRoom);
+  const struct {
+    std::string script;
+    int flags;
+    std::string errors;
+  } cases[] = {
+      {"echo out; echo 'kest: bad cell' >&2; exit 1",
+       kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors, "kest: bad cell\n"},
+      {"head -c 10000 /dev/zero | tr '\\0' x >&2",
+       kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors,
+       std::string(kit::Kit::kCommandErrorRoom, 'x')},
+      {"echo said >&2", kit::CommandHidden | kit::CommandWait, ""},
+      {"echo said >&2", kit::CommandHidden | kit::CommandKeepErrors, ""},
+  };
+  for (const auto& c : cases) {
+    kit::RunResult r = kit::runProgram({"/bin/sh", "-c", c.script}, c.flags);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.errors, c.errors) << c.script;
+  }
+}
+
 // Started with standard input and output closed, we still hand a hidden
 // program /dev/null on both, not a closed stream that its first file fills.
 [[noreturn]] void runHiddenWithStandardStreamsClosed(const std::filesystem::path& report) {

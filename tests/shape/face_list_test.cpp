@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -314,6 +316,7 @@ TEST_F(FaceListTest, PlanesOfOneSpacingReachTheFaceFileUnlessTheSymmetryGivesThe
 TEST_F(FaceListTest, BadOrMissingBfdhListLeavesTheFaceFileAsItWas) {
   t.write("haten.dat", "earlier faces\n");
   const std::string mend = "\rMend it with Edit BFDH face list and run Quavel again";
+  const std::string tooLarge = " has an index beyond -999 .. 999 (h) or -99 .. 99 (k, l)";
   struct Case {
     std::optional<std::string> list;
     std::string message;
@@ -325,10 +328,13 @@ TEST_F(FaceListTest, BadOrMissingBfdhListLeavesTheFaceFileAsItWas) {
       {"1 0 0\n1 x 0\n\n", " pli_face.lst line 2 does not begin with h k l" + mend},
       {"1 0 0\n1 0\n\n", " pli_face.lst line 2 does not begin with h k l" + mend},
       {"1.5 0 0\n\n", " pli_face.lst line 1 does not begin with h k l" + mend},
-      // Indices that "(3I4)" cannot hold for the plane and its opposite.
-      {"999 -999 1\n0 1000 0\n\n", " pli_face.lst line 2 has an index beyond -999 .. 999" + mend},
-      {"1 0 0\n0 0 -1000\n\n", " pli_face.lst line 2 has an index beyond -999 .. 999" + mend},
-      {"2147483647 0 0\n\n", " pli_face.lst line 1 has an index beyond -999 .. 999" + mend},
+      // Indices that "(3I4)" cannot hold for the plane and its opposite, or
+      // that would run into the index before them ("   1-100").
+      {"-999 99 -99\n0 100 0\n\n", " pli_face.lst line 2" + tooLarge + mend},
+      {"999 -99 1\n0 -100 0\n\n", " pli_face.lst line 2" + tooLarge + mend},
+      {"1 0 0\n0 0 -1000\n\n", " pli_face.lst line 2" + tooLarge + mend},
+      {"1 0 0\n-1000 0 0\n\n", " pli_face.lst line 2" + tooLarge + mend},
+      {"2147483647 0 0\n\n", " pli_face.lst line 1" + tooLarge + mend},
   };
   for (const Case& c : cases) {
     textio::files::removeAll("pli_face.lst");
@@ -341,6 +347,22 @@ TEST_F(FaceListTest, BadOrMissingBfdhListLeavesTheFaceFileAsItWas) {
     EXPECT_EQ(kit.messages().back().type, kit::BoxType::Ok);
     EXPECT_EQ(t.read("haten.dat"), "earlier faces\n");
   }
+}
+
+// Planes at the edge of what the face file's records hold are written and
+// read back as listed, with their opposites.
+TEST_F(FaceListTest, BfdhIndicesAtTheEdgeOfTheRecordReadBack) {
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  t.write("pli_face.lst", "-999 99 -99\n999 -99 1\n\n");
+  ASSERT_TRUE(rebuildFaceFileFromBfdhList(vx));
+  std::ifstream in(t.path() / "haten.dat");
+  vx.set.IRSET(shell::irs::Method) = 2;
+  EXPECT_TRUE(readFaceRecords(vx, in, *state));
+  ASSERT_EQ(state->planes.NPLANE, 4);
+  EXPECT_EQ(state->planes.IPLANE[0], (Miller{-999, 99, -99}));
+  EXPECT_EQ(state->planes.IPLANE[1], (Miller{999, -99, 99}));
+  EXPECT_EQ(state->planes.IPLANE[2], (Miller{999, -99, 1}));
+  EXPECT_EQ(state->planes.IPLANE[3], (Miller{-999, 99, -1}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "context/file_units.h"
 #include "shape_fixture.h"
 
 namespace shape {
@@ -40,10 +41,6 @@ TEST_F(SymmetryTest, ImagesOfTheListedPlanesThenOppositesForAcentricGroups) {
         "0 -1 -1 3 [ 0-1-1]", "0 -1 1 3 [ 0-1 1]"}},
       {"identity only",
        symmetryFile(" 1", {kIdentity}),
-       0,
-       {"1 0 0 5 [ 1 0 0]", "0 1 1 3 [ 0 1 1]", "-1 0 0 5 [-1 0 0]", "0 -1 -1 3 [ 0-1-1]"}},
-      {"a count of 0",
-       " 0\n",
        0,
        {"1 0 0 5 [ 1 0 0]", "0 1 1 3 [ 0 1 1]", "-1 0 0 5 [-1 0 0]", "0 -1 -1 3 [ 0-1-1]"}},
       {"two operations with one image, written as reals",
@@ -120,13 +117,39 @@ TEST_F(SymmetryTest, SecondFileWhenAskedForWithoutFallingBack) {
       "HABSYM2.LST not found: the planes were not expanded by symmetry\rPut HABSYM2.LST "));
 }
 
-TEST_F(SymmetryTest, ShortOrBadSymmetryFileIsAFileError) {
-  for (const std::string& file : {std::string(""), std::string("four\n"),
-                                  symmetryFile(" 2", {kIdentity, "1 0\n0 1 0\n0 0 1\n"}),
-                                  symmetryFile(" 2", {kIdentity}) + " \n1 0 0\n"}) {
-    t.write("HABSYM.LST", file);
+// A file that cannot be read, or one that lists no operation and so says
+// nothing of the group, is a file error naming the file and the line; the
+// plane list is left as it was.
+TEST_F(SymmetryTest, ShortBadOrEmptySymmetryFileIsAFileErrorNamingTheLine) {
+  const struct {
+    std::string file;
+    std::string error;
+  } cases[] = {
+      {"", "end of file after line 0"},
+      {"four\n", "bad operation count in line 1 'four'"},
+      {" 0\n", "no operations (count 0) in line 1 ' 0'"},
+      {" 0 P 1\n \n1 0 0\n0 1 0\n0 0 1\n", "no operations (count 0) in line 1 ' 0 P 1'"},
+      {"-2\n", "no operations (count -2) in line 1 '-2'"},
+      {symmetryFile(" 2", {kIdentity, "1 0\n0 1 0\n0 0 1\n"}), "bad matrix row in line 7 '1 0'"},
+      {symmetryFile(" 2", {kIdentity}) + " \n1 0 0\n", "end of file after line 7"},
+  };
+  for (const auto& c : cases) {
+    t.write("HABSYM.LST", c.file);
+    state = ShapeState::create();
+    setPlanes({{1, 0, 0}}, {1});
+    vx.set.IRSET(shell::irs::Centric) = 1;
     int IERR = 0;
-    EXPECT_THROW(SYMMOPS(vx, IERR, *state), textio::FileError) << file;
+    try {
+      SYMMOPS(vx, IERR, *state);
+      ADD_FAILURE() << "taken: " << c.file;
+    } catch (const textio::FileError& e) {
+      EXPECT_EQ(e.error(), c.error) << c.file;
+      EXPECT_EQ(e.file(), "HABSYM.LST");
+      EXPECT_EQ(e.unit(), shell::unit::Habsym);
+    }
+    EXPECT_EQ(state->planes.NPLANE, 1) << c.file;
+    EXPECT_EQ(vx.set.IRSET(shell::irs::Centric), 1) << c.file;
+    EXPECT_EQ(log().find("Acentric SG"), std::string::npos) << c.file;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "file_size_limit.h"
 #include "shape_fixture.h"
 
 namespace shape {
@@ -57,7 +58,7 @@ TEST_F(ViewerFilesTest, OpenedWithTheHeadingReplacingEarlierFilesThenCopied) {
   EXPECT_EQ(t.read("asp.TGL"), "");
   EXPECT_EQ(t.read("asp.NGL"), " 1 0 0\n");
 
-  copyViewerFiles(kit, "asp");
+  copyViewerFiles(vx, "asp");
   const std::pair<std::string, std::string> copied[] = {{"asp_qev.agl", "asp.agl"},
                                                         {"asp_qev.bgl", "asp.BGL"},
                                                         {"asp_qev.ngl", "asp.NGL"},
@@ -71,10 +72,44 @@ TEST_F(ViewerFilesTest, OpenedWithTheHeadingReplacingEarlierFilesThenCopied) {
 
 TEST_F(ViewerFilesTest, CopiesOfMissingFilesArePassedOverSilently) {
   t.write("job.TGL", "   1   2   3\n");
-  copyViewerFiles(kit, "job");
+  copyViewerFiles(vx, "job");
   EXPECT_EQ(t.read("job_qev.tgl"), "   1   2   3\n");
   EXPECT_FALSE(t.exists("job_qev.agl"));
   EXPECT_TRUE(kit.messages().empty());
+}
+
+// On a full disk a copy that cannot be made keeps the earlier copy, leaves
+// no temporary, and is reported in one box and the run log naming the
+// file; the copies that fit are made.
+TEST_F(ViewerFilesTest, CopiesThatFailOnAFullDiskAreReportedNamingTheFile) {
+  t.write("asp.agl", std::string(300, 'a') + "\n");
+  t.write("asp.BGL", "   1   2\n");
+  t.write("asp.NGL", std::string(400, 'n') + "\n");
+  t.write("asp_qev.agl", "old atoms\n");
+  t.write("asp_qev.ngl", "old labels\n");
+  const int code = testing_support::runWithFileSizeLimit(256, [this] {
+    copyViewerFiles(vx, "asp");
+    const auto& boxes = kit.messages();
+    if (boxes.size() != 1) return 1;
+    const std::string& box = boxes[0].text;
+    const bool named = box.starts_with("Copies of the viewer files not made (the earlier copies "
+                                       "stay):\rasp_qev.agl: ") &&
+                       box.find("\rasp_qev.ngl: ") != std::string::npos &&
+                       box.find("bgl") == std::string::npos;
+    if (!named) return 2;
+    const std::string logged = log();
+    return logged.find(" Copy not made: asp_qev.agl: ") != std::string::npos &&
+                   logged.find(" Copy not made: asp_qev.ngl: ") != std::string::npos
+               ? 0
+               : 3;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(t.read("asp_qev.agl"), "old atoms\n");
+  EXPECT_EQ(t.read("asp_qev.ngl"), "old labels\n");
+  EXPECT_EQ(t.read("asp_qev.bgl"), "   1   2\n");
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+  }
 }
 
 }  // namespace

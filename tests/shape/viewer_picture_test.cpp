@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,6 +159,26 @@ TEST(ViewerPicture, HeadingNamesTheMethodOfTheFaceFile) {
     EXPECT_EQ(parsed.substr(0, parsed.find('\n') + 1),
               std::string("title Job box, method ") + c.method + "\n")
         << c.title;
+  }
+}
+
+// On a full disk (a file-size limit of one 512-byte block, with SIGXFSZ
+// ignored as vupl does) the picture cannot be written: the earlier picture
+// stays whole, no temporary is left, and the failure names the picture.
+TEST(ViewerPicture, APictureThatCannotBeWrittenLeavesTheEarlierOne) {
+  TempDir t;
+  writeBox(t, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}});
+  t.write("box.svg", "<svg><!-- an earlier crystal --></svg>\n");
+  const std::string run = "cd '" + t.path().string() + "' && ulimit -f 1 && '" SUITE_EXE_DIR
+                          "/vupl' box 1 > out.txt 2> err.txt";
+  const int st = std::system(run.c_str());
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
+  EXPECT_EQ(t.read("err.txt"),
+            "vupl: cannot write " + (t.path() / "box.svg").string() + ": write error\n");
+  EXPECT_EQ(t.read("out.txt"), "");
+  EXPECT_EQ(t.read("box.svg"), "<svg><!-- an earlier crystal --></svg>\n");
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
   }
 }
 

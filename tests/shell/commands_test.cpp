@@ -190,9 +190,12 @@ TEST_F(KitFixture, QuavelFinishedOnlyForACrystal) {
     const char* what;
     std::string faces;
     bool viewer;
-    const char* status;  // status part 4 at the end
+    const char* status;    // status part 4 at the end
+    int viewerStatus = 0;  // how the viewer ends
   } cases[] = {
       {"a crystal", "cube\n" + cube, true, "Quavel finished"},
+      // The viewer could not write its picture (and said so): no success.
+      {"a crystal the viewer failed to draw", "cube\n" + cube, true, " ", 1},
       {"a face of 21 corners", prism, true, " "},
       {"a weight of 1e38", "huge\n1 0 0 1e38\n" + cube.substr(cube.find('-')), true, " "},
       {"a negative weight", "negative\n1 0 0 -10\n", false, "Quavel running ASEM"},
@@ -203,6 +206,7 @@ TEST_F(KitFixture, QuavelFinishedOnlyForACrystal) {
     t.write("haten.dat", c.faces);
     const std::size_t runs = kit.commands().size();
     const std::size_t boxes = kit.messages().size();
+    kit.onCommand([&c](const kit::Argv&, int) { return c.viewerStatus; });
     runCommand(vx, option::Quavel, cell, '7');
     EXPECT_EQ(kit.commands().size(), runs + (c.viewer ? 1 : 0));
     if (c.viewer) {
@@ -210,7 +214,8 @@ TEST_F(KitFixture, QuavelFinishedOnlyForACrystal) {
                 (kit::Argv{(t.path() / "exe" / "vupl").string(), "asp", "7"}));
     }
     EXPECT_EQ(kit.statusText(4), c.status);
-    EXPECT_EQ(kit.messages().size(), boxes + (std::string(c.status) == "Quavel finished" ? 0 : 1));
+    const bool shapeBox = std::string(c.status) != "Quavel finished" && c.viewerStatus == 0;
+    EXPECT_EQ(kit.messages().size(), boxes + (shapeBox ? 1 : 0));
   }
 }
 

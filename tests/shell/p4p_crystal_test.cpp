@@ -223,10 +223,60 @@ TEST_F(P4pTest, UnreadableCellOrFaceLinesAreFatalAndKeepTheFaceFile) {
   }
 }
 
+// A face whose index or distance (times 100) the face file's record cannot
+// hold is refused with a box naming the P4P file and line: the earlier face
+// file and the settings stay, no crystal is built. Values at the edge of
+// the record are written.
+TEST_F(P4pTest, ValuesTheFaceFileCannotHoldAreRefusedNamingTheLine) {
+  const std::string five = "FACE 1 0 0 1\nFACE -1 0 0 1\nFACE 0 1 0 1\nFACE 0 -1 0 1\n"
+                           "FACE 0 0 1 1\n";
+  const char* distance = "The face distance times 100 too large for the face file (F10.3)";
+  const char* index = "A face index too large for the face file (I4)";
+  const struct {
+    std::string face;     // the sixth face line, line 10 of the file
+    const char* refusal;  // the box's second line; nullptr: taken
+  } cases[] = {
+      {"FACE 0 0 -1 99999", distance},
+      {"FACE 0 0 -1 1e38", distance},  // infinite once times 100
+      {"FACE 0 0 -1 1000", distance},  // would run into the index before it
+      {"FACE 0 0 -1 -100", distance},
+      {"FACE 0 0 10000 1", index},
+      {"FACE 0 -100 -1 1", index},  // "   0-100" would read as one number
+      {"FACE 10000 0 -1 1", index},
+      {"FACE -1000 0 -1 1", index},
+      {"FACE 0 0 -1 999.99", nullptr},
+      {"FACE 9999 999 -99 -99.99", nullptr},
+      {"FACE -999 -99 999 0.001", nullptr},
+  };
+  for (const auto& c : cases) {
+    t.write("HATEN.DAT", "old faces\n");
+    t.write("c.p4p", p4pFile(kCellLine, five + c.face + "\n"));
+    vx.set.IRSET(irs::UseDummy) = 0;
+    const std::size_t boxesBefore = messageTexts().size();
+    const std::size_t viewersBefore = viewerRuns().size();
+    kit.queueFile("c.p4p");
+    run();
+    if (c.refusal == nullptr) {
+      EXPECT_NE(t.read("HATEN.DAT"), "old faces\n") << c.face;
+      EXPECT_EQ(vx.set.IRSET(irs::UseDummy), 1) << c.face;
+      continue;
+    }
+    EXPECT_EQ(t.read("HATEN.DAT"), "old faces\n") << c.face;
+    EXPECT_EQ(vx.set.IRSET(irs::UseDummy), 0) << c.face;
+    EXPECT_EQ(viewerRuns().size(), viewersBefore) << c.face;
+    ASSERT_EQ(messageTexts().size(), boxesBefore + 1) << c.face;
+    EXPECT_EQ(messageTexts().back(),
+              (t.path() / "c.p4p").string() + " line 10: " + c.face + "\r" + c.refusal + "\rhaten.dat was not changed");
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) {
+      EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+    }
+  }
+}
+
 TEST(P4pFile, FaceRecordsRoundHalvesAwayFromZero) {
   std::istringstream in("FACE 0.5 -0.5 2.49 0.05\nFACE 1.5 -2.5 -0.49 0.0123\n");
   std::ostringstream out;
-  EXPECT_EQ(writeFaceFile(in, "x.p4p", out), 2);
+  EXPECT_EQ(writeFaceFile(in, "x.p4p", out).NFACE, 2);
   EXPECT_EQ(out.str(),
             "Dummy haten.dat data*100 from P4P file\n"
             "   1  -1   2     5.000\n"

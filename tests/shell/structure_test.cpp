@@ -2,6 +2,8 @@
 // morphology input PLIRON.INP.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "shell/morphology_input.h"
@@ -116,6 +118,43 @@ TEST(MorphologyInput, CodeTable) {
 TEST(MorphologyInput, CellLineLayout) {
   EXPECT_EQ(kCellLine.size(), 53u);  // 52 characters and the line end
   EXPECT_EQ(morphology("1 0\n", 1).inp.substr(0, 53), kCellLine);
+}
+
+// The cell is checked against the CELL line before PLIRON.INP is written:
+// a value its field cannot hold, or an edge written as 0 or doubled, is
+// named; values at the edge of their fields pass.
+TEST(MorphologyInput, CellsTheCellLineCannotCarryAreNamed) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    Cell cell;
+    std::optional<std::string> why;
+  } cases[] = {
+      {{10.f, 11.f, 12.f, 90.f, 100.5f, 90.f}, std::nullopt},
+      {{9999.999f, 0.0006f, 12.f, -999.99f, 9999.99f, 0.01f}, std::nullopt},
+      {{10000.f, 11.f, 12.f, 90.f, 90.f, 90.f},
+       "a 10000 does not fit the CELL line of PLIRON.INP"},
+      {{10.f, 11.f, 99999.f, 90.f, 90.f, 90.f},
+       "c 99999 does not fit the CELL line of PLIRON.INP"},
+      {{10.f, 11.f, 12.f, 90.f, 100000.f, 90.f},
+       "beta 100000 does not fit the CELL line of PLIRON.INP"},
+      {{10.f, 11.f, 12.f, 90.f, 90.f, nan}, "gamma NaN does not fit the CELL line of PLIRON.INP"},
+      {{10.f, -inf, 12.f, 90.f, 90.f, 90.f},
+       "b -Infinity does not fit the CELL line of PLIRON.INP"},
+      {{10.f, 0.0005f, 12.f, 90.f, 90.f, 90.f},
+       "b 0.0005 is too small for the CELL line of PLIRON.INP"},
+      {{0.f, 11.f, 12.f, 90.f, 90.f, 90.f}, "a 0 is too small for the CELL line of PLIRON.INP"},
+      {{10.f, 11.f, -12.f, 90.f, 90.f, 90.f},
+       "c -12 is too small for the CELL line of PLIRON.INP"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(morphologyCellMisfit(c.cell), c.why) << c.cell[0] << " " << c.cell[1];
+    if (!c.why) {
+      // What passes is written in full.
+      const std::string line = morphology("1 0\n", 1, c.cell).inp.substr(0, 53);
+      EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    }
+  }
 }
 
 TEST(MorphologyInput, GroupsAndTheirCodes) {

@@ -264,6 +264,47 @@ TEST(VorfaxRun, UnlistedOrUnhandledGroupWritesSymm00AndSkipsKest) {
   }
 }
 
+// What kest says on its standard error reaches the run log, and a kest that
+// fails is reported in a box with its message; a kest that says nothing and
+// succeeds leaves no trace.
+TEST(VorfaxRun, KestsMessagesReachTheRunLogAndItsFailureABox) {
+  const struct {
+    const char* kest;         // the double's body
+    const char* box;          // nullptr: no box
+    std::vector<std::string> log;  // run-log lines after the heading
+  } cases[] = {
+      {"echo 'kest: PLIRON.INP: the cell has no volume' >&2\nexit 1\n",
+       "kest ended with status 1: no BFDH face list pli_face.lst\n"
+       "         kest: PLIRON.INP: the cell has no volume\n",
+       {" kest ended with status 1: no BFDH face list pli_face.lst",
+        " kest: PLIRON.INP: the cell has no volume"}},
+      {"exit 3\n", "kest ended with status 3: no BFDH face list pli_face.lst\n"
+                   "         kest said nothing\n",
+       {" kest ended with status 3: no BFDH face list pli_face.lst"}},
+      {"echo 'kest: a note' >&2\necho 'for the log' >&2\nprintf '1 0 0\\n\\n' > pli_face.lst\n",
+       nullptr, {" kest: a note", " for the log"}},
+      {"printf '1 0 0\\n\\n' > pli_face.lst\n", nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    Installation in;
+    in.job("asp.INS", kIns);
+    in.double_("kest", c.kest);
+    const RunResult r = in.run({"asp", "1"}, "");
+    EXPECT_EQ(r.status, 0) << r.out;
+    if (c.box != nullptr) {
+      EXPECT_TRUE(has(r.out, std::string("Message: ") + c.box)) << c.kest << r.out;
+    } else {
+      EXPECT_FALSE(has(r.out, "Message:")) << c.kest << r.out;
+    }
+    std::vector<std::string> log;
+    std::istringstream lines(in.jobFile("VORFAX.LOG"));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) log.push_back(line);
+    EXPECT_EQ(log, c.log) << c.kest;
+  }
+}
+
 // ------------------------------------------------------- failed starts
 
 struct FailedStart {
@@ -296,8 +337,21 @@ TEST(VorfaxRun, FailedStarts) {
        true, 0},
       {"P4P job without a CELL line", {"asp", "1"}, {{"asp.p4p", "FACE 1 0 0 .1\n"}}, false,
        {"No CELL line in asp.p4p", "No dummy INS file written", addSg}, true, 0},
+      {"P4P cell too large for the dummy INS", {"asp", "1"},
+       {{"asp.p4p", "FILEID x\nCELL 5 6 7 90 1000000 90\n"}}, false,
+       {"asp.p4p line 2: a cell value too large for the CELL line of asp.INS",
+        "No dummy INS file written", addSg}, true, 0},
       {"degenerate cell", {"asp", "1"}, {{"asp.INS", "CELL 0.7 0 6 7 90 90 90\nREM SG 14\n"}},
        false, {"CELL of asp.INS is not a valid unit cell"}, true, 0},
+      // A cell that the CELL line of PLIRON.INP cannot carry never reaches
+      // kest as asterisks.
+      {"cell edge too long for PLIRON.INP", {"asp", "1"},
+       {{"asp.INS", "TITL x\nCELL 0.7 10000 6 7 90 90 90\nREM SG 14\n"}}, false,
+       {"asp.INS line 2: a 10000 does not fit the CELL line of PLIRON.INP\n",
+        "Mend the CELL line and start the job again"}, true, 0},
+      {"cell edge too short for PLIRON.INP", {"asp", "1"},
+       {{"asp.INS", "CELL 0.7 5 6 0.0005 90 90 90\nREM SG 14\n"}}, false,
+       {"asp.INS line 1: c 0.0005 is too small for the CELL line of PLIRON.INP\n"}, true, 0},
       {"job name refused", {"-asp", "1"}, {}, false, {"Job name not usable: -asp"}, false, 1},
       {"job name with a blank", {"a sp", "1"}, {}, false, {"Job name not usable: a sp"}, false, 1},
       // A line break would split the run log's heading; the box keeps its lines.
@@ -334,6 +388,9 @@ TEST(VorfaxRun, FailedStarts) {
       EXPECT_FALSE(has(r.out, "Add SG")) << c.name;
     }
     EXPECT_FALSE(has(r.out, "DARLEV")) << c.name;  // a program the suite does not have
+    if (c.name == "P4P cell too large for the dummy INS") {
+      EXPECT_FALSE(in.jobHas("asp.INS")) << c.name;
+    }
     // The menu never takes a command; kest never runs.
     EXPECT_EQ(in.calls(), c.launcher ? "Zelkor [" + c.args[0] + "] [1]\n" : "") << c.name;
     // A refused start touches no file.

@@ -184,6 +184,59 @@ TEST(Layout, WriteEndsEveryRecordWithTheLineEnd) {
   EXPECT_EQ(lf.str(), "\n\n");
 }
 
+// The check a writer makes before it writes: the first number that its
+// field cannot hold (asterisks, or a word for NaN or an infinity), found in
+// the record and at the position where the layout writes it.
+TEST(FieldCheck, FindsTheFirstNumberThatItsFieldCannotHold) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::size_t none = textio::fmt::kAllFit;
+  struct Case {
+    const char* layout;
+    std::vector<Item> items;
+    std::size_t misfit;
+  };
+  const Case cases[] = {
+      // A P4P face distance times 100 in the face file's record.
+      {"(3I4,F10.3)", {item(1), item(0), item(0), item(99999.0f * 100.0f)}, 3},
+      {"(3I4,F10.3)", {item(1), item(0), item(0), item(9999.0f * 100.0f)}, none},
+      {"(3I4,F10.3)", {item(1), item(0), item(0), item(1e38f * 100.0f)}, 3},
+      {"(3I4,F10.3)", {item(1), item(0), item(0), item(nan)}, 3},
+      {"(3I4,F10.3)", {item(1), item(-1000), item(10000), item(1.0f)}, 1},
+      {"(3I4,F10.3)", {item(9999), item(-999), item(0), item(-99999.999)}, none},
+      // A cell edge in F8.3: rounding may carry it out of its field.
+      {"(A4,3F8.3)", {item("CELL"), item(9999.9994), item(5.0f), item(5.0f)}, none},
+      {"(A4,3F8.3)", {item("CELL"), item(9999.9996), item(5.0f), item(5.0f)}, 1},
+      {"(A4,3F8.3)", {item("CELL"), item(5.0f), item(5.0f), item(-inf)}, 3},
+      // The leading 0 is optional, and a negative that rounds to zero keeps
+      // its sign: both still fit.
+      {"(F4.3,F4.2)", {item(0.5), item(-0.001)}, none},
+      {"(F3.0)", {item(-0.4)}, none},
+      {"(F2.0)", {item(-0.4)}, 0},
+      // A text under A is cut by design, never a misfit; a whole number
+      // under F counts as a number.
+      {"(A2,F4.1)", {item("much too long"), item(123)}, 1},
+      // Items past the end of the layout go on in a new record.
+      {"(I2)", {item(1), item(100)}, 1},
+      // Output stops at the first field without an item.
+      {"(I2,I2)", {item(5)}, none},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(textio::fmt::firstMisfit(c.layout, c.items), c.misfit) << c.layout;
+    // The answer agrees with what the writer writes.
+    const std::string text = format(c.layout, c.items);
+    const bool marked = text.find('*') != std::string::npos ||
+                        text.find("Inf") != std::string::npos ||
+                        text.find("NaN") != std::string::npos;
+    EXPECT_EQ(marked, c.misfit != none) << c.layout << ": " << text;
+  }
+  EXPECT_TRUE(textio::fmt::fits("(A4,3F8.3,3F8.2)", "CELL", 10.0f, 11.0f, 12.0f, 90.0f, 100.5f,
+                                90.0f));
+  EXPECT_FALSE(textio::fmt::fits("(A4,3F8.3,3F8.2)", "CELL", 10000.0f, 11.0f, 12.0f, 90.0f,
+                                 100.5f, 90.0f));
+  EXPECT_THROW(textio::fmt::firstMisfit("(I4", {item(1)}), std::invalid_argument);
+}
+
 TEST(FreeLine, OneBlankThenTheItems) {
   EXPECT_EQ(textio::fmt::free("Cell", 1.5f, 3, 0.1f, -2.0f), " Cell 1.5 3 0.1 -2");
   EXPECT_EQ(textio::fmt::free("Quavel finished"), " Quavel finished");

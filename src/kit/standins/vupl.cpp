@@ -8,6 +8,9 @@
 // halo so that minus signs stay legible over the edges. A heading names the
 // job, the method (from the title line of the face file haten.dat, which
 // the crystal was built from) and the direction the crystal is seen from.
+// The picture is written under a temporary name and replaces the earlier
+// one only when complete; a write that fails (a full disk) leaves the
+// earlier picture, names the file on standard error and exits 1.
 // Prints the path of the picture and exits 0; a missing or empty file set
 // gives a message on standard error and exit 1, and removes the picture of
 // an earlier crystal, saying so.
@@ -34,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "pending_file.h"
 #include "program.h"
 #include "textio.h"
 
@@ -521,11 +525,14 @@ int main(int argc, char** argv) try {
     std::cerr << "vupl: no crystal in the viewer files of " << job << "\n";
     return noPicture(picture);
   }
-  std::ofstream out(picture, std::ios::binary);
-  out << drawing(crystal, job);
-  out.close();
-  if (!out) {
-    std::cerr << "vupl: cannot write " << picture.string() << "\n";
+  // Drawn under a temporary name and put in place only when complete: a
+  // full disk leaves the earlier picture, not an empty or cut one.
+  try {
+    textio::PendingFile out(picture.filename().string(), 0, picture.parent_path());
+    out.out() << drawing(crystal, job);
+    out.commit();
+  } catch (const textio::FileError& e) {
+    std::cerr << "vupl: cannot write " << picture.string() << ": " << e.error() << "\n";
     return 1;
   }
   std::cout << picture.string() << "\n";
