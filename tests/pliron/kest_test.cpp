@@ -151,6 +151,37 @@ TEST(KestRunTest, WritesNothingForAGroupNotHandledOrAFileItCannotRead) {
   }
 }
 
+// A plane whose line would not give its indices back to the face-list
+// reader (asterisks, or an index run into the one before it) is no list.
+TEST(KestRunTest, PlanesTheListLineCannotHoldAreNoList) {
+  struct LineCase {
+    pliron::Plane plane;
+    bool fits;
+  };
+  const std::vector<LineCase> cases = {
+      {{0, 0, 999}, true},    {{0, 0, 1000}, false}, {{0, -99, 0}, true},
+      {{0, -100, 0}, false},  {{9999, 0, 0}, true},  {{-999, 0, 0}, true},
+      {{-1000, 0, 0}, false}, {{10000, 0, 0}, false},
+  };
+  for (const LineCase& c : cases) {
+    pliron::Form form;
+    form.planes = {{1, 0, 0, 1.0f}, c.plane};
+    const pliron::Plane* beyond = planeBeyondTheList({form});
+    EXPECT_EQ(beyond != nullptr, !c.fits) << c.plane.h << ' ' << c.plane.k << ' ' << c.plane.l;
+  }
+  // Only l = 1000 n is allowed: the first form is {0 0 1000}, its first
+  // plane 0 0 -1000.
+  TempDir dir;
+  dir.write("PLIRON.INP",
+            "CELL   1.000   1.000 9999.000   90.00   90.00   90.00\nSYMMOK\n1 9 1000\n99 0 0\n");
+  const RunResult r = runKestBinary(dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "kest: pli_face.lst: the plane 0 0 -1000 does not fit its line (three indices of four "
+            "columns): no list written\n");
+  EXPECT_FALSE(dir.exists("pli_face.lst"));
+}
+
 // A face list whose scan stopped at its budget is written all the same, and
 // kest says so on its error output, with the ranges it scanned; a list
 // within the budget is written without a word.

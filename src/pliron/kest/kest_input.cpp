@@ -83,6 +83,25 @@ std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable,
   return pliron::formsOf(list);
 }
 
+const pliron::Plane* planeBeyondTheList(const std::vector<pliron::Form>& forms) {
+  // The line of a plane must give its three indices back to the free-form
+  // reader: an index too wide for its four columns is asterisks, and one
+  // that fills them runs into the index before ("   01000").
+  const auto readsBack = [](const pliron::Plane& p) {
+    std::ostringstream line;
+    textio::fmt::put(line, "", bfdh_list::kFormLine, p.h, p.k, p.l);
+    int h = 0, k = 0, l = 0;
+    return textio::readFree(line.str(), {&h, &k, &l}) == textio::ReadStatus::Ok && h == p.h &&
+           k == p.k && l == p.l;
+  };
+  for (const pliron::Form& f : forms) {
+    for (const pliron::Plane& p : f.planes) {
+      if (!readsBack(p)) return &p;
+    }
+  }
+  return nullptr;
+}
+
 void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms) {
   for (const pliron::Form& f : forms) {
     textio::fmt::put(out, "\n", bfdh_list::kFormLine, f.h, f.k, f.l);
@@ -122,6 +141,11 @@ int runKest(const std::filesystem::path& folder, std::ostream& err) {
     const std::vector<pliron::Form> forms = rankForms(input, usable, r, stoppedAtBudget);
     if (!usable) {
       err << "kest: PLIRON.INP: the cell has no volume\n";
+      return 1;
+    }
+    if (const pliron::Plane* p = planeBeyondTheList(forms)) {
+      err << "kest: " << bfdh_list::kFileName << ": the plane " << p->h << ' ' << p->k << ' '
+          << p->l << " does not fit its line (three indices of four columns): no list written\n";
       return 1;
     }
     std::ofstream out = textio::files::openWrite(bfdh_list::kFileName, 0, folder);

@@ -44,6 +44,11 @@ ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::st
 std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable,
                                     pliron::ScanRanges& ranges, bool& stoppedAtBudget);
 
+// The first plane of `forms` whose line in pli_face.lst would not read back
+// as its indices (one beyond -99 .. 999, or beyond -999 .. 9999 for h), or
+// nothing: such a list is not written.
+const pliron::Plane* planeBeyondTheList(const std::vector<pliron::Form>& forms);
+
 // pli_face.lst (crystal/metric/bfdh_list.h): for each form its form line,
 // then each other plane of the form, marked "same spacing", in list order;
 // an empty line ends the list; LF ends each line. vorfax keeps a marked
