@@ -61,10 +61,12 @@ TEST(VorfaxFaceRun, AnalyseFacesOnTheAspirinJob) {
   ExampleJob e;
   const fs::path& job = e.job;
   e.t.write("job/Earlier_HIT.ins", "x\n");
+  e.t.write("job/keep_hit.lst", "x\n");
 
   const VorfaxProcess r = e.analyseFaces();
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(fs::exists(job / "Earlier_HIT.ins"));  // the earlier hit files go
+  EXPECT_TRUE(fs::exists(job / "keep_hit.lst"));      // what only looks like one stays
   EXPECT_TRUE(has(r.out, "Dialog 101: Face Analysis Progress")) << r.out;
   EXPECT_TRUE(has(r.out, "Progress 101: 94")) << r.out;
   EXPECT_TRUE(has(r.out, "Status 3: Probe   1.50")) << r.out;
