@@ -185,7 +185,9 @@ bool hbListReadable(shell::Vorfax& vx) {
 bool blocksUsable(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
   auto run = std::make_unique<FaceRun>(vx, cell);
   run->code = code;
-  const bool usable = checkBlocks(*run) == Step::Next;
+  // The charge list is read whole, as each block of the run reads it.
+  const bool usable = checkBlocks(*run) == Step::Next &&
+                      loadCharges(*run, run->atoms.tab(), run->atoms.LATM) == Step::Next;
   code = run->code;
   return usable;
 }

@@ -27,8 +27,9 @@ bool hbListReadable(shell::Vorfax& vx);
 // with its box when unusable (an atom too far out, a line it cannot read,
 // no CELL line, no atoms, too many), 2 when missing (with "Use block_s" the
 // box of a failed copy, code 3), 1 when block a's cell differs; a block cut
-// short is a fatal file error. Reads the blocks only; `cell` is the
-// structure cell.
+// short is a fatal file error; then ru_aty.lst, code 3 and its box at a
+// line without type and charge. Reads the blocks and the charge list only;
+// `cell` is the structure cell.
 bool blocksUsable(shell::Vorfax& vx, const shell::Cell& cell, int& code);
 
 // SUB_ANALYSE_F(cell, code): `cell` is the structure cell, only read. `code`

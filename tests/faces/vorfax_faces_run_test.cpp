@@ -61,10 +61,12 @@ TEST(VorfaxFaceRun, AnalyseFacesOnTheAspirinJob) {
   ExampleJob e;
   const fs::path& job = e.job;
   e.t.write("job/Earlier_HIT.ins", "x\n");
+  e.t.write("job/keep_hit.lst", "x\n");
 
   const VorfaxProcess r = e.analyseFaces();
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(fs::exists(job / "Earlier_HIT.ins"));  // the earlier hit files go
+  EXPECT_TRUE(fs::exists(job / "keep_hit.lst"));      // what only looks like one stays
   EXPECT_TRUE(has(r.out, "Dialog 101: Face Analysis Progress")) << r.out;
   EXPECT_TRUE(has(r.out, "Progress 101: 94")) << r.out;
   EXPECT_TRUE(has(r.out, "Status 3: Probe   1.50")) << r.out;
@@ -206,10 +208,9 @@ TEST(VorfaxFaceRun, ARefusedBlockLeavesTheEarlierResults) {
 
 // Every input the analysis opens is checked before anything of the earlier
 // analysis is deleted: an H-bond list, charge list or block that is
-// missing or a folder, block a of another cell, or a block cut short gets
-// its box (or the
-// fatal file error) and every file of the job folder but the run log stays
-// as it was.
+// missing or a folder, a charge list line it cannot read, block a of
+// another cell, or a block cut short gets its box (or the fatal file
+// error) and every file of the job folder but the run log stays as it was.
 TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
   const std::string cell = "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\n";
   struct Case {
@@ -227,6 +228,8 @@ TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
        "Message: aspirin_QEV_hb.lst cannot be read: is a folder\n"},
       {"a folder for the charge list", "ru_aty.lst", Case::Folder, "",
        "Message: ru_aty.lst cannot be read: is a folder\n"},
+      {"a charge list line without type and charge", "ru_aty.lst", Case::Write,
+       "C1       1   -0.1000\nC2  one\n", "Message: Cannot read line 2 of ru_aty.lst\n"},
       {"block b missing", "block_b.ins", Case::Remove, "",
        "Message: Run slabcomposer VORFAX in the job folder:\n"},
       {"block a of another cell", "block_a.ins", Case::Write,
