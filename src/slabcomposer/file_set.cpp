@@ -24,7 +24,8 @@ namespace {
 
 constexpr std::string_view kJournal = crystal::kUnfinishedBlocksMark;
 // First line of the journal; then three fields a file, each ended by a NUL
-// (no path holds one): the file, its temporary, its backup (empty: none).
+// (no path holds one): the file, its temporary, its backup (empty: none),
+// each by its name within the folder or by its whole path (journalText).
 constexpr std::string_view kJournalHeader = "slabcomposer commit\n";
 constexpr std::string_view kBackupEnd = ".earlier";
 
@@ -84,11 +85,16 @@ std::optional<Failure> undo(const std::vector<Move>& moves, const Rename& rename
   return std::nullopt;
 }
 
-std::string journalText(const std::vector<Move>& moves) {
+// A file of the job folder `folder` goes into the journal by its name alone,
+// so that the journal still holds for the folder moved or copied after a
+// kill; a file elsewhere (reached through a link) by its whole path.
+std::string journalText(const std::vector<Move>& moves, const fs::path& folder) {
   std::string text(kJournalHeader);
   for (const Move& m : moves)
     for (const fs::path* p : {&m.target, &m.temp, &m.backup}) {
-      text += p->string();
+      std::error_code ec;
+      const bool inFolder = !p->empty() && fs::equivalent(p->parent_path(), folder, ec);
+      text += inFolder ? p->filename().string() : p->string();
       text += '\0';
     }
   return text;
@@ -106,9 +112,11 @@ std::vector<Move> readJournal(const fs::path& path) {
     fields.emplace_back(text.substr(at, end - at));
   if (at != text.size() || fields.size() % 3 != 0)
     throw textio::FileError("The journal of an earlier run is cut short", path.string(), 0);
+  // A name alone is a file of the folder that holds the journal.
+  const auto inFolder = [&](const fs::path& p) { return p.empty() ? p : path.parent_path() / p; };
   std::vector<Move> moves;
   for (std::size_t i = 0; i < fields.size(); i += 3)
-    moves.push_back({fields[i], fields[i + 1], fields[i + 2]});
+    moves.push_back({inFolder(fields[i]), inFolder(fields[i + 1]), inFolder(fields[i + 2])});
   return moves;
 }
 
@@ -178,7 +186,7 @@ void FileSet::commit() {
   if (moves.empty()) return;
 
   textio::PendingFile journalFile(kJournal, 0, dir_);
-  const std::string text = journalText(moves);
+  const std::string text = journalText(moves, journalFile.target().parent_path());
   journalFile.out().write(text.data(), static_cast<std::streamsize>(text.size()));
   journalFile.commit();
   const fs::path journal = journalFile.target();

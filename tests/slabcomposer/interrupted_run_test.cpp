@@ -229,6 +229,17 @@ bool mixed(const TempDir& dir) {
   return old > 0 && fresh > 0;
 }
 
+// A rename as the run does it that kills the run (SIGKILL, which no handler
+// sees) once `after` renames are done.
+Rename killedAfter(int after) {
+  auto done = std::make_shared<int>(0);
+  return [=](const fs::path& from, const fs::path& to) {
+    const std::error_code ec = systemRename(from, to);
+    if (++*done == after) ::kill(::getpid(), SIGKILL);
+    return ec;
+  };
+}
+
 // A run killed (SIGKILL, which no handler sees) between two renames leaves
 // the journal and a mixed folder; a run whose renames fail and whose undo
 // fails as well leaves the same. The next run undoes the commit.
@@ -240,17 +251,23 @@ TEST(InterruptedRun, ACommitCutShortIsUndoneByTheNextRun) {
   for (int after : {1, 4, 10, 19}) {
     TempDir dir;
     prepare(dir);
-    auto done = std::make_shared<int>(0);
-    const Rename killed = [=](const fs::path& from, const fs::path& to) {
-      const std::error_code ec = systemRename(from, to);
-      if (++*done == after) ::kill(::getpid(), SIGKILL);
-      return ec;
-    };
-    EXPECT_EXIT(runWith(dir, killed), ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EXIT(runWith(dir, killedAfter(after)), ::testing::KilledBySignal(SIGKILL), "");
     if (after == 4) {
       EXPECT_TRUE(mixed(dir));  // two files new, the other six old
     }
     expectRecoveredBy(dir, "killed after rename " + std::to_string(after));
+  }
+  {
+    // The folder copied after the kill (as a user may keep it before trying
+    // again): the run in the copy undoes the commit of the copy, and leaves
+    // the folder it was copied from as it is.
+    TempDir dir, copy;
+    prepare(dir);
+    EXPECT_EXIT(runWith(dir, killedAfter(4)), ::testing::KilledBySignal(SIGKILL), "");
+    fs::copy(dir.path(), copy.path(), fs::copy_options::recursive);
+    expectRecoveredBy(copy, "a copy of the folder");
+    EXPECT_TRUE(mixed(dir));
+    EXPECT_TRUE(fs::exists(dir / kJournal));
   }
   {
     TempDir dir;
