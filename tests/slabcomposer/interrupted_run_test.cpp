@@ -280,6 +280,50 @@ TEST(InterruptedRun, ACommitCutShortIsUndoneByTheNextRun) {
   }
 }
 
+// A journal that no commit wrote is not followed: the run ends with a file
+// error naming it before it touches a file, and the files it names stay. A
+// commit moves only a file's own temporary and backup, beside the file, and
+// removes only a file of its run that had no earlier version.
+TEST(InterruptedRun, AJournalNoCommitWroteIsNotFollowed) {
+  const auto field = [](const std::string& text) { return text + std::string(1, '\0'); };
+  const std::string header = "slabcomposer commit\n";
+  TempDir elsewhere;
+  const std::string thesis = (elsewhere / "thesis.tex").string();
+  const struct {
+    const char* what;
+    std::string journal;
+  } cases[] = {
+      {"another first line", "a journal\n" + field("block_a.ins") +
+                                 field(".block_a.ins.part-Ab12Cd") + field("")},
+      {"cut short", header + field("block_a.ins") + field(".block_a.ins.part-Ab12Cd")},
+      {"a new file that is no file of the run",
+       header + field("notes.txt") + field(".notes.txt.part-Ab12Cd") + field("")},
+      {"a new file outside the folder",
+       header + field(thesis) + field((elsewhere / ".thesis.tex.part-Ab12Cd").string()) +
+           field("")},
+      {"a temporary that is not the file's",
+       header + field("block_a.ins") + field("notes.txt") + field(".block_a.ins.earlier")},
+      {"a backup that is not the file's",
+       header + field("block_a.ins") + field(".block_a.ins.part-Ab12Cd") + field("notes.txt")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare(dir);
+    writeText(dir / "notes.txt", "the user's notes\n");
+    writeText(thesis, "the user's thesis\n");
+    writeText(dir / kJournal, c.journal);
+    const RunResult r = test::runIn(dir.path());
+    EXPECT_EQ(r.status, kExitFileError);
+    EXPECT_NE(r.err.find(kJournal), std::string::npos) << r.err;
+    EXPECT_EQ(readText(dir / "notes.txt"), "the user's notes\n");
+    EXPECT_EQ(readText(thesis), "the user's thesis\n");
+    EXPECT_EQ(readText(dir / kJournal), c.journal);
+    for (const std::string& name : kOutputs)
+      EXPECT_TRUE(readText(dir / name) == earlier(name)) << name << " replaced";
+  }
+}
+
 // What runs stopped by SIGKILL or a power cut leave besides a journal (the
 // temporaries of files not yet in place, the backups of a commit that ended
 // between removing its journal and its backups) is removed by the next run,
