@@ -24,7 +24,8 @@ namespace {
 
 constexpr std::string_view kJournal = crystal::kUnfinishedBlocksMark;
 // First line of the journal; then three fields a file, each ended by a NUL
-// (no path holds one): the file, its temporary, its backup (empty: none).
+// (no path holds one): the file, its temporary, its backup (empty: none),
+// each by its name within the folder or by its whole path (journalText).
 constexpr std::string_view kJournalHeader = "slabcomposer commit\n";
 constexpr std::string_view kBackupEnd = ".earlier";
 
@@ -44,12 +45,16 @@ fs::path backupOf(const fs::path& target) {
   return target.parent_path() / ("." + target.filename().string() + std::string(kBackupEnd));
 }
 
+// Whether two names are the same in any case.
+bool sameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
 // Whether `leaf` names the backup of a file named `name` (in any case).
 bool isBackupOf(std::string_view leaf, std::string_view name) {
-  const std::string backup = "." + std::string(name) + std::string(kBackupEnd);
-  return std::equal(leaf.begin(), leaf.end(), backup.begin(), backup.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
+  return sameName(leaf, "." + std::string(name) + std::string(kBackupEnd));
 }
 
 // A file that could not be put in place or back, and why.
@@ -84,17 +89,39 @@ std::optional<Failure> undo(const std::vector<Move>& moves, const Rename& rename
   return std::nullopt;
 }
 
-std::string journalText(const std::vector<Move>& moves) {
+// A file of the job folder `folder` goes into the journal by its name alone,
+// so that the journal still holds for the folder moved or copied after a
+// kill; a file elsewhere (reached through a link) by its whole path.
+std::string journalText(const std::vector<Move>& moves, const fs::path& folder) {
   std::string text(kJournalHeader);
   for (const Move& m : moves)
     for (const fs::path* p : {&m.target, &m.temp, &m.backup}) {
-      text += p->string();
+      std::error_code ec;
+      const bool inFolder = !p->empty() && fs::equivalent(p->parent_path(), folder, ec);
+      text += inFolder ? p->filename().string() : p->string();
       text += '\0';
     }
   return text;
 }
 
-std::vector<Move> readJournal(const fs::path& path) {
+// Whether `m`, as the journal gives it, is a move that a commit makes: the
+// temporary and the backup are the file's own, beside it, and a file that
+// had no earlier version (the one file the undo removes) is one of `names`
+// in the folder.
+bool isCommitMove(const Move& m, const std::vector<std::string_view>& names) {
+  if (m.target.filename().empty() || m.temp.parent_path() != m.target.parent_path() ||
+      !textio::pending::isTemporaryOf(m.temp.filename().string(), m.target.filename().string()))
+    return false;
+  if (!m.backup.empty()) return m.backup == backupOf(m.target);
+  return m.target.parent_path().empty() &&
+         std::any_of(names.begin(), names.end(),
+                     [&](std::string_view name) { return sameName(m.target.string(), name); });
+}
+
+// The moves of the journal `path` of a commit of the files `names`; throws
+// textio::FileError naming it when it cannot be read, is cut short or holds
+// what no commit writes.
+std::vector<Move> readJournal(const fs::path& path, const std::vector<std::string_view>& names) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw textio::FileError("Cannot read the journal of an earlier run", path.string(), 0);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -106,9 +133,15 @@ std::vector<Move> readJournal(const fs::path& path) {
     fields.emplace_back(text.substr(at, end - at));
   if (at != text.size() || fields.size() % 3 != 0)
     throw textio::FileError("The journal of an earlier run is cut short", path.string(), 0);
+  // A name alone is a file of the folder that holds the journal.
+  const auto inFolder = [&](const fs::path& p) { return p.empty() ? p : path.parent_path() / p; };
   std::vector<Move> moves;
-  for (std::size_t i = 0; i < fields.size(); i += 3)
-    moves.push_back({fields[i], fields[i + 1], fields[i + 2]});
+  for (std::size_t i = 0; i < fields.size(); i += 3) {
+    const Move m{fields[i], fields[i + 1], fields[i + 2]};
+    if (!isCommitMove(m, names))
+      throw textio::FileError("Not a journal of slabcomposer", path.string(), 0);
+    moves.push_back({inFolder(m.target), inFolder(m.temp), inFolder(m.backup)});
+  }
   return moves;
 }
 
@@ -178,7 +211,7 @@ void FileSet::commit() {
   if (moves.empty()) return;
 
   textio::PendingFile journalFile(kJournal, 0, dir_);
-  const std::string text = journalText(moves);
+  const std::string text = journalText(moves, journalFile.target().parent_path());
   journalFile.out().write(text.data(), static_cast<std::streamsize>(text.size()));
   journalFile.commit();
   const fs::path journal = journalFile.target();
@@ -206,7 +239,7 @@ bool recoverEarlierRun(const fs::path& dir, const std::vector<std::string_view>&
   kit::endsignals::SignalsHeld held;
   const fs::path journal = textio::files::resolve(kJournal, dir);
   const bool interrupted = present(journal);
-  if (interrupted) undoCommit(readJournal(journal), journal, rename, "", "");
+  if (interrupted) undoCommit(readJournal(journal, names), journal, rename, "", "");
 
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {

@@ -94,8 +94,8 @@ class FolderLock {
 // the new ones and the temporaries removed, the journal last. Then the
 // temporaries and backups of the files `names` that no run owns any more
 // are removed. Returns true when a commit was undone. Throws
-// textio::FileError when the journal cannot be read or the earlier files
-// cannot be put back; the journal then stays.
+// textio::FileError when the journal cannot be read, holds what no commit
+// writes, or the earlier files cannot be put back; the journal then stays.
 bool recoverEarlierRun(const std::filesystem::path& dir, const std::vector<std::string_view>& names,
                        const Rename& rename = systemRename);
 

@@ -229,6 +229,17 @@ bool mixed(const TempDir& dir) {
   return old > 0 && fresh > 0;
 }
 
+// A rename as the run does it that kills the run (SIGKILL, which no handler
+// sees) once `after` renames are done.
+Rename killedAfter(int after) {
+  auto done = std::make_shared<int>(0);
+  return [=](const fs::path& from, const fs::path& to) {
+    const std::error_code ec = systemRename(from, to);
+    if (++*done == after) ::kill(::getpid(), SIGKILL);
+    return ec;
+  };
+}
+
 // A run killed (SIGKILL, which no handler sees) between two renames leaves
 // the journal and a mixed folder; a run whose renames fail and whose undo
 // fails as well leaves the same. The next run undoes the commit.
@@ -240,17 +251,23 @@ TEST(InterruptedRun, ACommitCutShortIsUndoneByTheNextRun) {
   for (int after : {1, 4, 10, 19}) {
     TempDir dir;
     prepare(dir);
-    auto done = std::make_shared<int>(0);
-    const Rename killed = [=](const fs::path& from, const fs::path& to) {
-      const std::error_code ec = systemRename(from, to);
-      if (++*done == after) ::kill(::getpid(), SIGKILL);
-      return ec;
-    };
-    EXPECT_EXIT(runWith(dir, killed), ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EXIT(runWith(dir, killedAfter(after)), ::testing::KilledBySignal(SIGKILL), "");
     if (after == 4) {
       EXPECT_TRUE(mixed(dir));  // two files new, the other six old
     }
     expectRecoveredBy(dir, "killed after rename " + std::to_string(after));
+  }
+  {
+    // The folder copied after the kill (as a user may keep it before trying
+    // again): the run in the copy undoes the commit of the copy, and leaves
+    // the folder it was copied from as it is.
+    TempDir dir, copy;
+    prepare(dir);
+    EXPECT_EXIT(runWith(dir, killedAfter(4)), ::testing::KilledBySignal(SIGKILL), "");
+    fs::copy(dir.path(), copy.path(), fs::copy_options::recursive);
+    expectRecoveredBy(copy, "a copy of the folder");
+    EXPECT_TRUE(mixed(dir));
+    EXPECT_TRUE(fs::exists(dir / kJournal));
   }
   {
     TempDir dir;
@@ -260,6 +277,50 @@ TEST(InterruptedRun, ACommitCutShortIsUndoneByTheNextRun) {
     EXPECT_NE(r.err.find("until slabcomposer runs again"), std::string::npos) << r.err;
     EXPECT_TRUE(mixed(dir));
     expectRecoveredBy(dir, "an undo that fails");
+  }
+}
+
+// A journal that no commit wrote is not followed: the run ends with a file
+// error naming it before it touches a file, and the files it names stay. A
+// commit moves only a file's own temporary and backup, beside the file, and
+// removes only a file of its run that had no earlier version.
+TEST(InterruptedRun, AJournalNoCommitWroteIsNotFollowed) {
+  const auto field = [](const std::string& text) { return text + std::string(1, '\0'); };
+  const std::string header = "slabcomposer commit\n";
+  TempDir elsewhere;
+  const std::string thesis = (elsewhere / "thesis.tex").string();
+  const struct {
+    const char* what;
+    std::string journal;
+  } cases[] = {
+      {"another first line", "a journal\n" + field("block_a.ins") +
+                                 field(".block_a.ins.part-Ab12Cd") + field("")},
+      {"cut short", header + field("block_a.ins") + field(".block_a.ins.part-Ab12Cd")},
+      {"a new file that is no file of the run",
+       header + field("notes.txt") + field(".notes.txt.part-Ab12Cd") + field("")},
+      {"a new file outside the folder",
+       header + field(thesis) + field((elsewhere / ".thesis.tex.part-Ab12Cd").string()) +
+           field("")},
+      {"a temporary that is not the file's",
+       header + field("block_a.ins") + field("notes.txt") + field(".block_a.ins.earlier")},
+      {"a backup that is not the file's",
+       header + field("block_a.ins") + field(".block_a.ins.part-Ab12Cd") + field("notes.txt")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare(dir);
+    writeText(dir / "notes.txt", "the user's notes\n");
+    writeText(thesis, "the user's thesis\n");
+    writeText(dir / kJournal, c.journal);
+    const RunResult r = test::runIn(dir.path());
+    EXPECT_EQ(r.status, kExitFileError);
+    EXPECT_NE(r.err.find(kJournal), std::string::npos) << r.err;
+    EXPECT_EQ(readText(dir / "notes.txt"), "the user's notes\n");
+    EXPECT_EQ(readText(thesis), "the user's thesis\n");
+    EXPECT_EQ(readText(dir / kJournal), c.journal);
+    for (const std::string& name : kOutputs)
+      EXPECT_TRUE(readText(dir / name) == earlier(name)) << name << " replaced";
   }
 }
 
