@@ -122,24 +122,28 @@ bool isCommitMove(const Move& m, const std::vector<std::string_view>& names) {
 // textio::FileError naming it when it cannot be read, is cut short or holds
 // what no commit writes.
 std::vector<Move> readJournal(const fs::path& path, const std::vector<std::string_view>& names) {
+  // slabcomposer writes its journal whole under a temporary name, so one it
+  // cannot follow was left by something else: the user decides.
+  const std::string cure = " (check the files it names, then remove it)";
+  const std::string foreign = "Not a journal of slabcomposer" + cure;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw textio::FileError("Cannot read the journal of an earlier run", path.string(), 0);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   if (text.compare(0, kJournalHeader.size(), kJournalHeader) != 0)
-    throw textio::FileError("Not a journal of slabcomposer", path.string(), 0);
+    throw textio::FileError(foreign, path.string(), 0);
   std::vector<fs::path> fields;
   std::size_t at = kJournalHeader.size();
   for (std::size_t end; (end = text.find('\0', at)) != std::string::npos; at = end + 1)
     fields.emplace_back(text.substr(at, end - at));
   if (at != text.size() || fields.size() % 3 != 0)
-    throw textio::FileError("The journal of an earlier run is cut short", path.string(), 0);
+    throw textio::FileError("The journal of an earlier run is cut short" + cure, path.string(), 0);
   // A name alone is a file of the folder that holds the journal.
   const auto inFolder = [&](const fs::path& p) { return p.empty() ? p : path.parent_path() / p; };
   std::vector<Move> moves;
   for (std::size_t i = 0; i < fields.size(); i += 3) {
     const Move m{fields[i], fields[i + 1], fields[i + 2]};
     if (!isCommitMove(m, names))
-      throw textio::FileError("Not a journal of slabcomposer", path.string(), 0);
+      throw textio::FileError(foreign, path.string(), 0);
     moves.push_back({inFolder(m.target), inFolder(m.temp), inFolder(m.backup)});
   }
   return moves;

@@ -316,6 +316,7 @@ TEST(InterruptedRun, AJournalNoCommitWroteIsNotFollowed) {
     const RunResult r = test::runIn(dir.path());
     EXPECT_EQ(r.status, kExitFileError);
     EXPECT_NE(r.err.find(kJournal), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("then remove it"), std::string::npos) << r.err;
     EXPECT_EQ(readText(dir / "notes.txt"), "the user's notes\n");
     EXPECT_EQ(readText(thesis), "the user's thesis\n");
     EXPECT_EQ(readText(dir / kJournal), c.journal);
