@@ -46,6 +46,39 @@ std::string atLine(long line) {
   return std::string(kTemplate) + " line " + std::to_string(line) + ": ";
 }
 
+// A value bound for a field of habit.inp or ru_aty.lst: its edit
+// descriptor, and where it came from (a file and line, the settings, the
+// dialog) and what it is, which the refusal of a value that does not fit
+// names.
+struct Field {
+  const char* edit;  // "F9.4"
+  textio::Item value;
+  std::string from = {};  // "qev/qev01_chg.log line 3"
+  std::string what = {};  // "charge"; empty for a number of the template
+};
+
+// The line that the fields make for `file`, through the layout of their
+// edit descriptors. A value that its field cannot hold in full (too wide,
+// which would be written as asterisks, or not finite) stops the generator
+// before the line is written, naming where the value came from.
+std::string fittedLine(const char* file, const std::vector<Field>& fields) {
+  std::string layout = "(";
+  std::vector<textio::Item> items;
+  for (const Field& f : fields) {
+    layout += (items.empty() ? "" : ",") + std::string(f.edit);
+    items.push_back(f.value);
+  }
+  layout += ")";
+  const std::size_t misfit = textio::fmt::firstMisfit(layout, items);
+  if (misfit != textio::fmt::kAllFit) {
+    const Field& f = fields[misfit];
+    throw GeneratorStop{noOutput(f.from + ": " + (f.what.empty() ? "" : f.what + " ") +
+                                 textio::fmt::freeLine({f.value}).substr(1) + " does not fit " +
+                                 file + " (" + f.edit + ")")};
+  }
+  return textio::fmt::format(layout, items);
+}
+
 // A text file read line by line (lines cut at 256 columns, a trailing CR
 // dropped). Not movable: the reader refers to the stream.
 class Source {
@@ -85,6 +118,9 @@ class Source {
   }
 
   long lineNumber() const { return lines_.lineNumber(); }
+
+  // The file and the line last read, as a refusal names them.
+  std::string here() const { return name_ + " line " + std::to_string(lineNumber()); }
 
  private:
   std::string name_;
@@ -207,7 +243,9 @@ class HabitInputGenerator {
         float r1 = 0.0f, r2 = 0.0f;
         if (textio::readFree(line, {&n, &r1, &r2}) != textio::ReadStatus::Ok)
           throw tpl_.bad("bad line 6", line);
-        line = textio::fmt::line("(I3,2F8.3)", n, r1, vx_.set.RSET(rss::Schg));
+        line = fittedLine(kHabitInput, {{"I3", n, tpl_.here()},
+                                        {"F8.3", r1, tpl_.here()},
+                                        {"F8.3", vx_.set.RSET(rss::Schg), "Setup", "SCHG"}});
       }
       writeLine(out, line);
       if (i == kHeaderLines && textio::readFree(line, {&NMOL}) != textio::ReadStatus::Ok)
@@ -301,28 +339,49 @@ class HabitInputGenerator {
   void writeMoleculeAtom(MoleculeFiles& f, std::ostream& habit, std::ostream& ruAty) {
     const std::string label = readAtomLabel(tpl_, tpl_.next());
     const int forceFieldType = readForceFieldType(f.coordinates, f.coordinates.next());
-    const int atomType = readAtomType(f.types, f.types.next());
-    const int habitType = habitAtomType(vx_.pairs, vx_.set.IRSET(irs::PairCount),
-                                        forceFieldType, label);
-    writeLine(habit, textio::fmt::line("(A4,I4)", label, habitType));
+    const Field habitType{"I4",
+                          habitAtomType(vx_.pairs, vx_.set.IRSET(irs::PairCount), forceFieldType,
+                                        label),
+                          "htypcon.dat (force-field type " + std::to_string(forceFieldType) +
+                              ", " + f.coordinates.here() + ")",
+                          "HABIT type"};
+    const Field atomType{"I6", readAtomType(f.types, f.types.next()), f.types.here(),
+                         "atom type"};
     std::array<float, 4> v = readValues(tpl_, tpl_.next());
+    const std::string valuesFrom = tpl_.here();
     v[3] = readCharge(f.charges, f.charges.next());
-    writeLine(habit, textio::fmt::line("(4F9.4)", v[0], v[1], v[2], v[3]));
-    textio::fmt::put(ruAty, "\n", "(A4,I6,F10.4)", label, atomType, v[3]);
+    writeAtom(habit, ruAty, label, habitType, v, valuesFrom, f.charges.here(), atomType);
   }
 
   void writeSingleAtom(std::ostream& habit, std::ostream& ruAty) {
     const std::string label = readAtomLabel(tpl_, tpl_.next());
     const std::optional<IsolatedAtom> a = askIsolatedAtom(label);
-    if (!a) {
-      throw GeneratorStop{noOutput("Isolated atom " + textio::fmt::trimmed(label) +
-                                   ": no values given (dialog closed)")};
-    }
-    writeLine(habit, textio::fmt::line("(A4,I4)", label, a->habitType));
+    const std::string dialog = "Isolated atom " + textio::fmt::trimmed(label);
+    if (!a) throw GeneratorStop{noOutput(dialog + ": no values given (dialog closed)")};
     std::array<float, 4> v = readValues(tpl_, tpl_.next());
+    const std::string valuesFrom = tpl_.here();
     v[3] = static_cast<float>(a->charge);
-    writeLine(habit, textio::fmt::line("(4F9.4)", v[0], v[1], v[2], v[3]));
-    textio::fmt::put(ruAty, "\n", "(A4,I6,F10.4)", label, a->atomType, v[3]);
+    writeAtom(habit, ruAty, label, {"I4", a->habitType, dialog, "HABIT type"}, v, valuesFrom,
+              dialog, {"I6", a->atomType, dialog, "atom type"});
+  }
+
+  // The lines of one atom: label and HABIT type, then the template's three
+  // numbers and the charge, in habit.inp; label, atom type and charge in
+  // ru_aty.lst. Every value is checked before any of them is written.
+  void writeAtom(std::ostream& habit, std::ostream& ruAty, const std::string& label,
+                 const Field& habitType, const std::array<float, 4>& v,
+                 const std::string& valuesFrom, const std::string& chargeFrom,
+                 const Field& atomType) {
+    const std::string atomLine = fittedLine(kHabitInput, {{"A4", label}, habitType});
+    const std::string valueLine = fittedLine(kHabitInput, {{"F9.4", v[0], valuesFrom},
+                                                           {"F9.4", v[1], valuesFrom},
+                                                           {"F9.4", v[2], valuesFrom},
+                                                           {"F9.4", v[3], chargeFrom, "charge"}});
+    const std::string chargeLine =
+        fittedLine(kChargeList, {{"A4", label}, atomType, {"F10.4", v[3], chargeFrom, "charge"}});
+    writeLine(habit, atomLine);
+    writeLine(habit, valueLine);
+    ruAty << chargeLine << '\n';
   }
 
   // Dialog 108, loaded afresh so that its defaults come back each time.

@@ -140,6 +140,16 @@ struct HabitTest : CommandFixture {
     for (const std::string& f : jobFiles()) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
     EXPECT_NE(kit.statusText(4), "Habit input generated");
   }
+
+  // Runs the generator, which must stop with one box, `why` and that
+  // nothing was written, and leave the earlier outputs as they were.
+  void expectRefusal(const std::string& why) {
+    const std::size_t boxes = kit.messages().size();
+    habitInputCommand(vx);
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, why + "\rhabit.inp and ru_aty.lst not written");
+    expectEarlierOutputs();
+  }
 };
 
 TEST(HabitAtomType, PairsThenTheElement) {
@@ -252,11 +262,7 @@ TEST_F(HabitTest, AChargeFileThatDoesNotOpenKeepsTheEarlierOutputs) {
     writeEarlierOutputs();
     c.spoil(t.path() / "qev/QEV03_CHG.LOG");
     answerIsolatedAtom({});  // molecule 2 comes before
-    const std::size_t boxes = kit.messages().size();
-    habitInputCommand(vx);
-    ASSERT_EQ(kit.messages().size(), boxes + 1);
-    EXPECT_EQ(kit.messages().back().text, c.message + "\rhabit.inp and ru_aty.lst not written");
-    expectEarlierOutputs();
+    expectRefusal(c.message);
     std::filesystem::remove_all(t.path() / "qev");
   }
 }
@@ -304,11 +310,7 @@ TEST_F(HabitTest, FilesThatEndEarlyOrAChargeWithoutValueWriteNothing) {
     writeEarlierOutputs();
     t.write(c.file, c.text);
     answerIsolatedAtom({});  // for molecule 2, when the run reaches it
-    const std::size_t boxes = kit.messages().size();
-    habitInputCommand(vx);
-    ASSERT_EQ(kit.messages().size(), boxes + 1);
-    EXPECT_EQ(kit.messages().back().text, c.message + "\rhabit.inp and ru_aty.lst not written");
-    expectEarlierOutputs();
+    expectRefusal(c.message);
   }
 }
 
@@ -357,12 +359,85 @@ TEST_F(HabitTest, CountsThatTheAtomsDoNotBearAreRefusedNamingTheirLine) {
     ASSERT_NE(text.find(c.from), std::string::npos);
     text.replace(text.find(c.from), c.from.size(), c.to);
     t.write("habit_s.inp", text);
-    const std::size_t boxes = kit.messages().size();
-    habitInputCommand(vx);
-    ASSERT_EQ(kit.messages().size(), boxes + 1);
-    EXPECT_EQ(kit.messages().back().text, c.message + "\rhabit.inp and ru_aty.lst not written");
+    expectRefusal(c.message);
     EXPECT_TRUE(kit.shownDialogs().empty());
-    expectEarlierOutputs();
+  }
+}
+
+// Every value goes into a field of habit.inp or ru_aty.lst: one that its
+// field cannot hold in full (too wide, which would be written as asterisks)
+// is refused before anything is written, naming the file and line, the
+// setting or the dialog it came from. The widest values that fit are
+// written as they are.
+TEST_F(HabitTest, ValuesTooWideForTheirFieldAreRefusedNamingWhereTheyCameFrom) {
+  auto edit = [this](std::string file, std::string from, std::string to) {
+    return [this, file, from, to] {
+      std::string text = t.read(file);
+      ASSERT_NE(text.find(from), std::string::npos) << file << ": " << from;
+      t.write(file, text.replace(text.find(from), from.size(), to));
+    };
+  };
+  const AtomTypePairs pairs = vx.pairs;
+
+  // Each source at the edges of its fields; the third number of line 6 and
+  // the fourth of a value line are replaced, so their width does not count.
+  writeJob();
+  edit("habit_s.inp", " 2 0.5 3.0", " 999 -999.999 1e30")();
+  edit("habit_s.inp", "  0.5 -0.25 1.5 9.9", "  -999.9999 9999.5 1.5 1e30")();
+  edit("qev/qev01_chg.log", "O1    0.1000", "O1    -999.9999")();
+  edit("qev/qev01_aty.lst", "O1   34", "O1   -99999")();
+  vx.pairs.IHAGP[0] = 9999;  // force-field type 21: O1
+  vx.set.RSET(rss::Schg) = 9999.99f;
+  answerIsolatedAtom({{atom_dlg::Charge, "9999"}, {atom_dlg::HabitType, "-999"},
+                      {atom_dlg::TinkerType, "999999"}});
+  habitInputCommand(vx);
+  EXPECT_EQ(kit.statusText(4), "Habit input generated");
+  const std::string habit = t.read("habit.inp");
+  for (const char* line : {"\n999-999.9999999.990\n",
+                           "\nO1  9999\n-999.99999999.5000   1.5000-999.9999\n",
+                           "\nNa1 -999\n   4.0000   4.0000   4.00009999.0000\n"}) {
+    EXPECT_NE(habit.find(line), std::string::npos) << line;
+  }
+  const std::string list = t.read("ru_aty.lst");
+  for (const char* line : {"\nO1  -99999 -999.9999\n", "\nNa1 999999 9999.0000\n"}) {
+    EXPECT_NE(list.find(line), std::string::npos) << line;
+  }
+  kit.WStatusBarText(4, "");  // so that a refusal below is not taken for this success
+
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    std::string message;
+  } cases[] = {
+      {"template line 6, I3", edit("habit_s.inp", " 2 0.5 3.0", " 1000 0.5 3.0"),
+       "habit_s.inp line 6: 1000 does not fit habit.inp (I3)"},
+      {"template line 6, F8.3", edit("habit_s.inp", " 2 0.5 3.0", " 2 -1000 3.0"),
+       "habit_s.inp line 6: -1000 does not fit habit.inp (F8.3)"},
+      {"setting, F8.3", [this] { vx.set.RSET(rss::Schg) = 1e5f; },
+       "Setup: SCHG 100000 does not fit habit.inp (F8.3)"},
+      {"template value line, F9.4",
+       edit("habit_s.inp", "  0.5 -0.25 1.5 9.9", "  0.5 99999 1.5 9.9"),
+       "habit_s.inp line 14: 99999 does not fit habit.inp (F9.4)"},
+      {"charge file, F9.4", edit("qev/qev01_chg.log", "O1    0.1000", "O1    1e5"),
+       "qev/qev01_chg.log line 3: charge 100000 does not fit habit.inp (F9.4)"},
+      {"charge file after a blank line, F9.4",
+       edit("qev/QEV03_CHG.LOG", "H2    0.6", "H2    -1000"),
+       "qev/qev03_chg.log line 4: charge -1000 does not fit habit.inp (F9.4)"},
+      {"atom-type file, I6", edit("qev/qev01_aty.lst", "O1   34", "O1   10000000"),
+       "qev/qev01_aty.lst line 3: atom type 10000000 does not fit ru_aty.lst (I6)"},
+      {"atom-type pair, I4", [this] { vx.pairs.IHAGP[0] = 10000; },
+       "htypcon.dat (force-field type 21, qev/qev01.xyz line 3): HABIT type 10000 does not fit "
+       "habit.inp (I4)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeJob();
+    writeEarlierOutputs();
+    vx.pairs = pairs;
+    vx.set.RSET(rss::Schg) = 0.75f;
+    c.spoil();
+    answerIsolatedAtom({});  // for molecule 2, when the run reaches it
+    expectRefusal(c.message);
   }
 }
 
