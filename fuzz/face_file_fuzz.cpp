@@ -45,7 +45,7 @@ int runShape(unsigned choice, bool verbose) {
     shape::runQuavel(vx, cell, vx.job.JNAME, IERR, *state);
     if (IERR != shape::kShapeMade && IERR != shape::kSliceEnergyOrSymmetry &&
         IERR != shape::kTooManyCorners && IERR != shape::kNoFaceFile &&
-        IERR != shape::kNoCrystal) {
+        IERR != shape::kNoCrystal && IERR != shape::kViewerFieldMisfit) {
       __builtin_trap();
     }
   } catch (const textio::FileError&) {

@@ -102,6 +102,27 @@ void reportPlanesLeftOut(shell::Vorfax& vx, const LeftOut& left) {
   }
 }
 
+// The one box (and run-log lines) of a crystal whose corners, face centres
+// or normal points do not fit the fields of the atom file: no viewer file
+// was written, the earlier ones and their copies stay.
+void refuseViewerFiles(shell::Vorfax& vx, std::string_view stem, const ViewerFieldMisfit& misfit) {
+  const std::string cure =
+      isBfdh(vx) ? "The faces of pli_face.lst make a crystal that reaches too far for the "
+                   "viewer files: leave out the faces that make it so long"
+                 : "The faces of haten.dat and their weights make a crystal that reaches too far "
+                   "for the viewer files: lower all its weights in the same proportion (once the "
+                   "largest is below 90 the crystal shrinks with them, keeping its shape), or "
+                   "leave out the faces that make it so long";
+  const std::string lines[] = {
+      "No crystal built: the viewer files were not written, the earlier ones stay",
+      std::string(stem) + misfit.extension + ": " + misfit.record + " does not fit its field (" +
+          misfit.field + ")",
+      cure};
+  for (const std::string& line : lines) vx.log.free(line);
+  shell::messageBox(vx, shell::joinLines({lines[0], lines[1], lines[2]}));
+  shell::statusText(vx, shell::part::Progress, " ");
+}
+
 // The common tail of every way through but too many corners on a face.
 void commonTail(shell::Vorfax& vx, ShapeState& state, std::string_view stem) {
   listFaces(vx, state);
@@ -148,8 +169,8 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
                ShapeState& state) {
   IERR = kShapeMade;
   formShapeMatrix(CELL, state);
-  // A fatal file error on the way leaves the earlier viewer files and their
-  // copies as they were.
+  // A fatal file error on the way, or a value that a viewer file cannot
+  // hold, leaves the earlier viewer files and their copies as they were.
   try {
     if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem)) {
       if (!buildPolyhedron(vx, state, IERR)) {
@@ -163,6 +184,10 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
       }
     }
     commonTail(vx, state, jobStem);
+  } catch (const ViewerFieldMisfit& misfit) {
+    state.files.discard();
+    refuseViewerFiles(vx, jobStem, misfit);
+    IERR = kViewerFieldMisfit;
   } catch (...) {
     state.files.discard();
     throw;

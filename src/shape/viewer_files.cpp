@@ -19,7 +19,48 @@ std::string fileName(std::string_view stem, std::string_view ext) {
   return std::string(stem) + std::string(ext);
 }
 
+// The file of a kind of record and what its number fields hold.
+struct Fields {
+  const char* extension;
+  const char* field;
+};
+constexpr Fields kAtomFields{".AGL", "F10.4, -9999.9999 to 99999.9999"};
+constexpr Fields kEdgeFields{".BGL", "I4, up to 9999"};
+constexpr Fields kTriangleFields{".TGL", "I5, up to 99999"};
+
+// Free-form items without the leading blank.
+template <typename... Ts> std::string text(const Ts&... vs) {
+  return textio::fmt::free(vs...).substr(1);
+}
+
+// Writes one record when every value fits its field; else writes nothing
+// and throws ViewerFieldMisfit with the record as `describe` tells it from
+// the position of the first value that does not fit.
+template <typename Describe, typename... Ts>
+void putRecord(std::ostream& os, const Fields& fields, std::string_view layout,
+               const Describe& describe, const Ts&... vs) {
+  const std::vector<textio::Item> items{textio::fmt::item(vs)...};
+  const std::size_t misfit = textio::fmt::firstMisfit(layout, items);
+  if (misfit != textio::fmt::kAllFit) {
+    throw ViewerFieldMisfit(fields.extension, describe(misfit), fields.field);
+  }
+  textio::fmt::write(os, layout, items, kEol);
+}
+
+// "<what>: <axis> = <value>" for the coordinate of `xyz` at `axis` (0 to 2).
+std::string coordinateText(std::string_view what, const crystal::Vec3& xyz, std::size_t axis) {
+  return text(std::string(what) + ":", std::string(1, "xyz"[axis]), "=", xyz[axis]);
+}
+
 }  // namespace
+
+ViewerFieldMisfit::ViewerFieldMisfit(std::string_view extension_, std::string_view record_,
+                                     std::string_view field_)
+    : std::runtime_error(std::string(extension_) + ": " + std::string(record_) +
+                         " does not fit its field (" + std::string(field_) + ")"),
+      extension(extension_),
+      record(record_),
+      field(field_) {}
 
 void writeHeading(std::ostream& agl) {
   textio::fmt::put(agl, kEol, "(A13)", "TITL     XTAL");
@@ -30,27 +71,36 @@ void writeHeading(std::ostream& agl) {
 
 void writeVertexRecord(std::ostream& agl, int cornerNumber, const crystal::Vec3& xyz) {
   const std::string name = textio::fmt::line("(A1,I3)", "Q", cornerNumber);
-  textio::fmt::put(agl, kEol, "(2A4,3F10.4,A9)", name, " 1  ", xyz[0], xyz[1], xyz[2], kAtomTail);
+  putRecord(agl, kAtomFields, "(2A4,3F10.4,A9)",
+            [&](std::size_t at) {
+              return coordinateText(text("corner", cornerNumber), xyz, at - 2);
+            },
+            name, " 1  ", xyz[0], xyz[1], xyz[2], kAtomTail);
 }
 
 void writeCentreRecord(std::ostream& agl, const crystal::Vec3& centre) {
-  textio::fmt::put(agl, kEol, "(A8,3F10.4,A9)", "q1   1  ", centre[0], centre[1], centre[2],
-                   kAtomTail);
+  putRecord(agl, kAtomFields, "(A8,3F10.4,A9)",
+            [&](std::size_t at) { return coordinateText("face centre", centre, at - 1); },
+            "q1   1  ", centre[0], centre[1], centre[2], kAtomTail);
 }
 
 void writeNormalPointRecord(std::ostream& agl, const crystal::Vec3& point) {
-  textio::fmt::put(agl, kEol, "(A8,3F10.4,A9)", "q1X  1  ", point[0], point[1], point[2],
-                   kAtomTail);
+  putRecord(agl, kAtomFields, "(A8,3F10.4,A9)",
+            [&](std::size_t at) { return coordinateText("normal point", point, at - 1); },
+            "q1X  1  ", point[0], point[1], point[2], kAtomTail);
 }
 
 void writeEndRecord(std::ostream& agl) { textio::fmt::put(agl, kEol, "(A6)", "HKLF 4"); }
 
 void writeEdgeRecord(std::ostream& bgl, int first, int second) {
-  textio::fmt::put(bgl, kEol, "(2I4)", first, second);
+  putRecord(bgl, kEdgeFields, "(2I4)",
+            [&](std::size_t) { return text("edge", first, second); }, first, second);
 }
 
 void writeTriangleRecord(std::ostream& tgl, int first, int second, int centre) {
-  textio::fmt::put(tgl, kEol, "(3I5)", first, second, centre);
+  putRecord(tgl, kTriangleFields, "(3I5)",
+            [&](std::size_t) { return text("triangle", first, second, centre); }, first, second,
+            centre);
 }
 
 void writeLabelRecord(std::ostream& ngl, std::string_view label) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,23 @@ inline constexpr int TriangleFile = 33;  // <job>.TGL
 inline constexpr int LabelFile = 34;     // <job>.NGL
 }  // namespace unit
 
+// A record that a viewer file cannot hold: a number too wide for its field
+// (it would be written as asterisks, which vupl cannot read) or, in an F
+// field, not finite. Thrown by the record writers below before the record
+// is written; the files are then discarded, so that no viewer file changes.
+struct ViewerFieldMisfit : std::runtime_error {
+  ViewerFieldMisfit(std::string_view extension, std::string_view record, std::string_view field);
+  std::string extension;  // the file: ".AGL", ".BGL" or ".TGL"
+  std::string record;     // the record and its value: "corner 2: z = -10100.004"
+  std::string field;      // its field and what it holds: "F10.4, -9999.9999 to 99999.9999"
+};
+
 // "TITL     XTAL", "REM XTAL", "CELL .71069 1. 1. 1. 90. 90. 90.", "FVAR".
 void writeHeading(std::ostream& agl);
+
+// The record writers check every number of their record before they write
+// it: one that does not fit its field throws ViewerFieldMisfit, and nothing
+// of the record is written.
 
 // "(2A4,3F10.4,A9)": "Q" with the corner number (counted from 1) in three
 // columns ("Q***" from 1000 on), " 1  ", x, y, z, " 11.0 .05".

@@ -23,8 +23,11 @@ void buildAndShowCrystal(Vorfax& vx, const Cell& cell, char CIOSCR) {
   // as the new one. When the planes left no crystal, the shape's box has
   // said why; the viewer is started on the files that hold none, so that
   // it shows no earlier crystal in its place, and nothing claims success.
+  // A crystal that the viewer files cannot hold left the earlier files:
+  // the viewer is not started on them.
   const bool noCrystal = IERR == shape::kTooManyCorners || IERR == shape::kNoCrystal;
-  if (vx.set.IRSET(irs::Method) == 2 && IERR != shape::kNoFaceFile) IERR = shape::kShapeMade;
+  const bool noViewerFiles = IERR == shape::kNoFaceFile || IERR == shape::kViewerFieldMisfit;
+  if (vx.set.IRSET(irs::Method) == 2 && !noViewerFiles) IERR = shape::kShapeMade;
   if (IERR != shape::kShapeMade && !noCrystal) return;
   // A viewer that failed (it could not write its picture, and said so) has
   // not shown the crystal either.

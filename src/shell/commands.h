@@ -34,8 +34,9 @@ void quavelCommand(Vorfax& vx, const Cell& cell, char CIOSCR);
 
 // The crystal shape QUAVEL on the job's face list; on success the viewer
 // and "Quavel finished" in status part 4. Under BFDH every result counts as
-// success but a face list that could not be had (code 4): no crystal was
-// made, and the viewer would show an earlier one. When the planes left no
+// success but a face list that could not be had (code 4) and a crystal
+// that the viewer files cannot hold (code 6): no viewer files were made,
+// and the viewer would show an earlier crystal. When the planes left no
 // crystal (codes 3 and 5) the viewer is started on the files without one
 // and status part 4 is cleared.
 void buildAndShowCrystal(Vorfax& vx, const Cell& cell, char CIOSCR);

@@ -263,4 +263,55 @@ TEST(QuavelRun, NoCrystalLeavesNoPictureOfAnEarlierOne) {
   }
 }
 
+// A crystal whose corners the atom file cannot hold is refused in one box:
+// the viewer files and their copies stay as the last crystal left them, the
+// viewer is not started on them (it would show that crystal as this one),
+// and nothing claims "Quavel finished"; under BFDH as under ASEM.
+TEST(QuavelRun, CrystalTooLongForTheViewerFilesStartsNoViewer) {
+  const std::string head =
+      "No crystal built: the viewer files were not written, the earlier ones stay\n";
+  const std::string field = " does not fit its field (F10.4, -9999.9999 to 99999.9999)\n";
+  struct Case {
+    const char* what;
+    std::string script, cell, faces, bfdhList;
+    std::string calls;
+    std::string box;  // its first two lines
+  };
+  const std::vector<Case> cases = {
+      {"a thin prism with caps at a small angle", "Quavel\nclose\n",
+       "10.0 10.0 10.0 90.0 90.0 90.0",
+       "HABIT\n 1 0 0 1\n-1 0 0 1\n 0 1 0 1\n 0 -1 0 1\n 1000 0 1 100\n-1000 0 -1 100\n", "",
+       "kest\nZelkor [asp] [1]\n", head + "asp.AGL: corner 2: z = -10100.004" + field},
+      {"a face at a small angle in a nearly flat cell under BFDH",
+       "Calc.BFDH Xtal\nQuavel\nclose\n", "10.0 10.0 10.0 90.0 175.0 90.0", "",
+       "   1   0   0\n   0   1   0\n 999   0   1\n\n",
+       "kest\npfe32 [pli_face.lst]\nZelkor [asp] [1]\n",
+       head + "asp.AGL: corner 2: z = -11462.178" + field},
+  };
+  const char* files[] = {"asp.AGL",     "asp.BGL",     "asp.TGL",     "asp.NGL",
+                         "asp_qev.agl", "asp_qev.bgl", "asp_qev.tgl", "asp_qev.ngl"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    in.t.write("job/asp.INS", "TITL asp\nCELL 0.71069 " + c.cell +
+                                  "\nREM SG 2\nFVAR\n"
+                                  "C1     1   0.1   0.2   0.3    11.000   0.05000\nHKLF 4\n");
+    in.t.write("job/HABSYM.LST", " 1\n \n1 0 0\n0 1 0\n0 0 1\n");
+    if (!c.faces.empty()) in.t.write("job/haten.dat", c.faces);
+    if (!c.bfdhList.empty()) in.t.write("job/pli_face.lst", c.bfdhList);
+    for (const char* name : files) {
+      in.t.write(std::string("job/") + name, std::string("earlier ") + name);
+    }
+
+    const VorfaxProcess r = in.run("asp", c.script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(in.t.read("rec/calls.txt"), c.calls);
+    const std::vector<std::string> shown = boxes(r.out);
+    ASSERT_EQ(shown.size(), 1u) << r.out;
+    EXPECT_TRUE(shown[0].starts_with(c.box)) << shown[0];
+    EXPECT_FALSE(has(r.out, "Quavel finished")) << r.out;
+    for (const char* name : files) EXPECT_EQ(in.jobFile(name), std::string("earlier ") + name);
+  }
+}
+
 }  // namespace

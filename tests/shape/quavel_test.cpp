@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "context/services.h"
 #include "crystal/cell.h"
 #include "file_size_limit.h"
 #include "shape_fixture.h"
@@ -481,6 +482,80 @@ TEST_F(QuavelTest, NoCrystalGetsOneBoxWithTheReason) {
   const std::size_t before = kit.messages().size();
   EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
   EXPECT_EQ(kit.messages().size(), before);
+}
+
+// A crystal whose corners lie so far out that the atom file cannot hold
+// them (a face at a small angle to the sides of a thin prism, or the same
+// in a nearly flat cell under BFDH) writes no viewer file: one box names the
+// file, the corner and the cure, and the earlier files and their copies
+// stay. Just within the fields the crystal is written as ever.
+TEST_F(QuavelTest, CrystalBeyondTheFieldsOfTheAtomFileWritesNoViewerFile) {
+  const std::string head =
+      "No crystal built: the viewer files were not written, the earlier ones stay";
+  const std::string field = " does not fit its field (F10.4, -9999.9999 to 99999.9999)";
+  const std::string asemCure =
+      "The faces of haten.dat and their weights make a crystal that reaches too far for the "
+      "viewer files: lower all its weights in the same proportion (once the largest is below 90 "
+      "the crystal shrinks with them, keeping its shape), or leave out the faces that make it so "
+      "long";
+  const std::vector<std::pair<Miller, std::string>> prism = {
+      {{1, 0, 0}, "1"}, {{-1, 0, 0}, "1"}, {{0, 1, 0}, "1"}, {{0, -1, 0}, "1"}};
+  auto capped = [&](const char* weight, bool bothEnds) {
+    std::vector<std::pair<Miller, std::string>> faces = prism;
+    faces.push_back({{-1000, 0, -1}, weight});
+    if (bothEnds) faces.push_back({{1000, 0, 1}, weight});
+    return faceFile(faces);
+  };
+  struct Case {
+    const char* what;
+    int method;
+    crystal::Cell cell;
+    std::string faces;  // haten.dat, or pli_face.lst under BFDH
+    int code;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"a prism with caps at a small angle", 1, kCubic, capped("100", true), kViewerFieldMisfit,
+       {head + "\rasp.AGL: corner 1: z = -10100.004" + field + "\r" + asemCure}},
+      {"the open prism with one such cap", 1, kCubic, capped("100", false), kViewerFieldMisfit,
+       {head + "\rasp.AGL: corner 1: z = -10100.004" + field + "\r" + asemCure}},
+      {"a face at a small angle in a nearly flat cell", 2, {10, 10, 10, 90, 175, 90},
+       "   1   0   0\n   0   1   0\n 999   0   1\n\n", kViewerFieldMisfit,
+       {head + "\rasp.AGL: corner 2: z = -11462.178" + field +
+        "\rThe faces of pli_face.lst make a crystal that reaches too far for the viewer files: "
+        "leave out the faces that make it so long"}},
+      {"the prism with its caps nearer", 1, kCubic, capped("90", true), kShapeMade, {}},
+  };
+  const char* files[] = {"asp.AGL",     "asp.BGL",     "asp.TGL",     "asp.NGL",
+                         "asp_qev.agl", "asp_qev.bgl", "asp_qev.tgl", "asp_qev.ngl"};
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : files) t.write(name, std::string("earlier ") + name + "\n");
+    vx.set.IRSET(shell::irs::Method) = c.method;
+    t.write(c.method == 2 ? "pli_face.lst" : "haten.dat", c.faces);
+    shell::statusText(vx, shell::part::Progress, "Quavel running ASEM");
+    state = ShapeState::create();
+    const std::size_t before = kit.messages().size();
+    const std::size_t logged = log().size();
+    EXPECT_EQ(runOn(*this, c.cell), c.code);
+    EXPECT_EQ(boxesSince(kit, before), c.boxes);
+    EXPECT_TRUE(temporaries(t.path()).empty());
+    if (c.code == kShapeMade) {
+      const std::string atoms = t.read("asp.AGL");
+      EXPECT_NE(atoms.find("Q  1 1      0.1000    0.1000-9100.0039 11.0 .05\n"), std::string::npos)
+          << atoms;
+      EXPECT_EQ(t.read("asp_qev.agl"), atoms);
+      continue;
+    }
+    for (const char* name : files) EXPECT_EQ(t.read(name), std::string("earlier ") + name + "\n");
+    EXPECT_EQ(kit.statusText(4), " ");
+    // The box's lines close the run log.
+    std::string lines = " " + c.boxes[0] + "\n";
+    for (std::size_t at = 0; (at = lines.find('\r', at)) != std::string::npos;) {
+      lines.replace(at, 1, "\n ");
+    }
+    EXPECT_TRUE(log().substr(logged).ends_with(lines)) << log().substr(logged);
+  }
 }
 
 // Records of the face file after the 100th are not read: one box says how

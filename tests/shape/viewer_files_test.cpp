@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <sstream>
 
 #include "file_size_limit.h"
@@ -41,6 +43,56 @@ TEST(ViewerRecords, Layouts) {
   writeLabelRecord(ngl, " 1 0-1");
   writeLabelRecord(ngl, "      ");
   EXPECT_EQ(ngl.str(), " 1 0-1\n      \n");
+}
+
+// Every number of a record is checked before the record is written: one
+// that its field cannot hold (too wide, or not finite) writes nothing of
+// the record and names the file, the record and the value; one that fills
+// its field is written as ever. A corner number of 1000 or more is written
+// "Q***" by design and is no reason to refuse a corner.
+TEST(ViewerRecords, NumbersThatDoNotFitTheirFieldAreRefusedBeforeTheRecord) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(std::ostream&)> write;
+    std::string written;    // the record, or empty when refused
+    std::string extension;  // when refused: the file,
+    std::string record;     // the record and the value named,
+    std::string field;      // and the field
+  } cases[] = {
+      {"fields filled to their edges",
+       [](std::ostream& o) { writeVertexRecord(o, 1000, {99999.5f, -9999.5f, 0.0f}); },
+       "Q*** 1  99999.5000-9999.5000    0.0000 11.0 .05\n"},
+      {"x one digit too wide", [](std::ostream& o) { writeVertexRecord(o, 7, {100000.0f, 0, 0}); },
+       "", ".AGL", "corner 7: x = 100000", "F10.4, -9999.9999 to 99999.9999"},
+      {"negative z one digit too wide",
+       [](std::ostream& o) { writeVertexRecord(o, 1200, {0, 0, -10000.0f}); }, "", ".AGL",
+       "corner 1200: z = -10000", "F10.4, -9999.9999 to 99999.9999"},
+      {"centre not a number", [&](std::ostream& o) { writeCentreRecord(o, {1.0f, nan, 1.0f}); },
+       "", ".AGL", "face centre: y = NaN", "F10.4, -9999.9999 to 99999.9999"},
+      {"normal point infinite",
+       [&](std::ostream& o) { writeNormalPointRecord(o, {-inf, 0, 0}); }, "", ".AGL",
+       "normal point: x = -Infinity", "F10.4, -9999.9999 to 99999.9999"},
+      {"edge to vertex 10000", [](std::ostream& o) { writeEdgeRecord(o, 12, 10000); }, "", ".BGL",
+       "edge 12 10000", "I4, up to 9999"},
+      {"triangle about centre 100000",
+       [](std::ostream& o) { writeTriangleRecord(o, 1, 2, 100000); }, "", ".TGL",
+       "triangle 1 2 100000", "I5, up to 99999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream out;
+    try {
+      c.write(out);
+      EXPECT_TRUE(c.extension.empty()) << "not refused";
+    } catch (const ViewerFieldMisfit& e) {
+      EXPECT_EQ(e.extension, c.extension);
+      EXPECT_EQ(e.record, c.record);
+      EXPECT_EQ(e.field, c.field);
+    }
+    EXPECT_EQ(out.str(), c.written);
+  }
 }
 
 TEST_F(ViewerFilesTest, OpenedWithTheHeadingReplacingEarlierFilesThenCopied) {
