@@ -96,8 +96,8 @@ FaceFileResult writeFaceFile(std::istream& in, const std::string& fileName, std:
       result.refused = joinLines(
           {fileName + " line " + std::to_string(linesBefore + lines.lineNumber()) + ": " +
                textio::fmt::trimmed(line),
-           misfit < 3 ? "A face index too large for the face file (I4)"
-                      : "The face distance times 100 too large for the face file (F10.3)",
+           misfit < 3 ? "A face index is too large for the face file (I4)"
+                      : "The face distance times 100 is too large for the face file (F10.3)",
            std::string(kFaceFile) + " was not changed"});
       return result;
     }

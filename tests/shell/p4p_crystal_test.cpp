@@ -230,8 +230,8 @@ TEST_F(P4pTest, UnreadableCellOrFaceLinesAreFatalAndKeepTheFaceFile) {
 TEST_F(P4pTest, ValuesTheFaceFileCannotHoldAreRefusedNamingTheLine) {
   const std::string five = "FACE 1 0 0 1\nFACE -1 0 0 1\nFACE 0 1 0 1\nFACE 0 -1 0 1\n"
                            "FACE 0 0 1 1\n";
-  const char* distance = "The face distance times 100 too large for the face file (F10.3)";
-  const char* index = "A face index too large for the face file (I4)";
+  const char* distance = "The face distance times 100 is too large for the face file (F10.3)";
+  const char* index = "A face index is too large for the face file (I4)";
   const struct {
     std::string face;     // the sixth face line, line 10 of the file
     const char* refusal;  // the box's second line; nullptr: taken
