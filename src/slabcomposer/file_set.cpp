@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -45,16 +44,11 @@ fs::path backupOf(const fs::path& target) {
   return target.parent_path() / ("." + target.filename().string() + std::string(kBackupEnd));
 }
 
-// Whether two names are the same in any case.
-bool sameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
+using textio::files::sameIgnoringCase;
 
 // Whether `leaf` names the backup of a file named `name` (in any case).
 bool isBackupOf(std::string_view leaf, std::string_view name) {
-  return sameName(leaf, "." + std::string(name) + std::string(kBackupEnd));
+  return sameIgnoringCase(leaf, "." + std::string(name) + std::string(kBackupEnd));
 }
 
 // A file that could not be put in place or back, and why.
@@ -115,7 +109,7 @@ bool isCommitMove(const Move& m, const std::vector<std::string_view>& names) {
   if (!m.backup.empty()) return m.backup == backupOf(m.target);
   return m.target.parent_path().empty() &&
          std::any_of(names.begin(), names.end(),
-                     [&](std::string_view name) { return sameName(m.target.string(), name); });
+                     [&](std::string_view name) { return sameIgnoringCase(m.target.string(), name); });
 }
 
 // The moves of the journal `path` of a commit of the files `names`; throws

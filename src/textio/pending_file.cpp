@@ -70,8 +70,6 @@ constexpr std::size_t kSuffixLength = 6;
 // The start of the name of every temporary of the file `leaf`.
 std::string temporaryStem(const std::string& leaf) { return "." + leaf + std::string(kPartMark); }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool isSuffixChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -81,8 +79,7 @@ bool isSuffixChar(char c) {
 bool pending::isTemporaryOf(std::string_view leaf, std::string_view name) {
   const std::string stem = temporaryStem(std::string(name));
   if (leaf.size() != stem.size() + kSuffixLength) return false;
-  for (std::size_t i = 0; i < stem.size(); ++i)
-    if (lower(leaf[i]) != lower(stem[i])) return false;
+  if (!files::sameIgnoringCase(leaf.substr(0, stem.size()), stem)) return false;
   for (std::size_t i = stem.size(); i < leaf.size(); ++i)
     if (!isSuffixChar(leaf[i])) return false;
   return true;

@@ -219,6 +219,10 @@ class FileError : public std::runtime_error {
 
 namespace files {
 
+// Whether two names are the same when the letters A-Z are taken as a-z (the
+// case that Windows ignores in file names).
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
 // The existing file or folder whose name matches `name` without regard to
 // case, relative to `dir` (each component of a relative `name` such as
 // "qev/qev03_chg.log" is looked up in turn); when none exists, the path as
