@@ -63,7 +63,7 @@ TEST(ViewerRecords, NumbersThatDoNotFitTheirFieldAreRefusedBeforeTheRecord) {
   } cases[] = {
       {"fields filled to their edges",
        [](std::ostream& o) { writeVertexRecord(o, 1000, {99999.5f, -9999.5f, 0.0f}); },
-       "Q*** 1  99999.5000-9999.5000    0.0000 11.0 .05\n"},
+       "Q*** 1  99999.5000-9999.5000    0.0000 11.0 .05\n", "", "", ""},
       {"x one digit too wide", [](std::ostream& o) { writeVertexRecord(o, 7, {100000.0f, 0, 0}); },
        "", ".AGL", "corner 7: x = 100000", "F10.4, -9999.9999 to 99999.9999"},
       {"negative z one digit too wide",
