@@ -24,7 +24,6 @@ editor that "Quavel" opens under BFDH.
 Needs Debian's python3-gemmi and python3-numpy (scripts/install-deps.sh pack).
 """
 import ctypes
-import ctypes.util
 import decimal
 import fractions
 import math
@@ -51,7 +50,7 @@ f32 = np.float32
 
 # kest's arithmetic is single precision throughout, in this order; its
 # sines and cosines are those of the C library, called here alike.
-_libm = ctypes.CDLL(ctypes.util.find_library('m'))
+_libm = ctypes.CDLL('libm.so.6')  # glibc's, as kest's build on Debian
 for _name in ('sinf', 'cosf'):
     getattr(_libm, _name).restype = ctypes.c_float
     getattr(_libm, _name).argtypes = [ctypes.c_float]

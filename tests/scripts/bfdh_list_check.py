@@ -90,8 +90,10 @@ def cell_of(number):
 
 # Cells of a known case beside each group's own: iodoform (P6_3), whose
 # forms of 2, 6, 6, 12, 12 planes make 38 and the next form of 12 would
-# make exactly 50: the list keeps 38.
-KNOWN_CELLS = [(173, (6.818, 6.818, 7.524, 90.0, 90.0, 120.0))]
+# make exactly 50: the list keeps 38; and a needle whose default scan
+# ranges (7, 175, 1050) are cut to the scan budget (7, 175, 474).
+KNOWN_CELLS = [(173, (6.818, 6.818, 7.524, 90.0, 90.0, 120.0)),
+               (1, (2.0, 50.0, 300.0, 90.0, 95.0, 90.0))]
 
 
 def structure_text(cell, number):
