@@ -40,10 +40,10 @@ ROOT = os.path.abspath(sys.argv[1])
 sys.path.insert(0, os.path.join(ROOT, "tests", "pliron"))
 from check_scan_ranges import allowed_planes  # noqa: E402
 
-_spec = importlib.util.spec_from_file_location("bfdh_list",
+_source = importlib.util.spec_from_file_location("bfdh_list",
                                                os.path.join(ROOT, "scripts", "bfdh_list.py"))
-bfdh = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(bfdh)
+bfdh = importlib.util.module_from_spec(_source)
+_source.loader.exec_module(bfdh)
 
 PLACES = 50  # kest's list: one place fewer for planes
 
