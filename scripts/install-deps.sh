@@ -3,7 +3,8 @@
 # not installed yet; does nothing when all of them are there.
 #
 #   bash scripts/install-deps.sh build   what building the programs needs
-#   bash scripts/install-deps.sh pack    what scripts/pack_cell.py needs
+#   bash scripts/install-deps.sh pack    what scripts/pack_cell.py and
+#                                        scripts/bfdh_list.py need
 #   bash scripts/install-deps.sh test    build and pack, and what the tests, the
 #                                        benchmark programs and CI's Ninja build
 #                                        need
@@ -23,6 +24,7 @@ build make
 build g++
 pack  python3
 pack  python3-gemmi
+pack  python3-numpy
 test  libgtest-dev
 test  libbenchmark-dev
 test  qhull-bin

@@ -4,10 +4,11 @@
     scripts/pack_cell.py CIF FOLDER JOB
     scripts/pack_cell.py -h | --help      shows this text
 
-writes into FOLDER
+writes into FOLDER, a folder that exists
   p1p.ins    every atom of the cell once, grouped into whole molecules, each
              molecule with its fragment number (1, 2, ...) and placed so that
-             its centroid lies inside the cell: slabcomposer's input;
+             its centroid lies inside the cell (fractional coordinates
+             0 <= x, y, z < 1): slabcomposer's input;
   JOB.INS    the structure file of the job: the cell (wavelength first), the
              space-group line "REM SG <number>" and the first molecule.
 
@@ -17,6 +18,7 @@ Needs Debian's python3-gemmi (scripts/install-deps.sh pack).
 """
 import itertools
 import math
+import os
 import sys
 
 # The command line is answered before gemmi is needed: the usage shows also
@@ -37,6 +39,11 @@ except ImportError:
 SAME_SITE = 0.05
 # Two atoms are bonded when closer than the sum of their covalent radii and this.
 BOND_SLACK = 0.4
+# A centroid within this of a cell edge (fractional) lies on it: the mean of
+# coordinates such as 0.1387, 0 and -0.1387 (a molecule on a special
+# position) comes out a rounding error below 0, which must not move the
+# molecule by a whole cell to 1.
+ON_EDGE = 1e-9
 # Covalent radius of an element that has none in gemmi's table.
 DEFAULT_RADIUS = 0.8
 WAVELENGTH = "0.71073"
@@ -117,10 +124,12 @@ def molecules(positions, partners):
 
 
 def centre_in_cell(placed, fragment, count):
-    """Moves each molecule by whole cells so that its centroid lies in the cell."""
+    """Moves each molecule by whole cells so that its centroid lies in the
+    cell, 0 <= x < 1 (a centroid on a cell edge at 0)."""
     for f in range(1, count + 1):
         members = [i for i in range(len(placed)) if fragment[i] == f]
-        shift = [-math.floor(sum(placed[i][k] for i in members) / len(members)) for k in range(3)]
+        shift = [-math.floor(sum(placed[i][k] for i in members) / len(members) + ON_EDGE)
+                 for k in range(3)]
         for i in members:
             placed[i] = [placed[i][k] + shift[k] for k in range(3)]
 
@@ -166,4 +175,13 @@ def pack(cif_path, folder, job):
 
 
 if __name__ == '__main__':
-    pack(*sys.argv[1:4])
+    cif_path, folder, job = sys.argv[1:4]
+    # Refused before the CIF is read: a folder that is not there is a
+    # mistyped name, and nothing should be written.
+    if not os.path.isdir(folder):
+        sys.exit(f"pack_cell.py: {folder}: no such folder")
+    try:
+        pack(cif_path, folder, job)
+    except OSError as e:
+        sys.exit(f"pack_cell.py: {e.filename}: {e.strerror}" if e.filename
+                 else f"pack_cell.py: {e}")

@@ -46,16 +46,21 @@ struct ListedPlane {
 std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
   std::ifstream in = textio::files::openIfPresent(kBfdhList, unit::BfdhList);
   if (!in.is_open() && vx.groupWithoutKest != 0) {
-    // Starting again would not help: kest is never run for this group.
-    shell::messageBox(
-        vx, shell::joinLines(
-                {"pli_face.lst not found: no BFDH crystal built",
-                 "Space group " + std::to_string(vx.groupWithoutKest) +
-                     " is one that SPG_A.LST marks as not handled: kest does not run for it, "
-                     "so its BFDH list is not made",
-                 "Type the group's reflection conditions into pliron (DOSwindow) for the list, "
-                 "then write it into pli_face.lst in the editor that Quavel opens: h k l per "
-                 "line and an empty line at the end"}));
+    // Starting again would not help: kest is never run for this group. The
+    // script lists the planes from the group's own operations; vorfax
+    // starts no kest that would overwrite its list, and deletes the list
+    // only at its end.
+    const std::string lines[] = {
+        "pli_face.lst not found: no BFDH crystal built",
+        "Space group " + std::to_string(vx.groupWithoutKest) +
+            " is one that SPG_A.LST marks as not handled: kest does not run for it, "
+            "so its BFDH list is not made",
+        "The suite's scripts/bfdh_list.py makes the list for any space group: write it "
+        "into the job folder as pli_face.lst (scripts/bfdh_list.py " + vx.job.JNAME +
+            ".INS > pli_face.lst) while vorfax runs or before it starts, or paste its output "
+            "into the editor that Quavel opens; then choose Quavel again"};
+    for (const std::string& line : lines) vx.log.free(line);
+    shell::messageBox(vx, shell::joinLines({lines[0], lines[1], lines[2]}));
     return std::nullopt;
   }
   if (!in.is_open()) {

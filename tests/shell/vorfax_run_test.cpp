@@ -840,34 +840,54 @@ TEST(VorfaxRun, QuavelAndBfdh) {
 
 // Without kest's face list, BFDH builds no crystal. For a space group that
 // SPG_A.LST marks as not handled kest never runs, so the box names the
-// group and what the user can do instead of starting the job again; every
-// other job keeps the box that sends the user to start again.
+// group and the script that makes the list, and the run log gets the box's
+// text; every other job keeps the box that sends the user to start again.
+// A list put in the job folder as that box says is built from.
 TEST(VorfaxRun, NoBfdhListForAGroupKestIsNotRunFor) {
   const std::string unhandled =
       "Space group 227 is one that SPG_A.LST marks as not handled: kest does not run for it, "
-      "so its BFDH list is not made\n";
+      "so its BFDH list is not made";
+  const std::string script =
+      "The suite's scripts/bfdh_list.py makes the list for any space group: write it into the "
+      "job folder as pli_face.lst (scripts/bfdh_list.py asp.INS > pli_face.lst) while vorfax "
+      "runs or before it starts, or paste its output into the editor that Quavel opens; then "
+      "choose Quavel again";
   const struct {
     const char* sg;
     bool kestLeavesNoList;
-    bool named;  // the box names the group and the cure
+    bool listInFolder;  // pli_face.lst written into the job folder before the start
+    bool named;         // the box names the group and the script
   } cases[] = {
-      {"227", false, true},  // marked 999
-      {"2", false, false},   // not listed
-      {"14", true, false},   // handled, but kest left no list
+      {"227", false, false, true},  // marked 999
+      {"227", false, true, false},  // marked 999, the script's list in place
+      {"2", false, false, false},   // not listed
+      {"14", true, false, false},   // handled, but kest left no list
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sg);
+    SCOPED_TRACE(std::string(c.sg) + (c.listInFolder ? ", list in the job folder" : ""));
     Installation in;
     if (c.kestLeavesNoList) in.double_("kest", "");
+    if (c.listInFolder) in.job("pli_face.lst", "   1   1   1\n  -1  -1  -1  same spacing\n\n");
     std::string ins = kIns;
     ins.replace(ins.find("REM SG 14"), 9, std::string("REM SG ") + c.sg);
     in.job("asp.INS", ins);
     const RunResult r = in.run({"asp", "1"}, "Calc.BFDH Xtal\nQuavel\n");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(has(r.out, "pli_face.lst not found: no BFDH crystal built\n")) << r.out;
-    EXPECT_EQ(has(r.out, unhandled), c.named) << r.out;
-    EXPECT_EQ(has(r.out, "pliron (DOSwindow)"), c.named) << r.out;
-    EXPECT_EQ(has(r.out, "start the job again"), !c.named) << r.out;
+    const std::string log = in.jobFile("VORFAX.LOG");
+    EXPECT_EQ(has(r.out, "pli_face.lst not found: no BFDH crystal built\n"), !c.listInFolder)
+        << r.out;
+    EXPECT_EQ(has(r.out, unhandled + "\n"), c.named) << r.out;
+    EXPECT_EQ(has(r.out, script + "\n"), c.named) << r.out;
+    EXPECT_EQ(has(log, " pli_face.lst not found: no BFDH crystal built\n " + unhandled + "\n " +
+                           script + "\n"),
+              c.named)
+        << log;
+    EXPECT_FALSE(has(r.out, "pliron (DOSwindow)")) << r.out;
+    EXPECT_EQ(has(r.out, "start the job again"), !c.named && !c.listInFolder) << r.out;
+    if (c.listInFolder) {
+      EXPECT_TRUE(has(in.jobFile("haten.dat"), "   1   1   1       10.\n  -1  -1  -1       10.\n"))
+          << in.jobFile("haten.dat");
+    }
   }
 }
 
