@@ -139,6 +139,16 @@ bool cellIsUsable(Session& s) {
   return s.tenr[0] > 0.0f && s.tenr[1] > 0.0f && s.tenr[2] > 0.0f;
 }
 
+std::optional<std::string> cellBeyondReport(const Cell& cell) {
+  const std::size_t at = firstValueBeyondCellBlock(cell);
+  if (at == textio::fmt::kAllFit) return std::nullopt;
+  static const char* const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const float values[6] = {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma};
+  return "The report shows cell values from " + std::string(kCellBlockValues) + ", not " +
+         textio::fmt::free(names[at], "=", values[at]).substr(1) +
+         " - check the cell in PLIRON.INP";
+}
+
 // --------------------------------------------------------------- morph1
 
 namespace {
@@ -155,12 +165,22 @@ void copyToAid(Inter& inter, const SpacingList& list) {
   }
 }
 
+// "I3" for a scan value, or the narrowest wider field that holds it:
+// default ranges, which the program computes, are shown whole (typed values
+// are kept within I3).
+std::string rangeField(int value) {
+  const std::size_t digits = std::to_string(value).size();
+  return "I" + std::to_string(std::max<std::size_t>(3, digits));
+}
+
 void writeReportHeader(Session& s, int iout, const ScanRanges& r) {
   resultf(s, iout, "(/////1H ,5X,A50//)", s.TITLE);
   resultCellBlock(s, iout);
   resultf(s, iout,
-          "(5X,'MILLER INDICIES ARE:-',/,10X,'H=',I3,' TO',I3,', K=',I3,' TO',I3,"
-          "', L=',I3,' TO',I3)",
+          "(5X,'MILLER INDICIES ARE:-',/,10X,'H='," + rangeField(r.IHMIN) + ",' TO'," +
+              rangeField(r.IHMAX) + ",', K='," + rangeField(r.IKMIN) + ",' TO'," +
+              rangeField(r.IKMAX) + ",', L='," + rangeField(r.ILMIN) + ",' TO'," +
+              rangeField(r.ILMAX) + ")",
           r.IHMIN, r.IHMAX, r.IKMIN, r.IKMAX, r.ILMIN, r.ILMAX);
   listConditions(s, iout);
   result(s, iout,
@@ -182,11 +202,18 @@ Morph1Outcome calculateOnce(Session& s, int mode) {
   int iout = 0;
   if (mode == 1) show(s, "(///)");
 
-  message(s, "Change current cell dimensions (y/n)?  default=n");
-  if (isYes(readChar(s))) input(s);
-  if (!cellIsUsable(s)) {
-    message(s, kUnusableCell);
-    return {};
+  // A cell that the report cannot show in full is refused at the cell
+  // question, which is asked again: PLIRON.INP may be mended meanwhile.
+  for (;;) {
+    message(s, "Change current cell dimensions (y/n)?  default=n");
+    if (isYes(readChar(s))) input(s);
+    if (!cellIsUsable(s)) {
+      message(s, kUnusableCell);
+      return {};
+    }
+    const std::optional<std::string> hidden = cellBeyondReport(s.cell);
+    if (!hidden) break;
+    message(s, *hidden);
   }
 
   int nmax = 0;

@@ -7,6 +7,7 @@
 // spacing into forms.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ std::vector<Form> formsOf(const SpacingList& list);
 // positive cell volume and, from `setup`, a reciprocal metric of finite
 // elements with positive diagonal. Runs `setup`.
 bool cellIsUsable(Session& s);
+
+// Why the report cannot show `cell` in full, naming the first value beyond
+// its cell block and the values it shows; nothing when it can.
+std::optional<std::string> cellBeyondReport(const Cell& cell);
 
 // The message shown when the cell cannot be used.
 inline constexpr std::string_view kUnusableCell =

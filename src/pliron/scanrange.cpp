@@ -48,6 +48,13 @@ bool inOrder(const ScanRanges& r) {
   return r.IHMIN <= r.IHMAX && r.IKMIN <= r.IKMAX && r.ILMIN <= r.ILMAX;
 }
 
+bool withinTypedValues(const ScanRanges& r) {
+  for (const int v : {r.IHMIN, r.IHMAX, r.IKMIN, r.IKMAX, r.ILMIN, r.ILMAX}) {
+    if (v < kLowestTypedValue || v > kHighestTypedValue) return false;
+  }
+  return true;
+}
+
 double rangeTriples(const ScanRanges& r) {
   const auto values = [](int low, int high) {
     return static_cast<double>(high) - static_cast<double>(low) + 1.0;
@@ -70,6 +77,9 @@ ScanChoice scal(Session& s) {
     readFree(s, {&r.IHMIN, &r.IHMAX, &r.IKMIN, &r.IKMAX, &r.ILMIN, &r.ILMAX});
     if (!inOrder(r)) {
       message(s, "A minimum is above its maximum - try again");
+    } else if (!withinTypedValues(r)) {
+      message(s, "Scan values run from " + std::to_string(kLowestTypedValue) + " to " +
+                     std::to_string(kHighestTypedValue) + " - try again");
     } else if (!(rangeTriples(r) <= kScanBudget)) {
       message(s, "At most " + scanBudgetText() + " can be scanned - try again");
     } else {

@@ -44,6 +44,12 @@ ScanRanges defaultRanges(const Cell& cell);
 // Whether every lowest value is at most its highest value.
 bool inOrder(const ScanRanges& r);
 
+// The typed scan values that the report's ranges line (I3) and the
+// morphology aid's plane table (I3) show in full.
+inline constexpr int kLowestTypedValue = -99;
+inline constexpr int kHighestTypedValue = 999;
+bool withinTypedValues(const ScanRanges& r);
+
 // The number of triples in ranges that are in order.
 double rangeTriples(const ScanRanges& r);
 
@@ -55,9 +61,10 @@ struct ScanChoice {
 
 // `scal`: the default ranges of `s.cell`, or six bounds that the user types
 // (starting from the defaults, so a value the answer leaves unset keeps its
-// default). Typed ranges with a lowest value above its highest, or of more
-// triples than kScanBudget, are asked for again. Writes to the console
-// only. Expects positive edges.
+// default). Typed ranges with a lowest value above its highest, a value
+// beyond kLowestTypedValue .. kHighestTypedValue, or of more triples than
+// kScanBudget, are asked for again. Writes to the console only. Expects
+// positive edges.
 ScanChoice scal(Session& s);
 
 }  // namespace pliron

@@ -139,6 +139,10 @@ void writeCellBlock(Session& s) { toList(s, kCellBlock, cellItems(s.cell)); }
 
 void resultCellBlock(Session& s, int iout) { result(s, iout, kCellBlock, cellItems(s.cell)); }
 
+std::size_t firstValueBeyondCellBlock(const Cell& cell) {
+  return textio::fmt::firstMisfit(kCellBlock, cellItems(cell));
+}
+
 void writeResultsHeader(Session& s) {
   writeTitleBlock(s);
   writeCellBlock(s);

@@ -207,6 +207,14 @@ void writeResultsHeader(Session& s);  // title block, then cell block
 // and, when `iout` is 1, in the list file.
 void resultCellBlock(Session& s, int iout);
 
+// The values that the cell block shows in full (F10.5), as the refusal of
+// a cell beyond them names them.
+inline constexpr std::string_view kCellBlockValues = "-999.99999 to 9999.99999";
+
+// The first value of `cell` (0 for a .. 5 for gamma) that the cell block
+// cannot show in full, or textio::fmt::kAllFit when it shows them all.
+std::size_t firstValueBeyondCellBlock(const Cell& cell);
+
 // A count of planes from the first four columns, asked with the two lines
 // `question` and `limits`. 0 (also a blank answer) gives `byDefault`. A
 // number that runs on past the fourth column is read whole, so 10000 is

@@ -28,10 +28,10 @@ constexpr const char* kBfdhWeightText = "       10.";
 // k or l must leave a blank before them, else they run into the index
 // before ("   1-100" is one number to a free-form reader).
 bool fitsFaceRecord(const Miller& hkl) {
-  const char* room = "(I4,2I3)";
-  return textio::fmt::fits(room, hkl[0], hkl[1], hkl[2]) &&
-         textio::fmt::fits(room, -std::int64_t{hkl[0]}, -std::int64_t{hkl[1]},
-                           -std::int64_t{hkl[2]});
+  const char* indices = "(3I4)";
+  return textio::fmt::readsBack(indices, hkl[0], hkl[1], hkl[2]) &&
+         textio::fmt::readsBack(indices, -std::int64_t{hkl[0]}, -std::int64_t{hkl[1]},
+                                -std::int64_t{hkl[2]});
 }
 
 // One plane of pli_face.lst.

@@ -60,7 +60,10 @@ struct Field {
 // The line that the fields make for `file`, through the layout of their
 // edit descriptors. A value that its field cannot hold in full (too wide,
 // which would be written as asterisks, or not finite) stops the generator
-// before the line is written, naming where the value came from.
+// before the line is written, naming where the value came from. HABIT reads
+// habit.inp in fixed columns; the face analysis reads ru_aty.lst at blanks
+// after the name columns 1-4, so there a value that fills its field, and
+// would run into the one before, stops the generator too.
 std::string fittedLine(const char* file, const std::vector<Field>& fields) {
   std::string layout = "(";
   std::vector<textio::Item> items;
@@ -69,7 +72,10 @@ std::string fittedLine(const char* file, const std::vector<Field>& fields) {
     items.push_back(f.value);
   }
   layout += ")";
-  const std::size_t misfit = textio::fmt::firstMisfit(layout, items);
+  constexpr std::size_t kNameColumns = 4;
+  const std::size_t misfit = std::string_view(file) == kChargeList
+                                 ? textio::fmt::firstUnreadable(layout, items, kNameColumns)
+                                 : textio::fmt::firstMisfit(layout, items);
   if (misfit != textio::fmt::kAllFit) {
     const Field& f = fields[misfit];
     throw GeneratorStop{noOutput(f.from + ": " + (f.what.empty() ? "" : f.what + " ") +

@@ -28,8 +28,10 @@ const std::array<std::string, 31>& MORESYM() {
 
 namespace {
 
-// The CELL line of PLIRON.INP.
+// The CELL line of PLIRON.INP. Its readers (kest, pliron) drop the keyword
+// columns 1-4 and split the rest at blanks.
 constexpr const char* kCellLayout = "(A4,3F8.3,3F8.2)";
+constexpr std::size_t kKeywordColumns = 4;
 // An edge must be more than this to be written as itself in F8.3.
 constexpr float kSmallestEdge = 0.0005f;
 
@@ -62,10 +64,12 @@ void reportKest(Vorfax& vx, int status) {
 std::optional<std::string> morphologyCellMisfit(const Cell& cell) {
   static const char* const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   const std::size_t misfit =
-      textio::fmt::firstMisfit(kCellLayout, {textio::fmt::item("CELL"),
-                                             textio::fmt::item(cell[0]), textio::fmt::item(cell[1]),
-                                             textio::fmt::item(cell[2]), textio::fmt::item(cell[3]),
-                                             textio::fmt::item(cell[4]), textio::fmt::item(cell[5])});
+      textio::fmt::firstUnreadable(kCellLayout,
+                                   {textio::fmt::item("CELL"), textio::fmt::item(cell[0]),
+                                    textio::fmt::item(cell[1]), textio::fmt::item(cell[2]),
+                                    textio::fmt::item(cell[3]), textio::fmt::item(cell[4]),
+                                    textio::fmt::item(cell[5])},
+                                   kKeywordColumns);
   if (misfit != textio::fmt::kAllFit) {
     const std::size_t i = misfit - 1;
     return textio::fmt::free(names[i], cell[i], "does not fit the CELL line of PLIRON.INP")

@@ -39,10 +39,13 @@ GroupListing writeMorphologyInput(std::istream& spgTable, const std::string& tab
                                   const Cell& cell, int ISPGR, std::ostream& out, RunLog& log);
 
 // Why the CELL line of PLIRON.INP cannot carry `cell`, or nothing when it
-// can: every value must fit its field of "(A4,3F8.3,3F8.2)" (an edge of
-// 10000 or more would be asterisks, a value that is not finite a word), and
-// every edge be more than 0.0005 (a smaller one is written 0.000 or
-// doubled to 0.001). Checked before PLIRON.INP is written.
+// can: every value must fit its field of "(A4,3F8.3,3F8.2)" with a blank
+// before it, so that the readers get it back (an edge of 10000 or more would
+// be asterisks, b or c of 1000 or more run into the value before, a value
+// that is not finite is a word; a right after the keyword may fill its
+// field, as the readers drop the keyword's columns), and every edge be more
+// than 0.0005 (a smaller one is written 0.000 or doubled to 0.001). Checked
+// before PLIRON.INP is written.
 std::optional<std::string> morphologyCellMisfit(const Cell& cell);
 
 struct Vorfax;

@@ -19,12 +19,9 @@ namespace {
 
 constexpr std::size_t kLineWidth = 256;
 constexpr const char* kFaceFile = "haten.dat";
+// Read back free-form by the crystal shape: every value after the first
+// needs a blank before it.
 constexpr const char* kFaceRecord = "(3I4,F10.3)";
-// The values that the record holds so that the face file can be read back:
-// every value after the first leaves at least one blank column before it in
-// its field, else it runs into the value before ("   1-100" is one number
-// to a free-form reader).
-constexpr const char* kFaceRecordRoom = "(I4,2I3,F9.3)";
 
 // Largest cell distance (edges in angstrom and angles in degrees counted
 // alike) at which the P4P cell is taken as the structure cell.
@@ -89,8 +86,8 @@ FaceFileResult writeFaceFile(std::istream& in, const std::string& fileName, std:
     // A value that the record cannot hold would be written as asterisks
     // (or "Infinity"), or run into the value before it: no reader of the
     // face file takes that.
-    const std::size_t misfit = textio::fmt::firstMisfit(
-        kFaceRecordRoom, {textio::fmt::item(IFACE[0]), textio::fmt::item(IFACE[1]),
+    const std::size_t misfit = textio::fmt::firstUnreadable(
+        kFaceRecord, {textio::fmt::item(IFACE[0]), textio::fmt::item(IFACE[1]),
                       textio::fmt::item(IFACE[2]), textio::fmt::item(P4A[3])});
     if (misfit != textio::fmt::kAllFit) {
       result.refused = joinLines(

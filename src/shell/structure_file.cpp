@@ -7,9 +7,11 @@ namespace shell {
 
 namespace {
 
-// The CELL line of the dummy structure file.
+// The CELL line of the dummy structure file. The start-up reads it back
+// with the keyword columns 1-4 blanked, splitting the rest at blanks.
 constexpr const char* kDummyCellLayout = "(A12,3F8.3,3F9.2)";
 constexpr const char* kDummyCellHead = "CELL 0.71069";
+constexpr std::size_t kKeywordColumns = 4;
 
 // Columns 1-n of `line` blanked, as the readers do before a free-form read.
 std::string blankColumns(const std::string& line, std::size_t n) {
@@ -72,7 +74,11 @@ std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName, l
 }
 
 bool dummyStructureHolds(const Cell& c) {
-  return textio::fmt::fits(kDummyCellLayout, kDummyCellHead, c[0], c[1], c[2], c[3], c[4], c[5]);
+  using textio::fmt::item;
+  return textio::fmt::firstUnreadable(kDummyCellLayout,
+                                      {item(kDummyCellHead), item(c[0]), item(c[1]), item(c[2]),
+                                       item(c[3]), item(c[4]), item(c[5])},
+                                      kKeywordColumns) == textio::fmt::kAllFit;
 }
 
 void writeDummyStructure(std::ostream& out, const Cell& c) {

@@ -32,8 +32,10 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
 std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName,
                                 long* cellLine = nullptr);
 
-// Whether the CELL line of the dummy structure file holds `cell` in full
-// (no value too wide for its field, none that is not finite).
+// Whether the CELL line of the dummy structure file holds `cell` so that
+// the start-up reads it back: no value too wide for its field, none that is
+// not finite, and a blank before each (an edge of 1000 would run into the
+// wavelength or the edge before it).
 bool dummyStructureHolds(const Cell& cell);
 
 // The five lines of the dummy structure file for a P4P cell.

@@ -45,10 +45,18 @@ std::string fieldText(std::string_view layout, T value) {
   return textio::fmt::line(layout, value);
 }
 
+// Whether a value reads back from its field, which stands after other
+// values on its line: the readers split the lines at blanks.
+template <typename T>
+bool readsBackWithin(std::string_view layout, T value) {
+  return textio::fmt::firstUnreadable(layout, {textio::fmt::item(value)},
+                                      textio::fmt::kWithinRecord) == textio::fmt::kAllFit;
+}
+
 float asWritten(std::string_view layout, float value) {
-  const std::string text = fieldText(layout, value);
   float back = 0.0f;
-  if (text.front() != ' ' || textio::readFree(text, {&back}) != textio::ReadStatus::Ok)
+  if (!readsBackWithin(layout, value) ||
+      textio::readFree(fieldText(layout, value), {&back}) != textio::ReadStatus::Ok)
     return std::numeric_limits<float>::quiet_NaN();
   return back;
 }
@@ -64,9 +72,7 @@ float cellValueAsWritten(const Cell& A, int i) {
 
 float coordinateAsWritten(float x) { return asWritten(kCoordinateLayout, x); }
 
-bool moleculeNumberFits(std::int64_t number) {
-  return fieldText(kMoleculeLayout, number).front() == ' ';
-}
+bool moleculeNumberFits(std::int64_t number) { return readsBackWithin(kMoleculeLayout, number); }
 
 void writeFaceHeader(std::ostream& os, Face face, std::string_view remark,
                      const BlockCounts& n, int LATM, const Cell& A) {

@@ -163,11 +163,16 @@ class LayoutParser {
 // Walks a parsed layout over the items, building the records.
 class RecordBuilder {
  public:
-  RecordBuilder(std::string_view layout, const std::vector<Item>& items)
-      : layout_(layout), items_(items) {}
+  // `readBack`: the numbers are to read back (see firstUnreadable) for a
+  // reader that starts at column `readFrom` (from 0) of each record; else
+  // they need only fit.
+  RecordBuilder(std::string_view layout, const std::vector<Item>& items, bool readBack = false,
+                std::size_t readFrom = 0)
+      : layout_(layout), items_(items), readBack_(readBack), readFrom_(readFrom) {}
 
-  // The position of the first number that its field does not hold in full
-  // (kAllFit when every one fits); known once run() has returned.
+  // The position of the first number that its field does not hold in full,
+  // or that would not read back when that is asked (kAllFit when every one
+  // does); known once run() has returned.
   std::size_t firstMisfit() const { return misfit_; }
 
   std::vector<std::string> run(const std::vector<Descriptor>& top) {
@@ -193,10 +198,18 @@ class RecordBuilder {
   std::vector<std::string> records_;
   std::string current_;
   std::size_t column_ = 0;  // where the next field starts (nX moves it)
+  bool readBack_;
+  std::size_t readFrom_;
   std::size_t misfit_ = kAllFit;
 
-  void noteFit(bool fits) {
-    if (!fits && misfit_ == kAllFit) misfit_ = next_ - 1;
+  // Writes the field of the number just taken, noting whether it fits and,
+  // when asked, whether it reads back: a field that does not begin with a
+  // blank runs into what stands before it, unless the reader starts there.
+  void putNumber(const std::string& text, bool fits) {
+    const bool readsBack =
+        !readBack_ || text.empty() || text.front() == ' ' || column_ == readFrom_;
+    if (!(fits && readsBack) && misfit_ == kAllFit) misfit_ = next_ - 1;
+    put(text);
   }
 
   static std::size_t lastGroup(const std::vector<Descriptor>& top) {
@@ -256,20 +269,21 @@ class RecordBuilder {
         break;
       case 'I':
         if (const auto* whole = std::get_if<std::int64_t>(&item)) {
-          noteFit(textio::detail::fitsI(*whole, d.width));
-          put(textio::detail::editI(*whole, d.width));
+          putNumber(textio::detail::editI(*whole, d.width),
+                    textio::detail::fitsI(*whole, d.width));
           return;
         }
         break;
       case 'F':
         if (const auto* real = std::get_if<double>(&item)) {
-          noteFit(textio::detail::fitsF(*real, d.width, d.decimals));
-          put(textio::detail::editF(*real, d.width, d.decimals));
+          putNumber(textio::detail::editF(*real, d.width, d.decimals),
+                    textio::detail::fitsF(*real, d.width, d.decimals));
           return;
         }
         if (const auto* whole = std::get_if<std::int64_t>(&item)) {
-          noteFit(textio::detail::fitsF(static_cast<double>(*whole), d.width, d.decimals));
-          put(textio::detail::editF(static_cast<double>(*whole), d.width, d.decimals));
+          const double value = static_cast<double>(*whole);
+          putNumber(textio::detail::editF(value, d.width, d.decimals),
+                    textio::detail::fitsF(value, d.width, d.decimals));
           return;
         }
         break;
@@ -285,11 +299,25 @@ std::vector<std::string> records(std::string_view layout, const std::vector<Item
   return RecordBuilder(layout, items).run(top);
 }
 
-std::size_t firstMisfit(std::string_view layout, const std::vector<Item>& items) {
+namespace {
+
+std::size_t firstFault(std::string_view layout, const std::vector<Item>& items, bool readBack,
+                       std::size_t readFrom) {
   const std::vector<Descriptor> top = LayoutParser(layout).parse();
-  RecordBuilder builder(layout, items);
+  RecordBuilder builder(layout, items, readBack, readFrom);
   builder.run(top);
   return builder.firstMisfit();
+}
+
+}  // namespace
+
+std::size_t firstMisfit(std::string_view layout, const std::vector<Item>& items) {
+  return firstFault(layout, items, false, 0);
+}
+
+std::size_t firstUnreadable(std::string_view layout, const std::vector<Item>& items,
+                            std::size_t readFrom) {
+  return firstFault(layout, items, true, readFrom);
 }
 
 std::string format(std::string_view layout, const std::vector<Item>& items) {

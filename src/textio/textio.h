@@ -88,6 +88,28 @@ template <typename... Ts> bool fits(std::string_view layout, const Ts&... vs) {
   return firstMisfit(layout, std::vector<Item>{item(vs)...}) == kAllFit;
 }
 
+// The check of a writer whose reader splits its lines at blanks (free-form
+// reads): kAllFit when such a reader gets every number of `items` back as
+// written, else the position (from 0) of the first that it does not. A
+// number reads back when its field holds it in full (as firstMisfit asks)
+// and the field begins with a blank, since a full field runs into what
+// stands before it ("  10.0001000.000" is one number, "   1-100" too). A
+// full field is read back only where the reader starts: at the start of its
+// record, or at column `readFrom` + 1 when the reader drops the columns
+// before it (the keyword "CELL" in columns 1-4). kWithinRecord as
+// `readFrom`: the fields stand after others on their record, so each needs
+// its blank. Throws as records() does. Writers whose readers take fixed
+// columns check with firstMisfit.
+inline constexpr std::size_t kWithinRecord = static_cast<std::size_t>(-1);
+std::size_t firstUnreadable(std::string_view layout, const std::vector<Item>& items,
+                            std::size_t readFrom = 0);
+
+// Convenience: readsBack(layout, a, b, c) == (firstUnreadable(layout, {a, b, c}) == kAllFit),
+// for a reader that starts at the start of each record.
+template <typename... Ts> bool readsBack(std::string_view layout, const Ts&... vs) {
+  return firstUnreadable(layout, std::vector<Item>{item(vs)...}) == kAllFit;
+}
+
 // A free-form line: one blank, then the items separated by single blanks;
 // texts as they stand, whole numbers as digits, reals in plain decimal
 // notation (shortest form that reads back to the same float, no exponent).

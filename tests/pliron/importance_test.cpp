@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bfdh.h"
 #include "support.h"
@@ -156,6 +160,109 @@ TEST_F(ImportanceDialogue, CellWithoutVolumeReturnsToTheMenuBeforeAnyScan) {
   }
 }
 
+// Answers given one line at a time; before a line is given, its step
+// (mending a file, say) runs, as a user would between two answers.
+class StepwiseAnswers : public std::streambuf {
+ public:
+  explicit StepwiseAnswers(std::vector<std::pair<std::function<void()>, std::string>> lines)
+      : lines_(std::move(lines)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == lines_.size()) return traits_type::eof();
+    auto& [step, text] = lines_[next_++];
+    if (step) step();
+    current_ = text + "\n";
+    setg(current_.data(), current_.data(), current_.data() + current_.size());
+    return traits_type::to_int_type(current_[0]);
+  }
+
+ private:
+  std::vector<std::pair<std::function<void()>, std::string>> lines_;
+  std::size_t next_ = 0;
+  std::string current_;
+};
+
+// A cell value that the report's cell block (F10.5) cannot show is refused
+// at the cell question, naming the value and the limits, and the question
+// is asked again, so that PLIRON.INP can be mended and read again; values
+// at the limits are shown as they are.
+TEST_F(ImportanceDialogue, CellBeyondTheReportIsRefusedAtTheCellQuestion) {
+  const std::string ask = line("Change current cell dimensions (y/n)?  default=n");
+  struct CellCase {
+    const char* cell;
+    const char* value;  // the value named; nullptr: the cell is taken
+  };
+  const CellCase cases[] = {
+      {"CELL 1.5 99999 6 7 90 90 90", "a = 99999"},
+      {"CELL 1.5 5 6 10000 90 90 90", "c = 10000"},
+      {"CELL 1.5 5 6 9999.99999 90 90 90", "c = 10000"},  // the nearest float is 10000
+      {"CELL 1.5 5 6 7 90 10000 90", "beta = 10000"},
+      {"CELL 1.5 5 6 7 -270 90 90", nullptr},
+      {"CELL 1.5 5 6 7 90 90 9999.999", nullptr},
+  };
+  for (const CellCase& c : cases) {
+    SCOPED_TRACE(c.cell);
+    dir.write("PLIRON.INP", std::string(c.cell) + "\r\n");
+    const auto mend = [this] { dir.write("PLIRON.INP", "CELL 1.5 5 6 7 90 90 90\r\n"); };
+    StepwiseAnswers answers(
+        c.value ? std::vector<std::pair<std::function<void()>, std::string>>{
+                      {{}, "n"}, {mend, "n"}, {{}, "y"}, {{}, "n"}, {{}, ""}, {{}, ""},
+                      {{}, "99 0 0"}, {{}, ""}, {{}, ""}}
+                : std::vector<std::pair<std::function<void()>, std::string>>{
+                      {{}, "n"}, {{}, "n"}, {{}, ""}, {{}, ""}, {{}, "99 0 0"}, {{}, ""},
+                      {{}, ""}});
+    std::istream in(&answers);
+    std::ostringstream console;
+    Session s(in, console, dir.path());
+    input(s);
+    const Morph1Outcome outcome = morph1(s, 1);
+    EXPECT_TRUE(outcome.calculated);
+    const std::string out = console.str();
+    if (c.value) {
+      const std::string refusal =
+          line("The report shows cell values from -999.99999 to 9999.99999, not " +
+               std::string(c.value) + " - check the cell in PLIRON.INP");
+      // Refused as long as the cell stays, taken once it is read again mended.
+      EXPECT_NE(out.find(ask + refusal + ask + refusal + ask +
+                         line("Write results to file   (y/n)?   default=y")),
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find(crlf("     a =       5.00000(ANGSTROMS)\n")), std::string::npos);
+    } else {
+      EXPECT_NE(out.find(ask + line("Write results to file   (y/n)?   default=y")),
+                std::string::npos)
+          << out;
+      EXPECT_EQ(out.find("The report shows"), std::string::npos);
+    }
+    EXPECT_EQ(out.find('*'), std::string::npos) << out;
+  }
+}
+
+// Default ranges, which the program computes, are shown whole: a field of
+// the ranges line is widened only where its I3 would overflow.
+TEST_F(ImportanceDialogue, DefaultRangesBeyondTheirFieldsAreShownWhole) {
+  struct WideCase {
+    const char* cell;
+    const char* header;
+  };
+  const WideCase cases[] = {
+      {"CELL 1.5 4 7 60 90 90 90", "H= -7 TO  7, K=-12 TO 12, L=-105 TO105"},
+      {"CELL 1.5 4 4 57 90 90 90", "H= -7 TO  7, K= -7 TO  7, L=-99 TO 99"},
+  };
+  for (const WideCase& c : cases) {
+    SCOPED_TRACE(c.cell);
+    dir.write("PLIRON.INP", std::string(c.cell) + "\r\n");
+    const RunResult r = run("2\n2\nn\n\n\n\n99 0 0\n\n\n3\n4\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ranges =
+        crlf("     MILLER INDICIES ARE:-\n          " + std::string(c.header) + "\n");
+    EXPECT_NE(r.out.find(ranges), std::string::npos) << r.out;
+    EXPECT_NE(dir.read("PLIRON.LST").find(ranges), std::string::npos);
+    EXPECT_EQ(r.out.find('*'), std::string::npos);
+  }
+}
+
 TEST_F(ImportanceDialogue, TypedRangesStartAtTheDefaultsAndAreAskedAgainOutOfOrder) {
   const RunResult r = run("2\n2\nn\nn\n\nn\n1 0 -1 1 -1 1\n-1 1 /\n99 0 0\n\n\n3\n4\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -172,33 +279,44 @@ TEST_F(ImportanceDialogue, TypedRangesStartAtTheDefaultsAndAreAskedAgainOutOfOrd
 }
 
 // Typed ranges are scanned as typed up to the scan budget of 5000000 index
-// triples, the bounds included; beyond it they are asked for again.
-TEST_F(ImportanceDialogue, TypedRangesBeyondTheScanBudgetAreAskedAgain) {
+// triples, the bounds included, with values that the report's ranges line
+// and the aid's plane table show (-99 to 999); beyond either they are asked
+// for again, the limit named.
+TEST_F(ImportanceDialogue, TypedRangesBeyondTheScanBudgetOrTheReportAreAskedAgain) {
   const std::string ask = line("Input min and max scan values for h,k and l") +
                           line("e.g -5 +5  -4 4  -3 3");
-  const std::string refusal = line("At most 5000000 index triples can be scanned - try again");
+  const std::string budget = line("At most 5000000 index triples can be scanned - try again");
+  const std::string shown = line("Scan values run from -99 to 999 - try again");
   struct BudgetCase {
     const char* typed;
-    bool refused;  // then -1 1 -1 1 -1 1 is typed
+    const std::string* refusal;  // then -1 1 -1 1 -1 1 is typed
     const char* header;
   };
   const BudgetCase cases[] = {
-      {"-999 999 -999 999 -999 999", true, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
-      {"-2147483648 2147483647 0 0 0 0", true, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
-      {"-1250 1250 -999 1000 0 0", true, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
-      {"0 0 -1249 1250 -999 1000", false, "H=  0 TO  0, K=*** TO***, L=*** TO***"},
-      {"-3 3 -2 2 -1 1", false, "H= -3 TO  3, K= -2 TO  2, L= -1 TO  1"},
+      {"-99 99 -99 99 -99 99", &budget, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"-999 999 -999 999 -999 999", &shown, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"-2147483648 2147483647 0 0 0 0", &shown, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"-1250 1250 -999 1000 0 0", &shown, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"0 0 -1249 1250 -999 1000", &shown, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"-100 0 0 0 0 0", &shown, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"0 0 0 0 0 1000", &shown, "H= -1 TO  1, K= -1 TO  1, L= -1 TO  1"},
+      {"0 0 -99 999 -99 999", nullptr, "H=  0 TO  0, K=-99 TO999, L=-99 TO999"},
+      {"-3 3 -2 2 -1 1", nullptr, "H= -3 TO  3, K= -2 TO  2, L= -1 TO  1"},
   };
   for (const BudgetCase& c : cases) {
     SCOPED_TRACE(c.typed);
+    const bool refused = c.refusal != nullptr;
     const RunResult r = run(std::string("2\n2\nn\nn\n\nn\n") + c.typed + "\n" +
-                            (c.refused ? "-1 1 -1 1 -1 1\n" : "") + "99 0 0\n\n\n3\n4\n");
+                            (refused ? "-1 1 -1 1 -1 1\n" : "") + "99 0 0\n\n\n3\n4\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find(ask + refusal + ask) != std::string::npos, c.refused);
-    EXPECT_EQ(r.out.find(refusal) != std::string::npos, c.refused);
+    for (const std::string* refusal : {&budget, &shown}) {
+      EXPECT_EQ(r.out.find(ask + *refusal + ask) != std::string::npos, refusal == c.refusal);
+      EXPECT_EQ(r.out.find(*refusal) != std::string::npos, refusal == c.refusal);
+    }
     EXPECT_NE(r.out.find(crlf("     MILLER INDICIES ARE:-\n          " + std::string(c.header) +
                               "\n")),
               std::string::npos);
+    EXPECT_EQ(r.out.find('*'), std::string::npos);
   }
 }
 

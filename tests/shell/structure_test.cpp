@@ -9,6 +9,7 @@
 #include "shell/morphology_input.h"
 #include "shell/structure_file.h"
 #include "temp_dir.h"
+#include "textio.h"
 
 namespace shell {
 namespace {
@@ -67,6 +68,35 @@ TEST(DummyStructure, FiveLines) {
   const StructureHeader h = header(out.str());
   EXPECT_TRUE(h.cellFound);
   EXPECT_FALSE(h.spaceGroupFound);
+}
+
+// The dummy structure file holds a P4P cell only where the start-up reads
+// it back: each value in full with a blank before it, so that no edge runs
+// into the wavelength or the edge before it.
+TEST(DummyStructure, HoldsTheCellsThatReadBack) {
+  const struct {
+    Cell cell;
+    bool holds;
+  } cases[] = {
+      {{5.0f, 6.25f, 7.125f, 90.0f, 100.5f, 90.0f}, true},
+      {{999.999f, 999.999f, 999.999f, 99999.99f, -9999.99f, 0.0f}, true},
+      {{1000.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f}, false},
+      {{5.0f, 6.0f, 999.9996f, 90.0f, 90.0f, 90.0f}, false},
+      {{5.0f, 6.0f, 7.0f, 90.0f, 100000.0f, 90.0f}, false},
+      {{5.0f, 6.0f, 7.0f, -10000.0f, 90.0f, 90.0f}, false},
+      {{5.0f, 6.0f, 7.0f, 90.0f, 90.0f, std::numeric_limits<float>::infinity()}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dummyStructureHolds(c.cell), c.holds) << c.cell[0] << " " << c.cell[3];
+    if (!c.holds) continue;
+    std::ostringstream out;
+    writeDummyStructure(out, c.cell);
+    const StructureHeader h = header(out.str());
+    ASSERT_TRUE(h.cellFound) << out.str();
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(h.cell[i], c.cell[i], i < 3 ? 0.0005f : 0.005f) << out.str();
+    }
+  }
 }
 
 TEST(IdentitySymmetry, OneOperation) {
@@ -146,13 +176,33 @@ TEST(MorphologyInput, CellsTheCellLineCannotCarryAreNamed) {
       {{0.f, 11.f, 12.f, 90.f, 90.f, 90.f}, "a 0 is too small for the CELL line of PLIRON.INP"},
       {{10.f, 11.f, -12.f, 90.f, 90.f, 90.f},
        "c -12 is too small for the CELL line of PLIRON.INP"},
+      // A full field runs into the value before it; a right after the
+      // keyword may fill its field, as the readers drop columns 1-4.
+      {{10.f, 1000.f, 12.f, 90.f, 90.f, 90.f},
+       "b 1000 does not fit the CELL line of PLIRON.INP"},
+      {{10.f, 11.f, 999.9996f, 90.f, 90.f, 90.f},
+       "c 999.9996 does not fit the CELL line of PLIRON.INP"},
+      {{10.f, 11.f, 12.f, -1000.f, 90.f, 90.f},
+       "alpha -1000 does not fit the CELL line of PLIRON.INP"},
+      {{10.f, 11.f, 12.f, 90.f, 90.f, 10000.f},
+       "gamma 10000 does not fit the CELL line of PLIRON.INP"},
+      {{1000.f, 999.999f, 999.999f, 9999.99f, -999.99f, 9999.99f}, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(morphologyCellMisfit(c.cell), c.why) << c.cell[0] << " " << c.cell[1];
     if (!c.why) {
-      // What passes is written in full.
+      // What passes is written in full and reads back, as kest and pliron
+      // read it: the keyword columns dropped, the rest split at blanks.
       const std::string line = morphology("1 0\n", 1, c.cell).inp.substr(0, 53);
       EXPECT_EQ(line.find('*'), std::string::npos) << line;
+      Cell back{};
+      ASSERT_EQ(textio::readFree(line.substr(4), {&back[0], &back[1], &back[2], &back[3],
+                                                  &back[4], &back[5]}),
+                textio::ReadStatus::Ok)
+          << line;
+      for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(back[i], c.cell[i], i < 3 ? 0.0005f : 0.005f) << line;
+      }
     }
   }
 }

@@ -341,6 +341,11 @@ TEST(VorfaxRun, FailedStarts) {
        {{"asp.p4p", "FILEID x\nCELL 5 6 7 90 1000000 90\n"}}, false,
        {"asp.p4p line 2: a cell value too large for the CELL line of asp.INS",
         "No dummy INS file written", addSg}, true, 0},
+      // An edge of 1000 would run into the wavelength before it.
+      {"P4P edge that fills its field of the dummy INS", {"asp", "1"},
+       {{"asp.p4p", "CELL 1000 6 7 90 90 90\n"}}, false,
+       {"asp.p4p line 1: a cell value too large for the CELL line of asp.INS",
+        "No dummy INS file written", addSg}, true, 0},
       {"degenerate cell", {"asp", "1"}, {{"asp.INS", "CELL 0.7 0 6 7 90 90 90\nREM SG 14\n"}},
        false, {"CELL of asp.INS is not a valid unit cell"}, true, 0},
       // A cell that the CELL line of PLIRON.INP cannot carry never reaches
@@ -348,6 +353,10 @@ TEST(VorfaxRun, FailedStarts) {
       {"cell edge too long for PLIRON.INP", {"asp", "1"},
        {{"asp.INS", "TITL x\nCELL 0.7 10000 6 7 90 90 90\nREM SG 14\n"}}, false,
        {"asp.INS line 2: a 10000 does not fit the CELL line of PLIRON.INP\n",
+        "Mend the CELL line and start the job again"}, true, 0},
+      {"cell edge that would run into the one before in PLIRON.INP", {"asp", "1"},
+       {{"asp.INS", "TITL x\nCELL 0.7 10 1000 7 90 90 90\nREM SG 14\n"}}, false,
+       {"asp.INS line 2: b 1000 does not fit the CELL line of PLIRON.INP\n",
         "Mend the CELL line and start the job again"}, true, 0},
       {"cell edge too short for PLIRON.INP", {"asp", "1"},
        {{"asp.INS", "CELL 0.7 5 6 0.0005 90 90 90\nREM SG 14\n"}}, false,
@@ -388,7 +397,7 @@ TEST(VorfaxRun, FailedStarts) {
       EXPECT_FALSE(has(r.out, "Add SG")) << c.name;
     }
     EXPECT_FALSE(has(r.out, "DARLEV")) << c.name;  // a program the suite does not have
-    if (c.name == "P4P cell too large for the dummy INS") {
+    if (c.name.rfind("P4P", 0) == 0) {
       EXPECT_FALSE(in.jobHas("asp.INS")) << c.name;
     }
     // The menu never takes a command; kest never runs.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -235,6 +236,101 @@ TEST(FieldCheck, FindsTheFirstNumberThatItsFieldCannotHold) {
   EXPECT_FALSE(textio::fmt::fits("(A4,3F8.3,3F8.2)", "CELL", 10000.0f, 11.0f, 12.0f, 90.0f,
                                  100.5f, 90.0f));
   EXPECT_THROW(textio::fmt::firstMisfit("(I4", {item(1)}), std::invalid_argument);
+}
+
+// The numbers of a record as a reader that drops its first `readFrom`
+// columns and splits the rest at blanks takes them: every piece must be a
+// number of its own.
+std::vector<double> readAtBlanks(const std::string& record, std::size_t readFrom) {
+  std::istringstream rest(record.size() > readFrom ? record.substr(readFrom) : std::string());
+  std::vector<double> numbers;
+  for (std::string piece; rest >> piece;) {
+    char* end = nullptr;
+    const double value = std::strtod(piece.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value)) return {};
+    numbers.push_back(value);
+  }
+  return numbers;
+}
+
+// The check of the writers whose readers split lines at blanks: a number
+// must fit its field and leave a blank before it, unless it stands where the
+// reader starts (the record's start, or the column after a keyword that the
+// reader drops). The answer agrees with what such a reader gets back.
+TEST(FieldCheck, FindsTheFirstNumberThatDoesNotReadBack) {
+  const std::size_t none = textio::fmt::kAllFit;
+  const std::size_t within = textio::fmt::kWithinRecord;
+  struct Case {
+    const char* layout;
+    std::vector<Item> items;
+    std::size_t readFrom;
+    std::size_t unreadable;
+  };
+  const Case cases[] = {
+      // The CELL line of PLIRON.INP: its readers drop columns 1-4.
+      {"(A4,3F8.3,3F8.2)",
+       {item("CELL"), item(10.0f), item(11.0f), item(12.0f), item(90.0f), item(100.5f),
+        item(90.0f)},
+       4, none},
+      {"(A4,3F8.3,3F8.2)",
+       {item("CELL"), item(10.0f), item(1000.0f), item(12.0f), item(90.0f), item(90.0f),
+        item(90.0f)},
+       4, 2},
+      {"(A4,3F8.3,3F8.2)",
+       {item("CELL"), item(9999.999f), item(999.999f), item(999.999f), item(-999.99f),
+        item(9999.99f), item(0.0f)},
+       4, none},
+      {"(A4,3F8.3,3F8.2)",
+       {item("CELL"), item(10.0f), item(11.0f), item(999.9996), item(90.0f), item(90.0f),
+        item(90.0f)},
+       4, 3},
+      {"(A4,3F8.3,3F8.2)",
+       {item("CELL"), item(10.0f), item(11.0f), item(12.0f), item(-1000.0f), item(90.0f),
+        item(90.0f)},
+       4, 4},
+      {"(A4,3F8.3,3F8.2)",
+       {item("CELL"), item(10.0f), item(11.0f), item(12.0f), item(90.0f), item(90.0f),
+        item(10000.0f)},
+       4, 6},
+      // Too wide stays a fault where the reader starts.
+      {"(A4,3F8.3)", {item("CELL"), item(10000.0f), item(5.0f), item(5.0f)}, 4, 1},
+      // Without a keyword to drop, only the first field may fill.
+      {"(3F8.3)", {item(1000.0f), item(5.0f), item(5.0f)}, 0, none},
+      {"(3F8.3)", {item(5.0f), item(1000.0f), item(5.0f)}, 0, 1},
+      // The face record of haten.dat: the first index may fill its field.
+      {"(3I4,F10.3)", {item(9999), item(-99), item(999), item(99999.999)}, 0, none},
+      {"(3I4,F10.3)", {item(-999), item(0), item(0), item(-9999.999)}, 0, none},
+      {"(3I4,F10.3)", {item(1), item(-100), item(0), item(1.0f)}, 0, 1},
+      {"(3I4,F10.3)", {item(1), item(0), item(1000), item(1.0f)}, 0, 2},
+      {"(3I4,F10.3)", {item(1), item(0), item(0), item(100000.0)}, 0, 3},
+      {"(3I4,F10.3)", {item(-1000), item(0), item(0), item(1.0f)}, 0, 0},
+      // Every record starts afresh.
+      {"(I4/I4)", {item(1000), item(-999)}, 0, none},
+      {"(I2)", {item(10), item(99), item(-10)}, 0, 2},
+      // Fields that stand after others on their record.
+      {"(I6)", {item(99999)}, within, none},
+      {"(I6)", {item(100000)}, within, 0},
+      {"(F10.4)", {item(9999.9999)}, within, none},
+      {"(F10.4)", {item(10000.0)}, within, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(textio::fmt::firstUnreadable(c.layout, c.items, c.readFrom), c.unreadable)
+        << c.layout;
+    // What the reader gets: one number per number written, or less.
+    std::size_t numbers = 0, readBack = 0;
+    for (const Item& i : c.items) numbers += std::holds_alternative<std::string>(i) ? 0 : 1;
+    for (const std::string& record : records(c.layout, c.items)) {
+      readBack += readAtBlanks(record, c.readFrom == within ? 0 : c.readFrom).size();
+    }
+    if (c.readFrom != within) {
+      EXPECT_EQ(readBack == numbers, c.unreadable == none) << c.layout;
+    }
+  }
+  // A full field that only fits passes the plain check.
+  EXPECT_EQ(textio::fmt::firstMisfit("(3I4)", {item(1), item(-100), item(0)}), none);
+  EXPECT_TRUE(textio::fmt::readsBack("(3I4)", 1, -99, 999));
+  EXPECT_FALSE(textio::fmt::readsBack("(3I4)", 1, 1000, 0));
+  EXPECT_THROW(textio::fmt::firstUnreadable("(I4", {item(1)}), std::invalid_argument);
 }
 
 TEST(FreeLine, OneBlankThenTheItems) {

@@ -87,16 +87,9 @@ const pliron::Plane* planeBeyondTheList(const std::vector<pliron::Form>& forms) 
   // The line of a plane must give its three indices back to the free-form
   // reader: an index too wide for its four columns is asterisks, and one
   // that fills them runs into the index before ("   01000").
-  const auto readsBack = [](const pliron::Plane& p) {
-    std::ostringstream line;
-    textio::fmt::put(line, "", bfdh_list::kFormLine, p.h, p.k, p.l);
-    int h = 0, k = 0, l = 0;
-    return textio::readFree(line.str(), {&h, &k, &l}) == textio::ReadStatus::Ok && h == p.h &&
-           k == p.k && l == p.l;
-  };
   for (const pliron::Form& f : forms) {
     for (const pliron::Plane& p : f.planes) {
-      if (!readsBack(p)) return &p;
+      if (!textio::fmt::readsBack(bfdh_list::kFormLine, p.h, p.k, p.l)) return &p;
     }
   }
   return nullptr;
