@@ -10,15 +10,9 @@
 // result codes or the fatal file error of a file that does not read; it
 // never crashes or hangs.
 //
-// Blocks that read but are large (a cell edge over 5 A, an atom over 15 A
-// from the origin along an edge, more than 300 atoms) are passed over: the
-// scans' work grows with the square of the cell and with the block's depth,
-// legitimately, and one input must take a few tens of milliseconds under
-// the sanitizers. Blocks that the reader refuses still run the command.
-#include <algorithm>
-#include <cmath>
+// Blocks that read but are large are passed over (small_block.h); blocks
+// that the reader refuses still run the command.
 #include <filesystem>
-#include <sstream>
 
 #include "context/vorfax_state.h"
 #include "element_table.h"
@@ -27,33 +21,14 @@
 #include "faces/block_input.h"
 #include "faces/face_state.h"
 #include "fuzz_support.h"
+#include "small_block.h"
 #include "resources.h"
 #include "textio.h"
 
 namespace {
 
-constexpr float kLargestEdge = 5.0f;
-constexpr float kFarthest = 15.0f;
-constexpr int kMostAtoms = 300;
-
-// False when `text` reads as a block too large for one quick input.
-bool small(const std::string& text) {
-  static faces::BlockAtoms atoms;  // the table is large: made once
-  std::istringstream in(text);
-  if (faces::readBlockAtoms(in, atoms, fuzz::elements()).status != faces::BlockRead::Status::Ok) {
-    return true;
-  }
-  if (atoms.LATM == 0) return true;
-  if (atoms.LATM > kMostAtoms) return false;
-  for (int a = 0; a < 3; ++a) {
-    const float edge = std::fabs(atoms.BCELL[a]);
-    if (!(edge <= kLargestEdge)) return false;
-    // Blocks b and c are converted with the structure cell (edges up to 4 A).
-    const float far = std::max(std::fabs(atoms.XMIN[a]), std::fabs(atoms.XMAX[a]));
-    if (!(far * std::max(edge, 4.0f) <= kFarthest)) return false;
-  }
-  return true;
-}
+// The edges of the structure cells below are at most 4 A.
+constexpr float kStructureEdge = 4.0f;
 
 }  // namespace
 
@@ -65,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 0; k < 6; ++k) {
     const std::string& text = p[static_cast<std::size_t>(k) + 1];
     if (text.empty()) continue;
-    if (k != 3 && k != 4 && !small(text)) return 0;
+    if (k != 3 && k != 4 && !fuzz::smallBlock(text, kStructureEdge)) return 0;
     files.emplace_back(names[k], text);
   }
   fuzz::lay(files);
