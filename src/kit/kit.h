@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -214,6 +215,23 @@ class Kit {
   std::string lastError_;
   std::string commandErrors_;
 };
+
+// ------------------------------------------------ a modal dialog's values
+
+// Shows the current dialog modal. When its button `okButton` ended it,
+// `read` takes the values from its fields while it is still loaded. Either
+// way the dialog is then unloaded and the window cleared. Nothing when it
+// was closed another way (the close request, the end of input): the values
+// it shows were never given.
+template <typename Read>
+auto valuesOnOk(Kit& kit, int okButton, Read read) -> std::optional<decltype(read())> {
+  kit.WDialogShow(ShowMode::Modal);
+  std::optional<decltype(read())> values;
+  if (kit.WDialogInfo(DialogInfo::ExitButton) == okButton) values = read();
+  kit.WDialogUnload();
+  kit.WindowErase();
+  return values;
+}
 
 // ------------------------------------------------- installation folder
 
