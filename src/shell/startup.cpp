@@ -312,7 +312,7 @@ bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
   long cellLine = 0;
   {
     std::ifstream in = textio::files::openRead(p4pName, unit::P4p);
-    cell = readP4pCell(in, p4pName, &cellLine);
+    cell = readP4pCell(in, p4pName, unit::P4p, &cellLine);
   }
   if (!cell) {
     messageBox(vx, joinLines({"No CELL line in " + p4pName, "No dummy INS file written"}));

@@ -747,6 +747,25 @@ TEST(VorfaxRun, HelpShowsTheUsageAndTouchesNothing) {
   }
 }
 
+// A structure file written with its keywords in lower case, or with tabs,
+// starts the job as the one written "CELL" and "REM SG" does.
+TEST(VorfaxRun, StructureKeywordsInEitherCaseOrWithTabsStartTheJob) {
+  for (const std::string ins :
+       {"TITL asp\ncell 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\n"
+        "rem sg  asun 2\nrem sg 14\n",
+        "TITL asp\nCELL\t0.71069\t11.7207\t6.3276\t11.3916\t90.000\t94.273\t90.000\n"
+        "REM\tSG\tASUN 2\nREM\tSG\t14\n"}) {
+    SCOPED_TRACE(ins);
+    Installation in;
+    in.job("asp.INS", ins);
+    const RunResult r = in.run({"asp", "1"}, "close\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "Add SG")) << r.out;
+    EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
+    EXPECT_EQ(in.seen("PLIRON.INP.seen"), kPlironInp);
+  }
+}
+
 // -------------------------------------------------------- menu commands
 
 TEST(VorfaxRun, EditCommandsRunTheEditorOnPresentFilesOnly) {
