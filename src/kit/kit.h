@@ -182,6 +182,9 @@ class Kit {
   virtual int IOsDeleteFile(std::string_view pattern) = 0;
   // Command-line argument n (0: the program's path); empty when missing.
   virtual std::string IOsCommandArg(int n) = 0;
+  // The number of command-line arguments after the program's path: an
+  // argument given empty counts, one that is missing does not.
+  virtual int IOsArgNum() = 0;
   // System query; SystemPlatform answers PlatformNT.
   virtual int IOsSystemItem(int item) = 0;
   // Runs a program with its argument vector, never through a shell, in the

@@ -482,10 +482,11 @@ int VORFAX(Vorfax& vx) {
   Run run;
   openMainWindow(vx);
   vx.job.DRIVE = kit::installFolder();
-  const std::string name = jobNameFromArgument(vx.kit.IOsCommandArg(1));
-  run.withJobArgument = !name.empty();
+  // A job argument given empty is a job name that is refused, not a start
+  // without one.
+  run.withJobArgument = vx.kit.IOsArgNum() >= 1;
   if (run.withJobArgument) {
-    if (!takeJobArgument(vx, run, name)) return 1;
+    if (!takeJobArgument(vx, run, vx.kit.IOsCommandArg(1))) return 1;
   } else if (!chooseJob(vx, run)) {
     return 0;
   }

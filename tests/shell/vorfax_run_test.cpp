@@ -378,6 +378,11 @@ TEST(VorfaxRun, FailedStarts) {
         " Mend the CELL line and start the job again"}},
       {"job name refused", {"-asp", "1"}, {}, false, {"Job name not usable: -asp"}, {}},
       {"job name with a blank", {"a sp", "1"}, {}, false, {"Job name not usable: a sp"}, {}},
+      // Neither taken as "aspirin" nor as a start without a job name.
+      {"job name with a trailing blank", {"asp ", "1"}, {{"asp.INS", kIns}}, false,
+       {"Job name not usable: asp \n"}, {}},
+      {"empty job name", {"", "1"}, {{"asp.INS", kIns}}, false,
+       {"Job name not usable: \n", "A job name has 1 to 50 characters"}, {}},
       // A line break would split the run log's heading; the box keeps its lines.
       {"job name with a line break", {"a\nsp", "1"}, {{"a\nsp.INS", kIns}}, false,
        {"Job name not usable: a^Jsp\n"}, {}},
@@ -792,6 +797,26 @@ TEST(VorfaxRun, HelpShowsTheUsageAndTouchesNothing) {
     EXPECT_TRUE(has(r.out, "$VORFAX_HOME")) << r.out;
     EXPECT_TRUE(has(r.out, "here: " + in.exe() + "\n")) << r.out;
     EXPECT_FALSE(has(r.out, "Window:")) << r.out;
+    EXPECT_EQ(in.calls(), "");
+    EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
+  }
+}
+
+// A job name without its launcher digit names no job folder: the usage
+// says what is missing, as the usage refusals of the other programs do
+// (status 1), and nothing is touched.
+TEST(VorfaxRun, AJobNameWithoutItsDigitIsRefusedWithTheUsage) {
+  for (const std::string name : {"asp", ""}) {
+    SCOPED_TRACE(name);
+    Installation in;
+    in.job("asp.INS", kIns);
+    const RunResult r = in.run({name}, "close\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(r.out.starts_with("vorfax: no launcher digit after the job name '" + name +
+                                  "'\nusage: vorfax JOB DIGIT\n"))
+        << r.out;
+    EXPECT_FALSE(has(r.out, "Window:")) << r.out;
+    EXPECT_FALSE(has(r.out, "File error")) << r.out;
     EXPECT_EQ(in.calls(), "");
     EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
   }
