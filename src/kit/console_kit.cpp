@@ -426,6 +426,8 @@ std::string ConsoleKit::IOsCommandArg(int n) {
   return args_[static_cast<std::size_t>(n)];
 }
 
+int ConsoleKit::IOsArgNum() { return args_.empty() ? 0 : static_cast<int>(args_.size()) - 1; }
+
 int ConsoleKit::IOsSystemItem(int item) { return item == SystemPlatform ? PlatformNT : 0; }
 
 int ConsoleKit::IOsCommand(const Argv& argv, int flags) {

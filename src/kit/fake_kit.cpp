@@ -342,6 +342,11 @@ std::string FakeKit::IOsCommandArg(int n) {
   return args_[static_cast<std::size_t>(n)];
 }
 
+int FakeKit::IOsArgNum() {
+  record("IOsArgNum", {});
+  return args_.empty() ? 0 : static_cast<int>(args_.size()) - 1;
+}
+
 int FakeKit::IOsSystemItem(int item) {
   record("IOsSystemItem", {num(item)});
   return item == SystemPlatform ? PlatformNT : 0;

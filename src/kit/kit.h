@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,6 +182,9 @@ class Kit {
   virtual int IOsDeleteFile(std::string_view pattern) = 0;
   // Command-line argument n (0: the program's path); empty when missing.
   virtual std::string IOsCommandArg(int n) = 0;
+  // The number of command-line arguments after the program's path: an
+  // argument given empty counts, one that is missing does not.
+  virtual int IOsArgNum() = 0;
   // System query; SystemPlatform answers PlatformNT.
   virtual int IOsSystemItem(int item) = 0;
   // Runs a program with its argument vector, never through a shell, in the
@@ -214,6 +218,23 @@ class Kit {
   std::string lastError_;
   std::string commandErrors_;
 };
+
+// ------------------------------------------------ a modal dialog's values
+
+// Shows the current dialog modal. When its button `okButton` ended it,
+// `read` takes the values from its fields while it is still loaded. Either
+// way the dialog is then unloaded and the window cleared. Nothing when it
+// was closed another way (the close request, the end of input): the values
+// it shows were never given.
+template <typename Read>
+auto valuesOnOk(Kit& kit, int okButton, Read read) -> std::optional<decltype(read())> {
+  kit.WDialogShow(ShowMode::Modal);
+  std::optional<decltype(read())> values;
+  if (kit.WDialogInfo(DialogInfo::ExitButton) == okButton) values = read();
+  kit.WDialogUnload();
+  kit.WindowErase();
+  return values;
+}
 
 // ------------------------------------------------- installation folder
 

@@ -81,6 +81,38 @@ TEST(FakeKit, WithoutResourcesControlsComeIntoBeing) {
   EXPECT_EQ(k.shownDialogs()[0].values.at(1010), "Na1");
 }
 
+// The values of a modal dialog are taken only when its OK button ended it;
+// either way the dialog is unloaded and the window cleared after it.
+TEST(FakeKit, ValuesOfAModalDialogAreTakenOnlyOnOk) {
+  const struct {
+    const char* what;
+    std::optional<int> button;  // nothing: the script runs out (closed)
+    std::optional<int> values;
+  } cases[] = {
+      {"OK", 1, 7},
+      {"another button", 2, std::nullopt},
+      {"closed", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::FakeKit k;
+    if (c.button) k.queueDialog({108, {{1065, "7"}}, *c.button});
+    k.WDialogLoad(108);
+    int reads = 0;
+    const std::optional<int> got = kit::valuesOnOk(k, 1, [&] {
+      ++reads;
+      return k.WDialogGetInteger(1065);
+    });
+    EXPECT_EQ(got, c.values);
+    EXPECT_EQ(reads, c.values ? 1 : 0);
+    std::vector<std::string> after;
+    for (const auto& call : k.calls()) after.push_back(call.name);
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[after.size() - 2], "WDialogUnload");
+    EXPECT_EQ(after.back(), "WindowErase");
+  }
+}
+
 TEST(FakeKit, FileAnswersAndCancel) {
   TempFolder folder;
   folder.write("p4p/x.p4p");
