@@ -90,7 +90,7 @@ class ConsoleKit : public Kit {
   int IOsDeleteFile(std::string_view pattern) override;
   std::string IOsCommandArg(int n) override;
   int IOsSystemItem(int item) override;
-  int IOsCommand(const Argv& argv, int flags) override;
+  CommandResult IOsCommand(const Argv& argv, int flags) override;
   void IOsExecute(const Argv& argv) override;
 
  private:
