@@ -23,17 +23,6 @@ namespace {
 // The weight that the BFDH step gives every plane, as written.
 constexpr const char* kBfdhWeightText = "       10.";
 
-// Whether a plane and its opposite can be written in the face file's "(3I4)"
-// columns and read back: a wider index would be written as asterisks, and
-// k or l must leave a blank before them, else they run into the index
-// before ("   1-100" is one number to a free-form reader).
-bool fitsFaceRecord(const Miller& hkl) {
-  const char* room = "(I4,2I3)";
-  return textio::fmt::fits(room, hkl[0], hkl[1], hkl[2]) &&
-         textio::fmt::fits(room, -std::int64_t{hkl[0]}, -std::int64_t{hkl[1]},
-                           -std::int64_t{hkl[2]});
-}
-
 // One plane of pli_face.lst.
 struct ListedPlane {
   Miller hkl;
@@ -41,8 +30,8 @@ struct ListedPlane {
 };
 
 // The planes of pli_face.lst, in list order; nothing when the list is
-// missing, a line does not begin with three integers or has an index that
-// does not fit the face file (the box is shown).
+// missing, a line does not begin with three integers or has an index
+// beyond the list's limits (the box is shown).
 std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
   std::ifstream in = textio::files::openIfPresent(kBfdhList, unit::BfdhList);
   if (!in.is_open() && vx.groupWithoutKest != 0) {
@@ -72,13 +61,13 @@ std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
     const std::string text = textio::fmt::trimmed(line);
     if (text.size() < 3) break;
     Miller hkl{};
-    const char* fault = nullptr;
+    std::string fault;
     if (textio::readFree(line, {&hkl[0], &hkl[1], &hkl[2]}) != textio::ReadStatus::Ok) {
       fault = "does not begin with h k l";
-    } else if (!fitsFaceRecord(hkl)) {
-      fault = "has an index beyond -999 .. 999 (h) or -99 .. 99 (k, l)";
+    } else if (!crystal::bfdh_list::holds(hkl[0], hkl[1], hkl[2])) {
+      fault = "has an index beyond " + crystal::bfdh_list::limitsText();
     }
-    if (fault != nullptr) {
+    if (!fault.empty()) {
       shell::messageBox(vx, shell::joinLines({textio::fmt::free(kBfdhList, "line",
                                                                   lines.lineNumber(), fault),
                                               "Mend it with Edit BFDH face list and run Quavel "
