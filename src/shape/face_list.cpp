@@ -29,10 +29,31 @@ struct ListedPlane {
   bool sameSpacing;  // marked as a further plane of the form before it
 };
 
+// Whether pli_face.lst is still as it was when kest failed at this start
+// (an earlier list that kest did not replace, or none): then no crystal is
+// built from it, and the run log and a box say why, with what kest said. A
+// list written since, by the user, is taken.
+bool isListOfAFailedStart(shell::Vorfax& vx) {
+  const auto& failure = vx.kestFailure;
+  if (!failure || textio::files::stamp(kBfdhList) != failure->list) return false;
+  const std::string lines[] = {
+      std::string(kBfdhList) +
+          (failure->list ? " is not this start's list: no BFDH crystal built"
+                         : " not found: no BFDH crystal built"),
+      "kest ended with status " + std::to_string(failure->status) + " at this start: " +
+          failure->said,
+      "Start the job again once kest can write the list, or write one with Edit BFDH face list "
+      "(h k l per line, an empty line at the end) and run Quavel again"};
+  for (const std::string& line : lines) vx.log.free(line);
+  shell::messageBox(vx, shell::joinLines({lines[0], lines[1], lines[2]}));
+  return true;
+}
+
 // The planes of pli_face.lst, in list order; nothing when the list is
-// missing, a line does not begin with three integers or has an index
-// beyond the list's limits (the box is shown).
+// missing or left by a failed start, a line does not begin with three
+// integers or has an index beyond the list's limits (the box is shown).
 std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
+  if (isListOfAFailedStart(vx)) return std::nullopt;
   std::ifstream in = textio::files::openIfPresent(kBfdhList, unit::BfdhList);
   if (!in.is_open() && vx.groupWithoutKest != 0) {
     // Starting again would not help: kest is never run for this group.

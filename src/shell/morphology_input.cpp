@@ -40,6 +40,7 @@ void putLine(std::ostream& out, std::string_view layout, const std::string& text
 
 // What kest wrote on its standard error, line by line, to the run log; and,
 // when it failed, in a box too: without it no BFDH crystal can be built.
+// A failure is kept with the list kest left, which Quavel then refuses.
 void reportKest(Vorfax& vx, const kit::CommandResult& run) {
   std::vector<std::string> said;
   std::istringstream errors(run.errors);
@@ -54,8 +55,10 @@ void reportKest(Vorfax& vx, const kit::CommandResult& run) {
   if (failed) vx.log.free(head);
   for (const std::string& line : said) vx.log.free(line);
   if (!failed) return;
-  messageBox(vx, joinLines({head, said.empty() ? std::string("kest said nothing")
-                                               : said.front()}));
+  const std::string first = said.empty() ? std::string("kest said nothing") : said.front();
+  vx.kestFailure = Vorfax::KestFailure{run.status, first,
+                                       textio::files::stamp(crystal::bfdh_list::kFileName)};
+  messageBox(vx, joinLines({head, first}));
 }
 
 }  // namespace
