@@ -61,7 +61,7 @@ class SessionKit : public kit::ConsoleKit {
   SessionKit(std::istream& in, std::ostream& out, std::vector<std::string> args, bool verboseFits)
       : ConsoleKit(resources::all(), in, out, std::move(args), false), verboseFits_(verboseFits) {}
 
-  int IOsCommand(const kit::Argv&, int) override { return 0; }
+  kit::CommandResult IOsCommand(const kit::Argv&, int) override { return {}; }
   void IOsExecute(const kit::Argv&) override {}
 
   bool WDialogLoad(int id) override {

@@ -430,15 +430,14 @@ int ConsoleKit::IOsArgNum() { return args_.empty() ? 0 : static_cast<int>(args_.
 
 int ConsoleKit::IOsSystemItem(int item) { return item == SystemPlatform ? PlatformNT : 0; }
 
-int ConsoleKit::IOsCommand(const Argv& argv, int flags) {
+CommandResult ConsoleKit::IOsCommand(const Argv& argv, int flags) {
   out_.flush();
   RunResult r = runProgram(argv, flags);
-  recordCommandErrors(std::move(r.errors));
   if (!r.started) {
     recordError(r.error);
-    return -1;
+    return {-1, std::move(r.errors)};
   }
-  return r.status;
+  return {r.status, std::move(r.errors)};
 }
 
 void ConsoleKit::IOsExecute(const Argv& argv) {

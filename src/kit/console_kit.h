@@ -91,7 +91,7 @@ class ConsoleKit : public Kit {
   std::string IOsCommandArg(int n) override;
   int IOsArgNum() override;
   int IOsSystemItem(int item) override;
-  int IOsCommand(const Argv& argv, int flags) override;
+  CommandResult IOsCommand(const Argv& argv, int flags) override;
   void IOsExecute(const Argv& argv) override;
 
  private:

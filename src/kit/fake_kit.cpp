@@ -352,11 +352,16 @@ int FakeKit::IOsSystemItem(int item) {
   return item == SystemPlatform ? PlatformNT : 0;
 }
 
-int FakeKit::IOsCommand(const Argv& argv, int flags) {
+CommandResult FakeKit::IOsCommand(const Argv& argv, int flags) {
   record("IOsCommand", {joined(argv), num(flags)});
   commands_.push_back({argv, flags, os::currentFolder()});
-  recordCommandErrors({});
-  return handler_ ? handler_(argv, flags) : 0;
+  CommandResult result = handler_ ? handler_(argv, flags) : CommandResult{};
+  // Standard error as the console kit keeps it: only for a hidden, awaited
+  // run that asks for it, and only its start.
+  constexpr int kKept = CommandHidden | CommandWait | CommandKeepErrors;
+  if ((flags & kKept) != kKept) result.errors.clear();
+  if (result.errors.size() > kCommandErrorRoom) result.errors.resize(kCommandErrorRoom);
+  return result;
 }
 
 void FakeKit::IOsExecute(const Argv& argv) {

@@ -150,7 +150,8 @@ TEST_F(FileServices, FailuresAreRecordedNotShown) {
   EXPECT_EQ(fs::current_path(), folder_.path());
 
   EXPECT_EQ(kit_.IOsCommand({(folder_.path() / "habit").string()},
-                            kit::CommandHidden | kit::CommandWait),
+                            kit::CommandHidden | kit::CommandWait)
+                .status,
             -1);
   EXPECT_FALSE(kit_.lastError().empty());
   EXPECT_EQ(out_.str(), "");
