@@ -39,9 +39,9 @@ std::unique_ptr<FaceInputs> readFaceInputs(shell::Vorfax& vx, const shell::Cell&
 // is the mode on entry; on return 0 after a face analysis (also one that
 // stopped at its own "more than 9999 molecules" message), 1, 2 or 3 as
 // above, and unchanged (0 or -10) after a slice analysis and when
-// <job>_hb.lst cannot be opened. The analysis shows its own dialogs and
-// messages except for codes 1 and 2; the job folder is current again when
-// it returns.
+// <job>_hb.lst cannot be opened or holds no readable line. The analysis
+// shows its own dialogs and messages except for codes 1 and 2; the job
+// folder is current again when it returns.
 // The inputs are read as the command needs them, each once (see
 // readFaceInputs for their refusals); a command given the inputs that
 // readFaceInputs read runs from them.
