@@ -67,7 +67,7 @@ Step writeSlabsOfBlockA(FaceRun& run) {
 }
 
 Step writeSlabsOfBlockB(FaceRun& run) {
-  if (loadBlockFile(run, "block_b.ins") == Step::Stop) return Step::Stop;
+  if (loadBlock(run, Block::B) == Step::Stop) return Step::Stop;
   if (loadCharges(run, run.atoms.tab(), run.atoms.LATM) == Step::Stop) return Step::Stop;
   if (doubleAndNumber(run, "block_b.ins", 1, kBlockBRule, 2) == Step::Stop) return Step::Stop;
   writeSlabs(run, {SlabPlane::P011, SlabPlane::P111});

@@ -1,6 +1,8 @@
 #include "shell/commands.h"
 
 #include <fstream>
+#include <memory>
+#include <utility>
 
 #include "faces/analyse.h"
 #include "shape/quavel.h"
@@ -113,14 +115,15 @@ void analyseFacesCommand(Vorfax& vx, const Cell& cell) {
     helpCommand(vx);
     return;
   }
-  // Inputs the analysis would refuse leave the earlier hit files.
-  if (!faces::hbListReadable(vx)) return;
-  if (!faces::blocksUsable(vx, cell, IERR)) {
+  // Inputs the analysis would refuse leave the earlier hit files: each is
+  // read once, here, and the analysis runs from what was read.
+  std::unique_ptr<faces::FaceInputs> inputs = faces::readFaceInputs(vx, cell, IERR);
+  if (!inputs) {
     reportFaceAnalysis(vx, IERR);
     return;
   }
   vx.kit.IOsDeleteFile("*_hit.ins");
-  faces::SUB_ANALYSE_F(vx, cell, IERR);
+  faces::SUB_ANALYSE_F(vx, cell, IERR, std::move(*inputs));
   reportFaceAnalysis(vx, IERR);
 }
 

@@ -1,6 +1,7 @@
 // The probe-grid and plane-probe scans on small made-up blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -244,9 +245,8 @@ TEST_F(PlaneProbeScan, PlaneGeometryOfTheSixFaces) {
 }
 
 // A descending and an ascending face: the +100 probe comes down onto the
-// atoms near x = 1, the -100 probe up onto those near x = 0 (it ends about
-// PROBER + STEP above the plane x = 0); hit files, the molecule-hit file of
-// the + face, and NHIT.
+// atoms near x = 1, the -100 probe up onto those near x = 0; hit files, the
+// molecule-hit file of the + face, and NHIT.
 TEST_F(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
   start(kCube);
   load(kCube, {{"O1", {0.9f, 1.5f, 1.5f}, 1.5f, -0.5f, 1},
@@ -270,6 +270,68 @@ TEST_F(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
   EXPECT_EQ(hitNames("bl_100n_hit.ins"), (std::vector<std::string>{"N1  ", "O2  "}));
   EXPECT_FALSE(textio::files::exists("bl_100n_mhit.ins"));
   EXPECT_EQ(run->results.NHIT[1], 2);
+}
+
+// Iodoform, CHI3 in P6_3 (a = 6.818, c = 7.524 A): C on the three-fold axis
+// at (1/3, 2/3, 0), three I 2.14 A from it below, and the 6_3 image of the
+// molecule at (2/3, 1/3, 1/2). The block of a face: three cells along the
+// two in-plane axes, one along the face's own axis, every molecule moved by
+// `shift` along that axis and put back whole into the cell by its C atom.
+// The table runs from the highest atom along the axis to the lowest.
+std::vector<TestAtom> iodoformBlock(int axis, float shift) {
+  const std::vector<TestAtom> molecule = {
+      {"C1", {1.0f / 3.0f, 2.0f / 3.0f, 0.0f}, 1.7f, -0.3f, 1},
+      {"I1", {0.6340f, 0.6667f, -0.0824f}, 1.98f, 0.1f, 1},
+      {"I2", {0.3333f, 0.9673f, -0.0824f}, 1.98f, 0.1f, 1},
+      {"I3", {0.0327f, 0.3660f, -0.0824f}, 1.98f, 0.1f, 1},
+  };
+  std::vector<std::vector<TestAtom>> molecules(2, molecule);
+  for (TestAtom& t : molecules[1]) t.frac = {1.0f - t.frac[0], 1.0f - t.frac[1], t.frac[2] + 0.5f};
+  std::vector<TestAtom> block;
+  int number = 0;
+  for (std::vector<TestAtom>& m : molecules) {
+    for (TestAtom& t : m) t.frac[axis] += shift;
+    const float back = std::floor(m[0].frac[axis]);
+    for (TestAtom& t : m) t.frac[axis] -= back;
+    const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        ++number;
+        for (TestAtom t : m) {
+          t.frac[u] += static_cast<float>(i);
+          t.frac[v] += static_cast<float>(j);
+          t.molecule = number;
+          block.push_back(t);
+        }
+      }
+    }
+  }
+  std::stable_sort(block.begin(), block.end(), [axis](const TestAtom& a, const TestAtom& b) {
+    return a.frac[axis] > b.frac[axis];
+  });
+  return block;
+}
+
+// Where the cell's origin lies along a face's normal is free in the
+// structure: every face of the block finds atoms of its window, whatever
+// the shift, with both contact searches.
+TEST_F(PlaneProbeScan, NoFaceIsEmptyWhereverTheOriginLies) {
+  const crystal::Cell cell{6.818f, 6.818f, 7.524f, 90.0f, 90.0f, 120.0f};
+  const Face faces[6] = {Face::Plus100, Face::Minus100, Face::Plus010,
+                         Face::Minus010, Face::Plus001, Face::Minus001};
+  for (int k = 0; k < 6; ++k) {
+    const int axis = k / 2;
+    for (int s = 0; s < 20; ++s) {
+      const float shift = static_cast<float>(s) * 0.05f;
+      for (ContactMethod method : {ContactMethod::Grid, ContactMethod::InOrder}) {
+        SCOPED_TRACE("face " + std::to_string(k) + ", shift " + std::to_string(shift));
+        start(cell);
+        load(cell, iodoformBlock(axis, shift));
+        planeProbeScan(*run, faces[k], ScanOptions{method, 1});
+        EXPECT_GT(run->results.NHIT[k], 0);
+      }
+    }
+  }
 }
 
 // An atom outside the window that lies exactly on a contact point adds no

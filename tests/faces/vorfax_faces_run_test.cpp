@@ -208,9 +208,10 @@ TEST(VorfaxFaceRun, ARefusedBlockLeavesTheEarlierResults) {
 
 // Every input the analysis opens is checked before anything of the earlier
 // analysis is deleted: an H-bond list, charge list or block that is
-// missing or a folder, a charge list line it cannot read, block a of
-// another cell, or a block cut short gets its box (or the fatal file
-// error) and every file of the job folder but the run log stays as it was.
+// missing or a folder, an H-bond list with nothing to read, an empty
+// charge list or one with a line it cannot read, block a of another cell,
+// or a block cut short gets its box (or the fatal file error) and every
+// file of the job folder but the run log stays as it was.
 TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
   const std::string cell = "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\n";
   struct Case {
@@ -230,8 +231,13 @@ TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
        "Message: ru_aty.lst cannot be read: is a folder\n"},
       {"a charge list line without type and charge", "ru_aty.lst", Case::Write,
        "C1       1   -0.1000\nC2  one\n", "Message: Cannot read line 2 of ru_aty.lst\n"},
+      {"an H-bond list of NUL bytes", "aspirin_QEV_hb.lst", Case::Write, std::string(3000, '\0'),
+       "Message: aspirin_QEV_hb.lst holds no readable line\n"},
+      {"an empty charge list", "ru_aty.lst", Case::Write, "", "Message: No line in ru_aty.lst\n"},
       {"block b missing", "block_b.ins", Case::Remove, "",
        "Message: Run slabcomposer VORFAX in the job folder:\n"},
+      {"a folder for block b", "block_b.ins", Case::Folder, "",
+       "Message: block_b.ins cannot be read: is a folder\n"},
       {"block a of another cell", "block_a.ins", Case::Write,
        "CELL 0.71069 11.7207 6.3276 11.3916 90.000 95.273 90.000\nFVAR\nC1    1 .1 .1 .1\nHKLF 4\n",
        "Message: Cell of block_a.ins differs from the structure cell\n"},
@@ -259,6 +265,11 @@ TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
     std::map<std::string, std::string> kept = before;
     for (const char* scratch : {"htypcon.dat", "kest"}) kept.erase(scratch);
     EXPECT_EQ(after, kept);
+    // Nothing unprintable of a list reaches the run log.
+    const std::string log = e.t.read("job/VORFAX.LOG");
+    EXPECT_TRUE(std::all_of(log.begin(), log.end(), [](char ch) {
+      return ch == '\n' || (static_cast<unsigned char>(ch) >= ' ' && ch != '\x7f');
+    }));
   }
 }
 

@@ -1177,7 +1177,8 @@ TEST(VorfaxRun, AnEndingSignalWhileTheEditorRunsIsPassedOnToIt) {
 const char* const kScratch[] = {"kest", "PLIRON.INP", "pli_face.lst", "htypcon.dat"};
 
 // An input that cannot be read (a folder in its place, or a link to
-// /proc/self/mem, which gives EIO on every read) is a fatal file error: the
+// /proc/self/mem, which gives EIO on every read) is a fatal file error (a
+// block file that is a folder is named in a box of the face analysis): the
 // box names the error, the file and its unit, the scratch files are deleted
 // as the exit steps delete them, and vorfax ends with status 1 without the
 // launcher.
@@ -1202,8 +1203,6 @@ TEST(VorfaxRun, UnreadableInputsAreFatalFileErrorsThatLeaveNoScratchFiles) {
       {"H-bond list", "asp_QEV", "Analyse Faces\n", "asp_QEV_hb.lst", "", eio, "asp_QEV_hb.lst",
        "19"},
       {"block file", "asp_QEV", "Analyse Faces\n", "block_a.ins", "", eio, "block_a.ins", "21"},
-      {"block file a folder", "asp_QEV", "Analyse Faces\n", "", "block_a.ins", "is a folder",
-       "block_a.ins", "21"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1211,7 +1210,7 @@ TEST(VorfaxRun, UnreadableInputsAreFatalFileErrorsThatLeaveNoScratchFiles) {
     const std::filesystem::path job = in.t.path() / "job";
     in.job(c.job + ".INS", kIns);
     in.job("ru_aty.lst", "O1   1 0.1\n");
-    in.job("asp_QEV_hb.lst", "");
+    in.job("asp_QEV_hb.lst", "H-bond_donors\nH-bond_acceptors\nEND\n");
     // kest leaves the face list unless it is the broken file.
     in.double_("kest", "[ -e pli_face.lst ] || printf '0 0 1\\n1 0 0\\n\\n' > pli_face.lst\n");
     if (!c.brokenFile.empty()) {
