@@ -22,6 +22,7 @@ using test::addPlanes;
 using test::cubicForm;
 using test::planesOf;
 using test::recmatOf;
+using test::ShapeRun;
 
 const crystal::Cell kCube = {1, 1, 1, 90, 90, 90};
 
@@ -29,24 +30,6 @@ const crystal::Cell kCube = {1, 1, 1, 90, 90, 90};
 // plane vector is 0.1 x weight long).
 float atDistance(float d) { return 10.0f / d; }
 
-// One run of the polyhedron steps with the viewer records in memory.
-struct ShapeRun {
-  kit::FakeKit kit;
-  shell::Vorfax vx{kit};
-  Corners corners;
-  KeptCorners kept;
-  EdgeList edges;
-  std::ostringstream agl, bgl, tgl;
-  bool ok = false;
-
-  ShapeRun(const PlaneList& planes, const crystal::Recmat& recmat) {
-    vx.set.IRSET(shell::irs::Method) = 2;
-    ok = findCorners(planes, recmat, false, corners, vx.log, false);
-    if (!ok) return;
-    keepCorners(vx, planes, corners, kept, agl);
-    buildFacePolygons(vx.log, false, corners, kept, edges, planes.NPLANE, agl, bgl, tgl);
-  }
-};
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> out;
@@ -357,9 +340,10 @@ TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
 
 // A cube whose corner (1 1 1) a (1 1 1) plane cuts less than 0.01 deep:
 // the rejection test keeps the cut corner, which lies outside the crystal.
-// Cut visibly deep, the three cube faces around it list their three other
-// corners and two of the cut's, and the cut lists its own three; hardly
-// cut, every face lists each of its kept corners as before.
+// Cut visibly deep (0.0005 and more), the three cube faces around it list
+// their three other corners and two of the cut's, and the cut lists its
+// own three; hardly cut (by less than 1.0E-5 of the size of the crystal,
+// rounding), every face lists each of its kept corners as before.
 // "Visibly" is measured by the size of the crystal: a plane far out that
 // never reaches it, (-2 -1 0) at distance 10, changes nothing.
 TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
@@ -368,8 +352,9 @@ TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
     bool cornerStands;
     bool farPlane;
   };
-  for (const Cut cut : {Cut{0.0005f, true, false}, Cut{0.005f, false, false},
-                        Cut{0.009f, false, false}, Cut{0.0005f, true, true},
+  for (const Cut cut : {Cut{0.000012f, true, false}, Cut{0.0005f, false, false},
+                        Cut{0.005f, false, false}, Cut{0.009f, false, false},
+                        Cut{0.000012f, true, true}, Cut{0.0005f, false, true},
                         Cut{0.005f, false, true}, Cut{0.009f, false, true}}) {
     SCOPED_TRACE(testing::Message() << cut.depth << (cut.farPlane ? " with a far plane" : ""));
     std::vector<Miller> hkl;
