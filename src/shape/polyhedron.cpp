@@ -751,7 +751,9 @@ void CKIAPL(std::vector<std::array<int, 2>>& list, int first, int second) {
 namespace {
 
 // The plane pairs that meet at the kept corners, in order of first
-// appearance, and one vertex record per kept corner.
+// appearance, and one vertex record per kept corner. A plane without
+// corner entries is no face and takes part in no pair (a kept corner that
+// stands on no face, a hair outside the crystal, may lie on it).
 void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
                        KeptCorners& kept, std::ostream& agl) {
   if (verbose) {
@@ -760,11 +762,15 @@ void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
   }
   kept.IVCNT = static_cast<int>(corners.kept.size());
   kept.IAPL.clear();
+  auto pair = [&](int first, int second) {
+    if (corners.IPOLCT[at(first)] > 0 && corners.IPOLCT[at(second)] > 0)
+      CKIAPL(kept.IAPL, first, second);
+  };
   for (const KeptCorner& c : corners.kept) {
     const auto& p = c.planes;
-    CKIAPL(kept.IAPL, p[0], p[1]);
-    CKIAPL(kept.IAPL, p[0], p[2]);
-    CKIAPL(kept.IAPL, p[1], p[2]);
+    pair(p[0], p[1]);
+    pair(p[0], p[2]);
+    pair(p[1], p[2]);
   }
   for (const KeptCorner& c : corners.kept) writeVertexRecord(agl, c.number, c.xyz);
   if (verbose) {

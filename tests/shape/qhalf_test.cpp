@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -289,6 +290,31 @@ PointGroup holohedryM3m() {
                       {-1, 0, 0, 0, 1, 0, 0, 0, 1}, kInversion});
 }
 
+// The planes of the run log's inter-face angle rows, and those of its face
+// list at the end: a plane with no corners on the crystal has no angle.
+void expectAnglesOnlyBetweenFaces(const std::string& log) {
+  std::istringstream in(log);
+  std::set<Hkl> angled, faces;
+  std::string line;
+  auto hkl = [](const std::string& text, std::size_t at, std::size_t width) {
+    return Hkl{std::stoi(text.substr(at, width)), std::stoi(text.substr(at + width, width)),
+               std::stoi(text.substr(at + 2 * width, width))};
+  };
+  while (std::getline(in, line) && line.find("Inter Face Angles") == std::string::npos) {
+  }
+  while (std::getline(in, line) && line.size() > 20) {
+    angled.insert(hkl(line, 0, 3));
+    angled.insert(hkl(line, 11, 3));
+  }
+  while (std::getline(in, line) && line.find("Plane          C.Dist.") == std::string::npos) {
+  }
+  while (std::getline(in, line) && line.size() > 12) faces.insert(hkl(line, 0, 4));
+  ASSERT_FALSE(faces.empty());
+  for (const Hkl& m : angled)
+    EXPECT_TRUE(faces.count(m)) << "angle row of " << m[0] << " " << m[1] << " " << m[2]
+                                << ", which is no face";
+}
+
 // The boxes of a run that built its crystal: none says that no crystal
 // came out, none that a face has too many corners.
 void expectCrystalBuilt(const QuavelRun& r) {
@@ -303,7 +329,7 @@ void expectCrystalBuilt(const QuavelRun& r) {
 // small angles, lie far from the centre, or nearly coincide on a cell a
 // hair off higher symmetry. Each is built, and its faces are those of
 // qhalf's intersection of its half-spaces; every plane that qhalf drops
-// gets its "No corners on" box and no label.
+// gets its "No corners on" box, no label and no angle rows.
 //  - Pm-3m, (1 0 0) and (1 0 10) at weights W and 1.003 W: the (1 0 10)
 //    planes meet at a few degrees, and their corners were lost for W = 60
 //    and 90 (the determinant of three plane vectors shrinks as the cube of
@@ -373,6 +399,7 @@ TEST(HalfSpaceIntersection, CrystalsOfSmallAnglesLargeSizesAndNearSymmetricCells
     const std::vector<HalfSpace> h = halfSpaces(c);
     expectEveryHullFaceWithItsCorners(ours, h, r.t.path(), kTol);
     expectFacesOnBoundingPlanes(ours, c, r.t.path());
+    expectAnglesOnlyBetweenFaces(r.log());
     // No corner of a face beyond a plane by more than rounding.
     for (const auto& face : ours.faces)
       for (int v : face)
