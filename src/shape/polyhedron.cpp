@@ -30,7 +30,7 @@ constexpr float kBeyondPlane = 0.01f;
 constexpr float kShortBond = 1.0e-5f;        // DANGLE's shortest bond
 // Rounding margin of the corner positions and their distances beyond the
 // planes, as a share of the size of the crystal (crystalSize): far above
-// the rounding of single precision, far below the 0.01 of the rejection
+// the rounding of single precision, far below the 0.01 (at size 1) of the rejection
 // test. Corners closer together than this are one point.
 constexpr float kRoundingMargin = 1.0e-5f;
 // A kept corner this far beyond a plane, as a share of the size of the
@@ -98,9 +98,10 @@ bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int& lastRejecter) 
 // the central distance (the reciprocal of the plane length) in place of the
 // division by the length, a corner and its distances differ from the exact
 // ones by a few units in the last place of the values summed (`size`); a
-// corner found beyond a plane by more than 0.01 plus 1.0E-4 of that size,
-// hundreds of times the difference, lies beyond it in the exact test too
-// and is rejected without it. Every other corner takes the exact test.
+// corner found beyond a plane by more than the keeping bound plus 1.0E-4 of
+// that size, hundreds of times the difference, lies beyond it in the exact
+// test too and is rejected without it. Every other corner takes the exact
+// test.
 struct RoughCorner {
   Vec3 x{};       // the corner, from the reciprocal of D1
   Vec3 spread{};  // per coordinate: the sum of the sizes of its three terms
@@ -383,17 +384,18 @@ std::vector<float> worstBeyond(const PlaneVectors& pv, const Corners& corners) {
 
 // Where four or more planes meet, or nearly meet, at one point, every triple
 // of them gives a corner there, and the rejection test keeps each of them
-// that lies less than 0.01 beyond the other planes. When such corners crowd
-// a face past its 20 entries, or one of them lies visibly beyond a plane,
-// the faces list only the crystal's own corners, each point once. The kept
-// corners form clusters, each corner within 0.01 of another of its cluster:
-// corners that the rejection test cannot tell apart. In a cluster, the
+// that lies less than the keeping bound (0.01 at size 1) beyond the other
+// planes. When such corners crowd a face past its 20 entries, or one of
+// them lies visibly beyond a plane, the faces list only the crystal's own
+// corners, each point once. The kept corners form clusters, each corner
+// within that bound of another of its cluster: corners that the rejection
+// test cannot tell apart. In a cluster, the
 // corners that lie least far beyond any plane (to within a rounding margin)
 // are corners of the crystal itself; the others lie outside it, beyond a
 // plane that nearly passes through them, and stand on no face. Nor does any
 // corner of a cluster that lies wholly and visibly outside the crystal
-// (corners more than 0.01 from the crystal's own, each visibly beyond a
-// plane that nearly passes through it). A crystal corner that coincides (to
+// (corners farther than that bound from the crystal's own, each visibly
+// beyond a plane that nearly passes through it). A crystal corner that coincides (to
 // within the margin) with an earlier one is listed as that one. So a narrow
 // face between planes that nearly meet keeps all of its corners, and a plane
 // that only touches the crystal lists one or two (and is then found to be no

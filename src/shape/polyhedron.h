@@ -76,7 +76,8 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 
 // Corner search: the plane vectors and central distances of planes
 // 0..NPLANE-1, every triple of planes in turn, the corners that are finite
-// points and lie beyond no plane by more than 0.01, and each face's kept
+// points and lie beyond no plane by more than 0.01 of the largest central
+// distance, and each face's kept
 // corner entries. Writes the
 // corner count to `log`, with the verbose listings when `verbose`. When a
 // face gets more than 20 entries, or a kept corner lies visibly beyond a
