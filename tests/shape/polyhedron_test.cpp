@@ -538,6 +538,29 @@ TEST(CornerSearch, PlanesThatOnlyTouchTheCrystalAreNoFaces) {
 // A crystal needs a face that is a polygon: three corners or more, apart by
 // more than the rounding margin (1.0E-5 of the size of the crystal, here 1)
 // and not on one line.
+// A plate thinner than the rounding margin, at sizes from 1e-3 to 1e3: its
+// four sides list corners along lines only, so they are no faces, but no
+// other planes make the plate's corners, which stay on its two faces (they
+// were dropped with the sides, and the crystal with them). As the search
+// that keeps every corner finds.
+TEST(CornerSearch, PlateThinnerThanTheMarginKeepsItsCorners) {
+  for (const float size : {1.0e-3f, 1.0f, 9.0f, 1.0e3f}) {
+    SCOPED_TRACE(size);
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    addPlanes(hkl, w, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, atDistance(size));
+    addPlanes(hkl, w, {{0, 0, 1}, {0, 0, -1}}, atDistance(size * 1.0e-6f));
+    const PlaneList planes = planesOf(hkl, w);
+    expectSameAsOracle(planes, recmatOf(kCube), false);
+    ShapeRun r(planes, recmatOf(kCube));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.corners.kept.size(), 8u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(r.corners.IPOLCT[i], i < 4 ? 0 : 4) << "plane " << i + 1;
+    EXPECT_TRUE(isCrystal(planes, r.corners));
+    EXPECT_EQ(linesOf(r.tgl.str()).size(), 8u);  // two squares
+  }
+}
+
 TEST(CornerSearch, APolygonFaceNeedsThreeCornersApartNotOnOneLine) {
   struct Case {
     const char* what;
