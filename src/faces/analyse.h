@@ -15,13 +15,20 @@ inline constexpr int kMissingBlock = 2;    // a block or slab file cannot be ope
 inline constexpr int kStoppedWithMessage = 3;  // stopped at a problem that its own box
                                                // named with its cure
 
-// Before a face analysis deletes the results of the earlier one: whether
+// At the start of a face analysis, with the folder lock held: puts back the
+// earlier results when a commit of them was cut short (with a box that says
+// so), and removes what killed runs left. false, with a box, when the
+// folder holds a commit that slabcomposer did not finish, or a journal that
+// cannot be followed (the cure in the box); nothing is touched then.
+bool recoverEarlierResults(shell::Vorfax& vx);
+
+// Before a face analysis replaces the results of the earlier one: whether
 // the H-bond list <job>_hb.lst opens and reads to its end. false, with the
 // box of the analysis (the list missing, a folder, unreadable: the reason),
 // when it does not open; a read that fails is a fatal file error.
 bool hbListReadable(shell::Vorfax& vx);
 
-// Before a face analysis deletes the results of the earlier one: false,
+// Before a face analysis replaces the results of the earlier one: false,
 // with `code` and the box the analysis would give, when a block file
 // (block_s.ins with "Use block_s") is one the analysis would refuse: code 3
 // with its box when unusable (an atom too far out, a line it cannot read,

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "context/services.h"
-#include "crystal/block_exchange.h"
 #include "crystal/cell.h"
 #include "crystal/cellcompare.h"
 #include "crystal/lines.h"
 #include "faces/analyse.h"
 #include "faces/atom_bounds.h"
+#include "file_set.h"
 #include "textio.h"
 
 namespace faces {
@@ -215,7 +215,7 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
 Step checkBlocks(FaceRun& run) {
   // slabcomposer's journal: a replacement of the blocks that did not finish
   // may have left blocks of two runs side by side.
-  if (!run.useBlockS() && textio::files::exists(crystal::kUnfinishedBlocksMark)) {
+  if (!run.useBlockS() && textio::files::exists(kit::fileset::kJournalName)) {
     return run.stop(kStoppedWithMessage,
                     shell::joinLines({"slabcomposer stopped while it replaced the block files: "
                                       "they may be of two different runs",

@@ -49,7 +49,7 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName,
 // stops with the box and code of loadBlockFile at the first one the run
 // would refuse, so that the results of the earlier analysis stay. Without
 // "Use block_s", blocks that slabcomposer did not finish replacing (its
-// journal present, crystal/block_exchange.h) are refused with a box that
+// journal present, file_set.h) are refused with a box that
 // says to run it again. Then each block: unusable (code 3 and its box),
 // missing (code 2, or the box of a failed copy of block_s.ins with "Use
 // block_s"), of another cell (code 1); one cut short is the run's fatal

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "faces/analyse.h"
+#include "file_set.h"
 #include "shape/quavel.h"
 #include "context/file_units.h"
 #include "context/services.h"
@@ -113,13 +114,22 @@ void analyseFacesCommand(Vorfax& vx, const Cell& cell) {
     helpCommand(vx);
     return;
   }
-  // Inputs the analysis would refuse leave the earlier hit files.
+  // Held to the end of the command: no slabcomposer replaces the blocks
+  // while the analysis reads them, or starts while it puts its results in
+  // place.
+  const kit::fileset::FolderLock lock(".", kit::fileset::FolderLock::Mode::Shared);
+  if (lock.busy()) {
+    messageBox(vx, "slabcomposer is at work in the job folder: start Analyse Faces when it has "
+                   "ended");
+    return;
+  }
+  if (!faces::recoverEarlierResults(vx)) return;
+  // Inputs the analysis would refuse leave the earlier results.
   if (!faces::hbListReadable(vx)) return;
   if (!faces::blocksUsable(vx, cell, IERR)) {
     reportFaceAnalysis(vx, IERR);
     return;
   }
-  vx.kit.IOsDeleteFile("*_hit.ins");
   faces::SUB_ANALYSE_F(vx, cell, IERR);
   reportFaceAnalysis(vx, IERR);
 }

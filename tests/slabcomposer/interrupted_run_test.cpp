@@ -28,6 +28,9 @@ using test::readText;
 using test::RunResult;
 using test::TempDir;
 using test::writeText;
+using kit::fileset::FolderLock;
+using kit::fileset::Rename;
+using kit::fileset::systemRename;
 namespace fs = std::filesystem;
 
 // The files a full run writes, each present beforehand with its own text.
@@ -363,8 +366,8 @@ TEST(InterruptedRun, ASecondRunInTheSameFolderIsRefused) {
     ASSERT_FALSE(other.busy());
     const RunResult r = test::runIn(dir.path());
     EXPECT_EQ(r.status, kExitRefused);
-    EXPECT_EQ(r.err, " Another slabcomposer run is at work in this folder: start this one when "
-                     "it has ended\n");
+    EXPECT_EQ(r.err, " Another slabcomposer run, or vorfax's Analyse Faces, is at work in this "
+                     "folder: start this one when it has ended\n");
     EXPECT_TRUE(fs::exists(left));
     fs::remove(left);
     expectEarlierSet(dir, "");
