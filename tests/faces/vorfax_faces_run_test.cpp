@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -425,6 +426,90 @@ TEST(VorfaxFaceRun, AResultThatDoesNotFitLeavesTheEarlierResultsWhole) {
     EXPECT_EQ(resultSet(e), "earlier");
     EXPECT_EQ(hiddenFiles(e.job), std::set<std::string>{});
   }
+}
+
+// An analysis killed while it put its results in place left its journal and
+// a mixed folder: the next analysis puts the earlier results back first,
+// says so, and then goes its way (here: it stops at the missing H-bond
+// list, so the folder shows what the recovery left). A journal that names
+// a file outside its folder is refused with the cure, and nothing is
+// touched.
+TEST(VorfaxFaceRun, ACommitCutShortIsUndoneByTheNextAnalysis) {
+  const std::string journalName = ".slabcomposer-commit";
+  const auto field = [](const std::string& text) { return text + std::string(1, '\0'); };
+  {
+    ExampleJob e;
+    layEarlierResults(e);
+    // Killed after the first ten files were put in place.
+    std::string journal = "Analyse Faces commit\n";
+    for (std::size_t i = 0; i < kResults.size(); ++i) {
+      const std::string& name = kResults[i];
+      const std::string temp = "." + name + ".part-Ab12Cd", backup = "." + name + ".earlier";
+      journal += field(name) + field(temp) + field(backup);
+      if (i < 10) {
+        fs::rename(e.job / name, e.job / backup);
+        e.t.write("job/" + name, "new " + name + "\n");
+      } else {
+        e.t.write("job/" + temp, "new " + name + "\n");
+      }
+    }
+    journal += field(kOldHits) + field("") + field("." + kOldHits + ".earlier");
+    e.t.write("job/" + journalName, journal);
+    ASSERT_NE(resultSet(e), "earlier");
+    fs::remove(e.job / "aspirin_QEV_hb.lst");
+
+    const VorfaxProcess r = e.analyseFaces();
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "Message: Analyse Faces stopped while it replaced its results: the "
+                           "earlier results are back\n"
+                           "Message: No aspirin_QEV_hb.lst file found Use Edit_hb.lst\n"))
+        << r.out;
+    EXPECT_EQ(resultSet(e), "earlier");
+    EXPECT_EQ(hiddenFiles(e.job), std::set<std::string>{});
+  }
+  {
+    ExampleJob e;
+    layEarlierResults(e);
+    e.t.write("job/sub/bl_a_hit.ins", "another folder's\n");
+    e.t.write("job/.sub/bl_a_hit.ins.earlier", "another folder's earlier\n");
+    const std::string journal = "Analyse Faces commit\n" + field("sub/bl_a_hit.ins") +
+                                field(".sub/bl_a_hit.ins.part-Ab12Cd") +
+                                field(".sub/bl_a_hit.ins.earlier");
+    e.t.write("job/" + journalName, journal);
+    const std::map<std::string, std::string> before = jobFiles(e.job);
+
+    const VorfaxProcess r = e.analyseFaces();
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "Message: The journal of an earlier run names a file outside its "
+                           "folder (check the files it names, then remove it): " +
+                               journalName))
+        << r.out;
+    EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;
+    std::map<std::string, std::string> after = jobFiles(e.job);
+    for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// While slabcomposer holds the job folder (its lock on the folder), Analyse
+// Faces does not start: one box, and every file stays as it was.
+TEST(VorfaxFaceRun, AnalyseFacesWaitsForSlabcomposer) {
+  ExampleJob e;
+  layEarlierResults(e);
+  const std::map<std::string, std::string> before = jobFiles(e.job);
+  const int folder = ::open(e.job.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+  const VorfaxProcess r = e.analyseFaces();
+  ::close(folder);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "Message: slabcomposer is at work in the job folder: start Analyse "
+                         "Faces when it has ended\n"))
+      << r.out;
+  EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;
+  std::map<std::string, std::string> after = jobFiles(e.job);
+  for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace
