@@ -292,8 +292,11 @@ void FileSet::commit() {
   for (const std::string& pattern : removed_) {
     for (const std::string& name : textio::files::list(pattern, dir_)) {
       const fs::path target = folder / name;
-      const bool written = std::any_of(moves.begin(), moves.end(), [&](const Move& m) {
-        return m.target.filename() == target.filename();
+      // A file this run writes (also through a link) is replaced, not
+      // deleted.
+      const bool written = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        std::error_code differs;
+        return fs::equivalent(target, e.file->target(), differs);
       });
       if (written) continue;
       moves.push_back({target, fs::path(), setAside(target)});
