@@ -188,9 +188,10 @@ void faceAnalysis(FaceRun& run, std::istream& hbList) {
 // ------------------------------------------------------- SUB_ANALYSE_F
 
 bool recoverEarlierResults(shell::Vorfax& vx) {
-  // Blocks or layers that slabcomposer did not finish replacing: only
-  // slabcomposer can put them back, and this run must not write its own
-  // journal over that one.
+  // Blocks or layers that slabcomposer did not finish replacing (its
+  // journal, or one of no program): blocks of two runs may stand side by
+  // side, only slabcomposer can put them back, and this run must not write
+  // its own journal over that one.
   const std::optional<std::string> owner = kit::fileset::unfinishedCommit(".");
   if (owner && *owner != kResultsProgram) {
     shell::messageBox(vx, shell::joinLines({"slabcomposer stopped while it replaced the block "

@@ -10,7 +10,6 @@
 #include "crystal/lines.h"
 #include "faces/analyse.h"
 #include "faces/atom_bounds.h"
-#include "file_set.h"
 #include "textio.h"
 
 namespace faces {
@@ -213,15 +212,6 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell*
 }
 
 Step checkBlocks(FaceRun& run) {
-  // slabcomposer's journal: a replacement of the blocks that did not finish
-  // may have left blocks of two runs side by side.
-  if (!run.useBlockS() && textio::files::exists(kit::fileset::kJournalName)) {
-    return run.stop(kStoppedWithMessage,
-                    shell::joinLines({"slabcomposer stopped while it replaced the block files: "
-                                      "they may be of two different runs",
-                                      "Run slabcomposer again in the job folder: it puts the "
-                                      "earlier blocks back, or makes new ones"}));
-  }
   for (Block block : {Block::A, Block::B, Block::C}) {
     // With "Use block_s" every block is a copy of block_s.ins: read once.
     const std::string_view file = run.useBlockS() ? "block_s.ins" : blockFileName(block);

@@ -47,13 +47,12 @@ Step loadBlockFile(FaceRun& run, std::string_view fileName,
 // The three block files (block_s.ins in their place with "Use block_s") read
 // as the run will read them, before the command deletes or writes anything:
 // stops with the box and code of loadBlockFile at the first one the run
-// would refuse, so that the results of the earlier analysis stay. Without
-// "Use block_s", blocks that slabcomposer did not finish replacing (its
-// journal present, file_set.h) are refused with a box that
-// says to run it again. Then each block: unusable (code 3 and its box),
-// missing (code 2, or the box of a failed copy of block_s.ins with "Use
-// block_s"), of another cell (code 1); one cut short is the run's fatal
-// file error. Fills run.atoms; writes no file.
+// would refuse, so that the results of the earlier analysis stay (blocks
+// that slabcomposer did not finish replacing are refused before, by
+// recoverEarlierResults of analyse.h). Each block: unusable (code 3 and its
+// box), missing (code 2, or the box of a failed copy of block_s.ins with
+// "Use block_s"), of another cell (code 1); one cut short is the run's
+// fatal file error. Fills run.atoms; writes no file.
 Step checkBlocks(FaceRun& run);
 
 // Charges of ru_aty.lst for rows 0..n-1 of the table: every line is taken;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 
 #include "end_signals.h"
 #include "textio.h"
@@ -48,8 +47,6 @@ std::string backupName(std::string_view name) {
 fs::path backupOf(const fs::path& target) {
   return target.parent_path() / backupName(target.filename().string());
 }
-
-using textio::files::sameIgnoringCase;
 
 bool matchesOne(const std::vector<std::string_view>& patterns, std::string_view name) {
   return std::any_of(patterns.begin(), patterns.end(), [&](std::string_view pattern) {
