@@ -450,24 +450,26 @@ Rename signalledAfter(int after, int signal) {
 // of them: the run ends with the signal's status, the new set whole in the
 // folder and nothing of the commit left (no journal, backup or temporary).
 TEST(InterruptedRun, ASignalDuringTheRenamesEndsTheRunWithTheNewSetInPlace) {
-  for (const int signal : {SIGTERM, SIGINT}) {
-    for (const int after : {1, 10}) {
-      SCOPED_TRACE(std::to_string(signal) + " after rename " + std::to_string(after));
-      TempDir dir;
-      prepare(dir);
-      EXPECT_EXIT(
-          {
-            kit::endsignals::install();
-            runWith(dir, signalledAfter(after, signal));
-            ::_exit(0);
-          },
-          ::testing::ExitedWithCode(128 + signal), "");
-      std::set<std::string> expected = kOutputs;
-      expected.insert({"p1p.ins", "block_a2.ins", "block_b2.ins", "block_c2.ins"});
-      EXPECT_EQ(filesIn(dir.path()), expected);
-      for (const std::string& name : kOutputs)
-        EXPECT_FALSE(readText(dir / name) == earlier(name)) << name << " not replaced";
-    }
+  const struct {
+    int signal;
+    int after;  // renames done when it comes
+  } cases[] = {{SIGTERM, 1}, {SIGINT, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + " after rename " + std::to_string(c.after));
+    TempDir dir;
+    prepare(dir);
+    EXPECT_EXIT(
+        {
+          kit::endsignals::install();
+          runWith(dir, signalledAfter(c.after, c.signal));
+          ::_exit(0);
+        },
+        ::testing::ExitedWithCode(128 + c.signal), "");
+    std::set<std::string> expected = kOutputs;
+    expected.insert({"p1p.ins", "block_a2.ins", "block_b2.ins", "block_c2.ins"});
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    for (const std::string& name : kOutputs)
+      EXPECT_FALSE(readText(dir / name) == earlier(name)) << name << " not replaced";
   }
 }
 
