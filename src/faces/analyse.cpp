@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "context/services.h"
@@ -33,6 +34,16 @@ using shell::rss::ProbeOffset;
 using shell::rss::ProbeRadius;
 using shell::rss::ShortestEdge;
 using shell::rss::VerboseRan;
+
+// The earlier hit files, all deleted when the results of a command are put
+// in place.
+constexpr std::string_view kEarlierHits = "*_hit.ins";
+
+// Every file a command writes, by name or pattern: what the recovery of a
+// commit cut short may remove as new, and whose leftovers it removes.
+const std::vector<std::string_view> kResultFiles = {
+    kEarlierHits, "*_mhit.ins", "*_map.lst", "bl_110.ins", "bl_101.ins",
+    "bl_b101.ins", "bl_011.ins", "bl_111.ins"};
 
 // Lines of the H-bond list copied into the run log.
 constexpr int kHbCopyLines = 1000;
@@ -208,6 +219,10 @@ void faceAnalysis(FaceRun& run) {
   do {
     if (runPass(run) == Step::Stop) return;
   } while (nextProbeRadius(run.PROBER, start, run.YHI, series));
+  // The results of the last pass replace the earlier ones as one set; a
+  // command that stopped before this point leaves the earlier set whole.
+  run.outputs.removeAtCommit(std::string(kEarlierHits));
+  run.outputs.commit();
   shell::statusText(run.vx, shell::part::Message, " ");
   run.code = 0;
 }
@@ -215,6 +230,31 @@ void faceAnalysis(FaceRun& run) {
 }  // namespace
 
 // ------------------------------------------------------- SUB_ANALYSE_F
+
+bool recoverEarlierResults(shell::Vorfax& vx) {
+  // Blocks or layers that slabcomposer did not finish replacing (its
+  // journal, or one of no program): blocks of two runs may stand side by
+  // side, only slabcomposer can put them back, and this run must not write
+  // its own journal over that one.
+  const std::optional<std::string> owner = kit::fileset::unfinishedCommit(".");
+  if (owner && *owner != kResultsProgram) {
+    shell::messageBox(vx, shell::joinLines({"slabcomposer stopped while it replaced the block "
+                                            "files: they may be of two different runs",
+                                            "Run slabcomposer again in the job folder: it puts "
+                                            "the earlier blocks back, or makes new ones"}));
+    return false;
+  }
+  try {
+    if (kit::fileset::recoverEarlierRun(".", kResultsProgram, kResultFiles)) {
+      shell::messageBox(vx, "Analyse Faces stopped while it replaced its results: the earlier "
+                            "results are back");
+    }
+  } catch (const textio::FileError& e) {
+    shell::messageBox(vx, e.what());
+    return false;
+  }
+  return true;
+}
 
 std::unique_ptr<FaceInputs> readFaceInputs(shell::Vorfax& vx, const shell::Cell& cell,
                                            int& code) {

@@ -18,7 +18,14 @@ inline constexpr int kMissingBlock = 2;    // a block or slab file cannot be ope
 inline constexpr int kStoppedWithMessage = 3;  // stopped at a problem that its own box
                                                // named with its cure
 
-// Before a face analysis deletes the results of the earlier one: its
+// At the start of a face analysis, with the folder lock held: puts back the
+// earlier results when a commit of them was cut short (with a box that says
+// so), and removes what killed runs left. false, with a box, when the
+// folder holds a commit that slabcomposer did not finish, or a journal that
+// cannot be followed (the cure in the box); nothing is touched then.
+bool recoverEarlierResults(shell::Vorfax& vx);
+
+// Before a face analysis replaces the results of the earlier one: its
 // inputs, each read once and checked as the analysis checks them, in the
 // order the analysis needs them. nullptr, with `code` and the box the
 // analysis would give, when one is refused: the H-bond list <job>_hb.lst

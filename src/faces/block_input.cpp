@@ -6,7 +6,6 @@
 #include <string>
 
 #include "context/services.h"
-#include "crystal/block_exchange.h"
 #include "crystal/cell.h"
 #include "crystal/cellcompare.h"
 #include "crystal/lines.h"
@@ -267,15 +266,6 @@ Step loadBlock(FaceRun& run, Block block) {
 }
 
 Step checkBlocks(FaceRun& run) {
-  // slabcomposer's journal: a replacement of the blocks that did not finish
-  // may have left blocks of two runs side by side.
-  if (!run.useBlockS() && textio::files::exists(crystal::kUnfinishedBlocksMark)) {
-    return run.stop(kStoppedWithMessage,
-                    shell::joinLines({"slabcomposer stopped while it replaced the block files: "
-                                      "they may be of two different runs",
-                                      "Run slabcomposer again in the job folder: it puts the "
-                                      "earlier blocks back, or makes new ones"}));
-  }
   std::array<std::shared_ptr<const BlockAtoms>, 3>& blocks = run.inputs.blocks;
   // With "Use block_s" every block is a copy of block_s.ins: read once.
   if (run.useBlockS()) {

@@ -50,10 +50,9 @@ Step loadBlock(FaceRun& run, Block block);
 // The three blocks (block_s.ins, once for all three, with "Use block_s")
 // read into their records before the command deletes or writes anything:
 // stops with the box and code of loadBlock at the first one the run would
-// refuse, so that the results of the earlier analysis stay. Without "Use
-// block_s", blocks that slabcomposer did not finish replacing (its journal
-// present, crystal/block_exchange.h) are refused with a box that says to
-// run it again. Then each block: unusable or unreadable (code 3 and its
+// refuse, so that the results of the earlier analysis stay (blocks that
+// slabcomposer did not finish replacing are refused before, by
+// recoverEarlierResults of analyse.h). Each block: unusable or unreadable (code 3 and its
 // box), missing (code 2, or the box of a failed copy of block_s.ins with
 // "Use block_s"), of another cell (code 1); one cut short is the run's
 // fatal file error. Leaves the atom table alone; writes no file.

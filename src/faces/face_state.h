@@ -37,6 +37,7 @@
 #include "crystal/atomsort.h"
 #include "crystal/hbond.h"
 #include "crystal/types.h"
+#include "file_set.h"
 
 namespace faces {
 
@@ -45,6 +46,10 @@ namespace faces {
 inline constexpr float STEP = 0.2f;
 // Degrees per radian.
 inline constexpr float CNVRT = crystal::CNVRT;
+
+// The analysis's name in the journal of its results and in the messages
+// about it.
+inline constexpr std::string_view kResultsProgram = "Analyse Faces";
 
 // Units of the files the analysis opens (named in the fatal file-error box).
 namespace unit {
@@ -181,6 +186,10 @@ struct FaceRun {
   // Charges of the rows that the slab writer of block a wrote, in its
   // order: the slab scans give them back to the atoms they read.
   std::vector<float> slabCharges;
+  // Every file the command writes (hit files, molecule-hit files, slab
+  // files, field maps): put in place together, with the earlier hit files
+  // deleted, once the last pass has ended (kResultsProgram in the journal).
+  kit::fileset::FileSet outputs{".", std::string(kResultsProgram)};
 
   // "Use block_s" is on.
   bool useBlockS() const;

@@ -283,11 +283,12 @@ void planeProbeScan(FaceRun& run, const PlaneProbe& plane, const ScanOptions& op
     if (map) map->endLine(1.0f + static_cast<float>(I) * STEP / g.D1);
     path.endLine();
   }
-  if (map) map->close();
+  if (map) map->close(run.outputs);
 
   // Hit files and results.
   if (plane.fieldSummary && field) writeFieldMapSummary(run);
-  const HitList hits = writeHitFiles(atoms, plane.hitFile, plane.title, plane.moleculeFile);
+  const HitList hits =
+      writeHitFiles(run.outputs, atoms, plane.hitFile, plane.title, plane.moleculeFile);
   const int hitAtoms = static_cast<int>(hits.HATNM.size());
   if (plane.hitSlot > 0) run.results.NHIT[plane.hitSlot - 1] = hitAtoms;
   storeCharges(res, hits, res.RAREA);

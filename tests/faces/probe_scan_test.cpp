@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "crystal/geometry.h"
 #include "faces/contact_search.h"
@@ -25,10 +26,10 @@ using ProbeGridScan = ScanFixture;
 using PlaneProbeScan = ScanFixture;
 using HitFiles = ScanFixture;
 
-// Names in a hit file of the job folder, in file order.
-std::vector<std::string> hitNames(const std::string& file) {
+// Names in the text of a hit file, in file order.
+std::vector<std::string> hitNames(const std::string& text) {
   std::vector<std::string> names;
-  std::ifstream in(file);
+  std::istringstream in(text);
   std::string line;
   for (int n = 0; std::getline(in, line); ++n) {
     if (n >= 4 && line != "HKLF 4") names.push_back(line.substr(0, 4));
@@ -66,7 +67,7 @@ TEST_F(ProbeGridScan, TheFirstTouchedAtomOfTheWindowInTableOrderStopsAColumn) {
     start(kCube);
     load(kCube, c.atoms);
     probeGridScan(*run, Face::Plus100);
-    EXPECT_EQ(hitNames("bl_a_hit.ins"), c.hits);
+    EXPECT_EQ(hitNames(read("bl_a_hit.ins")), c.hits);
   }
 }
 
@@ -131,7 +132,8 @@ TEST_F(ProbeGridScan, PathCountsAndFieldMapOfARow) {
   EXPECT_EQ(row.RVE[1], -0.25f);
   EXPECT_EQ(row.RVE[2], 0.375f);
   EXPECT_FLOAT_EQ(row.RVE[3], 100.0f * 0.625f / 100.0f);
-  EXPECT_EQ(hitNames("bl_a_hit.ins"), (std::vector<std::string>{"O1  ", "N1  ", "C1  ", "H1  "}));
+  EXPECT_EQ(hitNames(read("bl_a_hit.ins")),
+            (std::vector<std::string>{"O1  ", "N1  ", "C1  ", "H1  "}));
 
   // The map: header of 52 values for a 10 A edge, then 52 rows, rows 3 and 6
   // with their contacts after the row coordinate.
@@ -163,7 +165,7 @@ TEST_F(ProbeGridScan, MapRecordsLongerThanALine) {
   vx.set.IRSET(shell::irs::CalcField) = 1;
   load(kCube, {{"O1", {0.5f, 1.5f, 1.5f}, 1.5f, -0.5f, 1}});
   probeGridScan(*run, Face::Plus100);
-  std::ifstream map("a_map.lst");
+  std::istringstream map(read("a_map.lst"));
   std::string first, second, row;
   std::getline(map, first);
   std::getline(map, second);
@@ -257,8 +259,9 @@ TEST_F(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
   planeProbeScan(*run, Face::Plus100);
   // Columns that miss the upper atoms go on down to the lowest ones; the
   // molecule-hit file holds molecule 1, then 3, then 2 (N1 with O2).
-  EXPECT_EQ(hitNames("bl_100_hit.ins"), (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "O2  "}));
-  EXPECT_EQ(hitNames("bl_100_mhit.ins"),
+  EXPECT_EQ(hitNames(read("bl_100_hit.ins")),
+            (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "O2  "}));
+  EXPECT_EQ(hitNames(read("bl_100_mhit.ins")),
             (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "N1  ", "O2  "}));
   EXPECT_EQ(run->results.NHIT[0], 4);
   const ResultRow& row = run->results.row(row::PlanePlus100);
@@ -267,7 +270,7 @@ TEST_F(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
   EXPECT_EQ(row.RVE[1], -0.5f);
 
   planeProbeScan(*run, Face::Minus100);
-  EXPECT_EQ(hitNames("bl_100n_hit.ins"), (std::vector<std::string>{"N1  ", "O2  "}));
+  EXPECT_EQ(hitNames(read("bl_100n_hit.ins")), (std::vector<std::string>{"N1  ", "O2  "}));
   EXPECT_FALSE(textio::files::exists("bl_100n_mhit.ins"));
   EXPECT_EQ(run->results.NHIT[1], 2);
 }
@@ -369,7 +372,7 @@ TEST_F(PlaneProbeScan, FieldTermAtDistanceZeroIsLeftOutAndLogged) {
   const ResultRow& row = run->results.row(row::PlanePlus100);
   EXPECT_TRUE(std::isfinite(row.FRVE[0]) && std::isfinite(row.FRVE[1]));
   EXPECT_TRUE(std::isfinite(row.FMM[0]) && std::isfinite(row.FMM[1]));
-  EXPECT_EQ(hitNames("bl_100_hit.ins"), std::vector<std::string>{"O1  "});
+  EXPECT_EQ(hitNames(read("bl_100_hit.ins")), std::vector<std::string>{"O1  "});
   EXPECT_NE(log().find(" Field terms at distance 0 left out 1\n"), std::string::npos);
 }
 
@@ -386,9 +389,9 @@ TEST_F(HitFiles, EachTouchedMoleculeOnceAndUnnumberedAtomsAlone) {
                   {"H3", {0.3f, 1.7f, 1.1f}, 1.2f, 0.0f, 0}});
   BlockAtoms& b = run->atoms;
   for (int i : {0, 1, 3, 4}) b.INDAT[i] = 1;  // O1, H1, O2 and H2 hit
-  const HitList hits = writeHitFiles(b, "hit.ins", "TITL  x_hits", "mhit.ins");
-  EXPECT_EQ(hitNames("hit.ins"), (std::vector<std::string>{"O1  ", "H1  ", "O2  ", "H2  "}));
-  EXPECT_EQ(hitNames("mhit.ins"), (std::vector<std::string>{"O1  ", "O2  ", "H1  ", "H2  "}));
+  const HitList hits = writeHitFiles(run->outputs, b, "hit.ins", "TITL  x_hits", "mhit.ins");
+  EXPECT_EQ(hitNames(read("hit.ins")), (std::vector<std::string>{"O1  ", "H1  ", "O2  ", "H2  "}));
+  EXPECT_EQ(hitNames(read("mhit.ins")), (std::vector<std::string>{"O1  ", "O2  ", "H1  ", "H2  "}));
   EXPECT_EQ(hits.HATNM.size(), 4u);
 }
 

@@ -148,6 +148,7 @@ ScanOutput runScans(ScanFixture& fx, int axis, const ScanOptions& options) {
   probeGridScan(*fx.run, kMinus[axis], options);
   planeProbeScan(*fx.run, kPlus[axis], options);
   planeProbeScan(*fx.run, kMinus[axis], options);
+  fx.run->outputs.commit();
 
   ScanOutput out;
   out.log = fx.log();
