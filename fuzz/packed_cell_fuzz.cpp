@@ -24,9 +24,9 @@
 #include <set>
 #include <sstream>
 
-#include "crystal/block_exchange.h"
 #include "earlier_run.h"
 #include "fuzz_support.h"
+#include "kit/file_set.h"
 #include "slabcomposer/slabcomposer.h"
 #include "slabcomposer/structure_reader.h"
 #include "textio.h"
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto p = fuzz::parts(fuzz::text(data, size), kParts);
   const std::filesystem::path job = fuzz::scratch() / "job";
   fuzz::EarlierRun earlier = fuzz::earlierRun(
-      "job", crystal::kUnfinishedBlocksMark, p[Journal], p[Leftovers]);
+      "job", kit::fileset::kJournalName, p[Journal], p[Leftovers]);
   if (!earlier.withinScratch) return 0;
   std::vector<std::pair<std::string, std::string>> files = {{"job/p1p.ins", p[Cell]}};
   files.insert(files.end(), earlier.files.begin(), earlier.files.end());
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != slabcomposer::kExitOk && err.str().empty()) __builtin_trap();
   if (status == slabcomposer::kExitOk) {
     const std::set<std::string> after = fuzz::dotFiles(job);
-    if (after.contains(std::string(crystal::kUnfinishedBlocksMark))) __builtin_trap();
+    if (after.contains(std::string(kit::fileset::kJournalName))) __builtin_trap();
     if (!std::includes(before.begin(), before.end(), after.begin(), after.end())) __builtin_trap();
   }
   return 0;

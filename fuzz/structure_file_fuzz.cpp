@@ -1,5 +1,5 @@
-// The start-up's structure file <job>.INS and P4P cell, and the P4P
-// command's cell and face lines: each read either succeeds or ends in the
+// The start-up's structure file <job>.INS, and the P4P cell (the start-up's
+// and the P4P command's) with the command's face lines: each read either succeeds or ends in the
 // fatal file error naming the file.
 #include <sstream>
 
@@ -25,11 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   guarded([&] {
     std::istringstream in(input);
-    (void)shell::readP4pCell(in, "job.p4p");
-  });
-  guarded([&] {
-    std::istringstream in(input);
-    if (shell::readP4pCellLine(in, "crystal.p4p")) {
+    if (shell::readP4pCell(in, "crystal.p4p", 0)) {
       std::ostringstream out;
       (void)shell::writeFaceFile(in, "crystal.p4p", out);
     }

@@ -49,8 +49,8 @@
 
 #include "console_kit.h"
 #include "context/vorfax_state.h"
-#include "crystal/block_exchange.h"
 #include "fuzz_support.h"
+#include "kit/file_set.h"
 #include "resources.h"
 #include "shell/startup.h"
 #include "slice_reach.h"
@@ -87,15 +87,14 @@ class SessionKit : public kit::ConsoleKit {
   // kest leaves its list in the current folder (the job folder) and ends
   // with the status and the text of the input; the other programs end
   // with 0.
-  int IOsCommand(const kit::Argv& argv, int flags) override {
-    if (argv.empty() || std::filesystem::path(argv[0]).filename() != "kest") return 0;
+  kit::CommandResult IOsCommand(const kit::Argv& argv, int flags) override {
+    if (argv.empty() || std::filesystem::path(argv[0]).filename() != "kest") return {};
     if (!kestList_.empty()) std::ofstream("pli_face.lst", std::ios::binary) << kestList_;
-    const int status =
-        kestRun_.empty() ? 0 : static_cast<unsigned char>(kestRun_[0] - '0');
-    recordCommandErrors((flags & kit::CommandKeepErrors) != 0 && !kestRun_.empty()
-                            ? kestRun_.substr(1, kCommandErrorRoom)
-                            : std::string());
-    return status == 255 ? -1 : status;
+    if (kestRun_.empty()) return {};
+    const int status = static_cast<unsigned char>(kestRun_[0] - '0');
+    return {status == 255 ? -1 : status, (flags & kit::CommandKeepErrors) != 0
+                                             ? kestRun_.substr(1, kCommandErrorRoom)
+                                             : std::string()};
   }
   void IOsExecute(const kit::Argv&) override {}
 
@@ -176,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {Charges, "job/ru_aty.lst"}, {HBonds, "job/" + job + "_hb.lst"},
       {Symmetry, "job/HABSYM.LST"}, {BlockA, "job/block_a.ins"}, {BlockB, "job/block_b.ins"},
       {BlockC, "job/block_c.ins"},
-      {Journal, "job/" + std::string(crystal::kUnfinishedBlocksMark)}};
+      {Journal, "job/" + std::string(kit::fileset::kJournalName)}};
   for (const auto& [part, name] : named) {
     if (!p[part].empty()) files.emplace_back(name, p[part]);
   }

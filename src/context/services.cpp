@@ -41,8 +41,10 @@ void runEditor(Vorfax& vx, std::string_view file) {
 }
 
 int runViewer(Vorfax& vx, char CIOSCR) {
-  return vx.kit.IOsCommand({installPath(vx, "vupl"), vx.job.JNAME, std::string(1, CIOSCR)},
-                    kit::CommandWait);
+  return vx.kit
+      .IOsCommand({installPath(vx, "vupl"), vx.job.JNAME, std::string(1, CIOSCR)},
+                  kit::CommandWait)
+      .status;
 }
 
 void copyFromInstallation(Vorfax& vx, std::string_view name) {

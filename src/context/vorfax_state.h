@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "crystal/cell.h"
@@ -115,6 +116,17 @@ struct Vorfax {
   // run for (code count 999), so that no BFDH list was made at start-up;
   // 0 otherwise.
   int groupWithoutKest = 0;
+
+  // kest's failure at this start (an exit status other than 0): its status,
+  // the first line it wrote on its standard error, and the stamp of the
+  // BFDH list as that run left it (nothing when there was none): an earlier
+  // list, which no BFDH crystal is built from; one written since is taken.
+  struct KestFailure {
+    int status = 0;
+    std::string said;
+    std::optional<textio::files::Stamp> list;
+  };
+  std::optional<KestFailure> kestFailure;
 
   // Records of the crystallographic routines that live for the whole run.
   crystal::ElementTable elements;  // filled by SETRAD at start-up

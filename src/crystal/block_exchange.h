@@ -1,10 +1,9 @@
 // What slabcomposer and the face analysis agree on about the block files
 // (block_a.ins, block_b.ins, block_c.ins) that the one writes and the other
-// reads: how far out an atom of a block may lie, and the mark of a set of
-// files whose replacement did not finish.
+// reads: how far out an atom of a block may lie. (How both replace their
+// files, and the journal of a replacement that did not finish, is
+// kit/file_set.h.)
 #pragma once
-
-#include <string_view>
 
 #include "crystal/types.h"
 
@@ -35,12 +34,5 @@ inline constexpr float kMaxReach = 1000.0f;
 // angstrom along the edges of `cell` and, when given, of `also` (the
 // structure cell, whose matrix converts the coordinates of every block).
 bool withinBounds(const Vec3& x, const Cell& cell, const Cell* also = nullptr);
-
-// slabcomposer replaces its files one after another. Before the first
-// rename it writes this file into the job folder, listing what it renames,
-// and removes it once every file is in place: while it exists the folder may
-// hold old and new files side by side. The next slabcomposer run puts the
-// earlier files back; the face analysis refuses the blocks until then.
-inline constexpr std::string_view kUnfinishedBlocksMark = ".slabcomposer-commit";
 
 }  // namespace crystal

@@ -9,8 +9,6 @@ namespace crystal {
 
 namespace {
 
-enum class Section { BeforeDonors, Donors, Acceptors };
-
 using textio::fixed::startsWith;
 
 void addEntry(HBondList& list, std::string_view line, int role) {
@@ -24,40 +22,46 @@ void addEntry(HBondList& list, std::string_view line, int role) {
 
 }  // namespace
 
+// Entries are numbered from the first slot on every read, whatever count
+// the caller left.
+HBondReader::HBondReader(HBondList& list) : list_(list) { list_.count = 0; }
+
+bool HBondReader::take(std::string_view text) {
+  std::string line(text.substr(0, kLineColumns));
+  LUCASE(line);
+  switch (section_) {
+    case Section::BeforeDonors:
+      if (startsWith(line, "H-BOND_DONORS") || startsWith(line, "REM")) break;
+      if (startsWith(line, "H-BOND_ACCEPTORS")) {
+        section_ = Section::Acceptors;
+        break;
+      }
+      addEntry(list_, line, kDonor);
+      section_ = Section::Donors;
+      break;
+    case Section::Donors:
+      if (startsWith(line, "H-BOND_ACCEPTORS")) {
+        section_ = Section::Acceptors;
+      } else if (startsWith(line, "REM")) {
+        section_ = Section::BeforeDonors;
+      } else {
+        addEntry(list_, line, kDonor);
+      }
+      break;
+    case Section::Acceptors:
+      if (startsWith(line, "REM")) break;
+      if (startsWith(line, "END")) return false;
+      addEntry(list_, line, kAcceptor);
+      break;
+  }
+  return true;
+}
+
 void H_BCHK(std::istream& in, HBondList& list) {
   textio::LineReader reader(in, kLineColumns);
-  Section section = Section::BeforeDonors;
-  // Entries are numbered from the first slot on every read, whatever count
-  // the caller left.
-  list.count = 0;
+  HBondReader entries(list);
   std::string line;
-  while (reader.next(line)) {
-    LUCASE(line);
-    switch (section) {
-      case Section::BeforeDonors:
-        if (startsWith(line, "H-BOND_DONORS") || startsWith(line, "REM")) break;
-        if (startsWith(line, "H-BOND_ACCEPTORS")) {
-          section = Section::Acceptors;
-          break;
-        }
-        addEntry(list, line, kDonor);
-        section = Section::Donors;
-        break;
-      case Section::Donors:
-        if (startsWith(line, "H-BOND_ACCEPTORS")) {
-          section = Section::Acceptors;
-        } else if (startsWith(line, "REM")) {
-          section = Section::BeforeDonors;
-        } else {
-          addEntry(list, line, kDonor);
-        }
-        break;
-      case Section::Acceptors:
-        if (startsWith(line, "REM")) break;
-        if (startsWith(line, "END")) return;
-        addEntry(list, line, kAcceptor);
-        break;
-    }
+  while (reader.next(line) && entries.take(line)) {
   }
 }
 

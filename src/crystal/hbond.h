@@ -4,6 +4,7 @@
 
 #include <array>
 #include <istream>
+#include <string_view>
 
 #include "crystal/lines.h"
 
@@ -34,5 +35,20 @@ struct HBondList {
 // skipped again. The entry's name is columns 1-4, through ULCASE. Entries
 // beyond 100 are ignored: the first 100 are kept.
 void H_BCHK(std::istream& in, HBondList& list);
+
+// H_BCHK a line at a time, for a caller that reads the lines itself: the
+// reader refills `list` from its first entry, and take() reads one line as
+// H_BCHK reads it (cut to 256 columns) and says whether the list goes on,
+// false once a line beginning "END" among the acceptors has ended it.
+class HBondReader {
+ public:
+  explicit HBondReader(HBondList& list);
+  bool take(std::string_view line);
+
+ private:
+  enum class Section { BeforeDonors, Donors, Acceptors };
+  HBondList& list_;
+  Section section_ = Section::BeforeDonors;
+};
 
 }  // namespace crystal

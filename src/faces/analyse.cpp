@@ -4,8 +4,10 @@
 // probe-radius series asks for another.
 #include "faces/analyse.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "context/services.h"
@@ -32,6 +34,16 @@ using shell::rss::ProbeOffset;
 using shell::rss::ProbeRadius;
 using shell::rss::ShortestEdge;
 using shell::rss::VerboseRan;
+
+// The earlier hit files, all deleted when the results of a command are put
+// in place.
+constexpr std::string_view kEarlierHits = "*_hit.ins";
+
+// Every file a command writes, by name or pattern: what the recovery of a
+// commit cut short may remove as new, and whose leftovers it removes.
+const std::vector<std::string_view> kResultFiles = {
+    kEarlierHits, "*_mhit.ins", "*_map.lst", "bl_110.ins", "bl_101.ins",
+    "bl_b101.ins", "bl_011.ins", "bl_111.ins"};
 
 // Lines of the H-bond list copied into the run log.
 constexpr int kHbCopyLines = 1000;
@@ -73,24 +85,67 @@ std::ifstream openHbList(shell::Vorfax& vx) {
   return {};
 }
 
+// Whether a line holds something to read: a character that is neither
+// blank nor a control character.
+bool holdsText(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > ' ' && u != 0x7f;
+  });
+}
+
+// A line with every control character but the tab shown as '?': what the
+// run log receives of a list.
+std::string printable(std::string_view line) {
+  std::string shown(line);
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < ' ' && c != '\t') || u == 0x7f) c = '?';
+  }
+  return shown;
+}
+
+// Reads the H-bond list once: its entries, and the lines the log header
+// copies (up to the 1000th, comment lines left out). The list is read to
+// its end. false, with the box that names the list, when it does not open
+// or holds no line with anything to read (no line at all, blank lines,
+// control characters only).
+bool readHbList(shell::Vorfax& vx, FaceInputs& inputs) {
+  std::ifstream in = openHbList(vx);
+  if (!in.is_open()) return false;
+  textio::LineReader lines(in);
+  crystal::HBondReader entries(inputs.hb);
+  inputs.hbCopy.clear();
+  bool listGoesOn = true, readable = false;
+  std::string line;
+  for (int n = 0; lines.next(line); ++n) {
+    readable = readable || holdsText(line);
+    const std::string shown = printable(line);
+    if (listGoesOn) listGoesOn = entries.take(shown);
+    if (n < kHbCopyLines && shown.compare(0, 3, "REM") != 0) {
+      inputs.hbCopy.push_back(textio::fmt::trimmed(shown));
+    }
+  }
+  if (!readable) {
+    shell::messageBox(vx, shell::joinLines({hbListName(vx) + " holds no readable line",
+                                            "Mend it or move it away, then use Edit_hb.lst"}));
+    return false;
+  }
+  inputs.hbRead = true;
+  return true;
+}
+
 // The log header of a face analysis: the job, the structure cell, and the
 // H-bond list as it stands in the file (comment lines left out), each line
 // whole and an empty line empty.
-void writeLogHeader(FaceRun& run, std::istream& hbList) {
+void writeLogHeader(FaceRun& run) {
   shell::RunLog& log = run.vx.log;
   log.free(run.vx.job.JNAME.substr(0, static_cast<std::size_t>(run.vx.job.NJ)),
            " crystal face analysis");
   log.put("(A6,3F7.3,3F9.2)", " CELL ", run.CELL[0], run.CELL[1], run.CELL[2], run.CELL[3],
           run.CELL[4], run.CELL[5]);
   log.put("(A1)", " ");
-  hbList.clear();
-  hbList.seekg(0);
-  textio::LineReader lines(hbList);
-  std::string line;
-  for (int n = 0; n < kHbCopyLines && lines.next(line); ++n) {
-    if (line.compare(0, 3, "REM") == 0) continue;
-    log.line(textio::fmt::trimmed(line));
-  }
+  for (const std::string& line : run.inputs.hbCopy) log.line(line);
 }
 
 void showProgressDialog(FaceRun& run) {
@@ -155,8 +210,8 @@ Step runPass(FaceRun& run) {
   return Step::Next;
 }
 
-void faceAnalysis(FaceRun& run, std::istream& hbList) {
-  writeLogHeader(run, hbList);
+void faceAnalysis(FaceRun& run) {
+  writeLogHeader(run);
   if (run.useBlockS() && copyBlockS(run, Block::A) == Step::Stop) return;
   run.vx.set.RSET(ProbeOffset) = 6.0f;
   const float start = run.vx.set.RSET(ProbeRadius);
@@ -164,6 +219,10 @@ void faceAnalysis(FaceRun& run, std::istream& hbList) {
   do {
     if (runPass(run) == Step::Stop) return;
   } while (nextProbeRadius(run.PROBER, start, run.YHI, series));
+  // The results of the last pass replace the earlier ones as one set; a
+  // command that stopped before this point leaves the earlier set whole.
+  run.outputs.removeAtCommit(std::string(kEarlierHits));
+  run.outputs.commit();
   shell::statusText(run.vx, shell::part::Message, " ");
   run.code = 0;
 }
@@ -172,42 +231,61 @@ void faceAnalysis(FaceRun& run, std::istream& hbList) {
 
 // ------------------------------------------------------- SUB_ANALYSE_F
 
-bool hbListReadable(shell::Vorfax& vx) {
-  std::ifstream in = openHbList(vx);
-  if (!in.is_open()) return false;
-  textio::LineReader lines(in);
-  std::string line;
-  while (lines.next(line)) {
+bool recoverEarlierResults(shell::Vorfax& vx) {
+  // Blocks or layers that slabcomposer did not finish replacing (its
+  // journal, or one of no program): blocks of two runs may stand side by
+  // side, only slabcomposer can put them back, and this run must not write
+  // its own journal over that one.
+  const std::optional<std::string> owner = kit::fileset::unfinishedCommit(".");
+  if (owner && *owner != kResultsProgram) {
+    shell::messageBox(vx, shell::joinLines({"slabcomposer stopped while it replaced the block "
+                                            "files: they may be of two different runs",
+                                            "Run slabcomposer again in the job folder: it puts "
+                                            "the earlier blocks back, or makes new ones"}));
+    return false;
+  }
+  try {
+    if (kit::fileset::recoverEarlierRun(".", kResultsProgram, kResultFiles)) {
+      shell::messageBox(vx, "Analyse Faces stopped while it replaced its results: the earlier "
+                            "results are back");
+    }
+  } catch (const textio::FileError& e) {
+    shell::messageBox(vx, e.what());
+    return false;
   }
   return true;
 }
 
-bool blocksUsable(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
+std::unique_ptr<FaceInputs> readFaceInputs(shell::Vorfax& vx, const shell::Cell& cell,
+                                           int& code) {
   auto run = std::make_unique<FaceRun>(vx, cell);
   run->code = code;
-  // The charge list is read whole, as each block of the run reads it.
-  const bool usable = checkBlocks(*run) == Step::Next &&
-                      loadCharges(*run, run->atoms.tab(), run->atoms.LATM) == Step::Next;
+  const bool usable = readHbList(vx, run->inputs) && checkBlocks(*run) == Step::Next &&
+                      readCharges(*run) == Step::Next;
   code = run->code;
-  return usable;
+  if (!usable) return nullptr;
+  return std::make_unique<FaceInputs>(std::move(run->inputs));
 }
 
-void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
+void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code, FaceInputs inputs) {
   auto run = std::make_unique<FaceRun>(vx, cell);
   run->code = code;
+  run->inputs = std::move(inputs);
   setUpCommand(*run);
-
-  std::ifstream hbList = openHbList(vx);
-  if (!hbList.is_open()) return;
-  crystal::H_BCHK(hbList, run->hb);
+  if (!run->inputs.hbRead && !readHbList(vx, run->inputs)) return;
+  run->hb = run->inputs.hb;
 
   if (code < -5) {
     run->startFolder = vx.kit.IOsDirName();
     analyseSlice(*run);
   } else {
-    faceAnalysis(*run, hbList);
+    faceAnalysis(*run);
   }
   code = run->code;
+}
+
+void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code) {
+  SUB_ANALYSE_F(vx, cell, code, FaceInputs{});
 }
 
 }  // namespace faces

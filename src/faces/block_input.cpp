@@ -1,11 +1,11 @@
 #include "faces/block_input.h"
 
+#include <array>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <string>
 
 #include "context/services.h"
-#include "crystal/block_exchange.h"
 #include "crystal/cell.h"
 #include "crystal/cellcompare.h"
 #include "crystal/lines.h"
@@ -130,9 +130,7 @@ BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
   return result;
 }
 
-ChargeRead assignCharges(std::istream& in, crystal::AtomTable& table, int n) {
-  // The last charge of every name, under the case rule.
-  std::map<crystal::AtomName, float> charges;
+ChargeRead readChargeList(std::istream& in, ChargeList& charges) {
   textio::LineReader lines(in, kColumns);
   std::string line;
   while (lines.next(line)) {
@@ -143,11 +141,23 @@ ChargeRead assignCharges(std::istream& in, crystal::AtomTable& table, int n) {
     }
     charges[normalised(crystal::toAtomName(line))] = charge;
   }
+  // A list without a line gives no atom its charge.
+  if (lines.lineNumber() == 0) return ChargeRead{false, 0};
+  return ChargeRead{};
+}
+
+void applyCharges(const ChargeList& charges, crystal::AtomTable& table, int n) {
   for (int k = 0; k < n; ++k) {
     const auto found = charges.find(normalised(table.ATNM[k]));
     table.AT[k][4] = found == charges.end() ? 0.0f : found->second;
   }
-  return ChargeRead{};
+}
+
+ChargeRead assignCharges(std::istream& in, crystal::AtomTable& table, int n) {
+  ChargeList charges;
+  const ChargeRead r = readChargeList(in, charges);
+  if (r.ok) applyCharges(charges, table, n);
+  return r;
 }
 
 // ------------------------------------------------------ steps of the run
@@ -180,8 +190,8 @@ bool endsTheRunOtherwise(BlockRead::Status status) {
 }
 
 // Stops with the box of a block read that the run cannot use (see
-// loadBlockFile); Step::Next for a usable one.
-Step refuseUnusable(FaceRun& run, const std::string& name, const BlockRead& r) {
+// loadBlock); Step::Next for a usable one of `atoms` atoms.
+Step refuseUnusable(FaceRun& run, const std::string& name, const BlockRead& r, int atoms) {
   switch (r.status) {
     case BlockRead::Status::NoCell:
       return run.stopAtUnusableBlock("No CELL line before FVAR in " + name);
@@ -196,61 +206,110 @@ Step refuseUnusable(FaceRun& run, const std::string& name, const BlockRead& r) {
     default:
       break;
   }
-  if (run.atoms.LATM == 0) return run.stopAtUnusableBlock("No atoms in " + name);
+  if (atoms == 0) return run.stopAtUnusableBlock("No atoms in " + name);
   return Step::Next;
+}
+
+// Reads the file `file` (the block's own file, or block_s.ins in its place)
+// into the record of `block`, with the checks of loadBlock; on a stop the
+// record and the atom table stay as they were.
+Step readBlockRecord(FaceRun& run, std::string_view file, Block block,
+                     std::shared_ptr<const BlockAtoms>& record) {
+  const std::string name(blockFileName(block));
+  const bool blockS = file == "block_s.ins";
+  const auto missing = [&] {
+    return blockS ? refuseBlockSCopy(run, name) : run.stop(kMissingBlock);
+  };
+  // A file that is there but does not open (a folder, no read permission)
+  // is named with the reason.
+  const std::string why = textio::files::unreadableReason(file);
+  if (why == textio::files::kNotFound) return missing();
+  if (!why.empty()) return run.stopAtUnusableBlock(std::string(file) + " cannot be read: " + why);
+  std::ifstream in = textio::files::openIfPresent(file, unit::Block);
+  if (!in) return missing();
+  auto atoms = std::make_shared<BlockAtoms>();
+  const BlockRead r = readBlockAtoms(in, *atoms, run.vx.elements,
+                                     block == Block::A ? &run.CELL : nullptr, &run.CELL);
+  if (r.status == BlockRead::Status::CellDiffers) return run.stop(kCellDiffers);
+  if (endsTheRunOtherwise(r.status)) {
+    throw textio::FileError("end of file", std::string(file), unit::Block);
+  }
+  if (refuseUnusable(run, name, r, atoms->LATM) == Step::Stop) return Step::Stop;
+  record = std::move(atoms);
+  return Step::Next;
+}
+
+// The atoms of a record into the table in hand, as a read of the file
+// fills it: rows 0..LATM-1 (positions, radii, names, hit flags cleared),
+// BCELL, XMIN and XMAX; later rows and the charges stay.
+void takeRecord(BlockAtoms& to, const BlockAtoms& from) {
+  to.BCELL = from.BCELL;
+  to.LATM = from.LATM;
+  to.XMIN = from.XMIN;
+  to.XMAX = from.XMAX;
+  for (int k = 0; k < from.LATM; ++k) {
+    for (int j = 0; j < 4; ++j) to.tab().AT[k][j] = from.tab().AT[k][j];
+    to.tab().ATNM[k] = from.tab().ATNM[k];
+    to.INDAT[k] = 0;
+  }
 }
 
 }  // namespace
 
-Step loadBlockFile(FaceRun& run, std::string_view fileName, const crystal::Cell* structureCell) {
-  std::ifstream in = textio::files::openIfPresent(fileName, unit::Block);
-  if (!in) return run.stop(kMissingBlock);
-  const std::string name(fileName);
-  const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements, structureCell, &run.CELL);
-  if (r.status == BlockRead::Status::CellDiffers) return run.stop(kCellDiffers);
-  if (endsTheRunOtherwise(r.status)) throw textio::FileError("end of file", name, unit::Block);
-  return refuseUnusable(run, name, r);
+Step loadBlock(FaceRun& run, Block block) {
+  std::shared_ptr<const BlockAtoms>& record = run.inputs.blocks[static_cast<int>(block)];
+  if (!record && readBlockRecord(run, blockFileName(block), block, record) == Step::Stop) {
+    return Step::Stop;
+  }
+  takeRecord(run.atoms, *record);
+  return Step::Next;
 }
 
 Step checkBlocks(FaceRun& run) {
-  // slabcomposer's journal: a replacement of the blocks that did not finish
-  // may have left blocks of two runs side by side.
-  if (!run.useBlockS() && textio::files::exists(crystal::kUnfinishedBlocksMark)) {
-    return run.stop(kStoppedWithMessage,
-                    shell::joinLines({"slabcomposer stopped while it replaced the block files: "
-                                      "they may be of two different runs",
-                                      "Run slabcomposer again in the job folder: it puts the "
-                                      "earlier blocks back, or makes new ones"}));
+  std::array<std::shared_ptr<const BlockAtoms>, 3>& blocks = run.inputs.blocks;
+  // With "Use block_s" every block is a copy of block_s.ins: read once.
+  if (run.useBlockS()) {
+    if (readBlockRecord(run, "block_s.ins", Block::A, blocks[0]) == Step::Stop) return Step::Stop;
+    blocks[1] = blocks[2] = blocks[0];
+    return Step::Next;
   }
   for (Block block : {Block::A, Block::B, Block::C}) {
-    // With "Use block_s" every block is a copy of block_s.ins: read once.
-    const std::string_view file = run.useBlockS() ? "block_s.ins" : blockFileName(block);
-    std::ifstream in = textio::files::openIfPresent(file, unit::Block);
-    if (!in) return run.useBlockS() ? refuseBlockSCopy(run, blockFileName(block))
-                                    : run.stop(kMissingBlock);
-    const BlockRead r = readBlockAtoms(in, run.atoms, run.vx.elements,
-                                       block == Block::A ? &run.CELL : nullptr, &run.CELL);
-    if (r.status == BlockRead::Status::CellDiffers) return run.stop(kCellDiffers);
-    if (endsTheRunOtherwise(r.status)) {
-      throw textio::FileError("end of file", std::string(file), unit::Block);
+    if (readBlockRecord(run, blockFileName(block), block, blocks[static_cast<int>(block)]) ==
+        Step::Stop) {
+      return Step::Stop;
     }
-    if (refuseUnusable(run, std::string(blockFileName(block)), r) == Step::Stop) return Step::Stop;
-    if (run.useBlockS()) break;
   }
   return Step::Next;
 }
 
-Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n) {
+Step readCharges(FaceRun& run) {
+  if (run.inputs.charges) return Step::Next;
   constexpr std::string_view kList = "ru_aty.lst";
   std::ifstream in = textio::files::openRead(kList, unit::ChargeList);
-  const ChargeRead r = assignCharges(in, table, n);
-  if (r.ok) return Step::Next;
+  ChargeList charges;
+  const ChargeRead r = readChargeList(in, charges);
+  if (r.ok) {
+    run.inputs.charges = std::move(charges);
+    return Step::Next;
+  }
+  const std::string list(kList);
+  if (r.line == 0) {
+    return run.stop(kStoppedWithMessage,
+                    shell::joinLines({"No line in " + list,
+                                      "Each line holds an atom name in columns 1-4, a type and "
+                                      "a charge: click RID2adozu to write the list again"}));
+  }
   return run.stop(kStoppedWithMessage,
-                  shell::joinLines({"Cannot read line " + std::to_string(r.line) + " of " +
-                                        std::string(kList),
+                  shell::joinLines({"Cannot read line " + std::to_string(r.line) + " of " + list,
                                     "Each line holds an atom name in columns 1-4, a type and "
                                     "a charge: mend the line, or click RID2adozu to write the "
                                     "list again"}));
+}
+
+Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n) {
+  if (readCharges(run) == Step::Stop) return Step::Stop;
+  applyCharges(*run.inputs.charges, table, n);
+  return Step::Next;
 }
 
 Step readBlock(FaceRun& run, Block block) {
@@ -260,9 +319,7 @@ Step readBlock(FaceRun& run, Block block) {
     if (run.useBlockS() && copyBlockS(run, block) == Step::Stop) return Step::Stop;
   }
   const bool a = block == Block::A;
-  if (loadBlockFile(run, blockFileName(block), a ? &run.CELL : nullptr) == Step::Stop) {
-    return Step::Stop;
-  }
+  if (loadBlock(run, block) == Step::Stop) return Step::Stop;
   if (a) {
     setGridSteps(atoms);
     crystal::Orthogonalisation& o = run.vx.ort;

@@ -26,7 +26,9 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "crystal/atomsort.h"
 #include "crystal/hbond.h"
 #include "crystal/types.h"
+#include "file_set.h"
 
 namespace faces {
 
@@ -43,6 +46,10 @@ namespace faces {
 inline constexpr float STEP = 0.2f;
 // Degrees per radian.
 inline constexpr float CNVRT = crystal::CNVRT;
+
+// The analysis's name in the journal of its results and in the messages
+// about it.
+inline constexpr std::string_view kResultsProgram = "Analyse Faces";
 
 // Units of the files the analysis opens (named in the fatal file-error box).
 namespace unit {
@@ -130,6 +137,27 @@ struct BlockAtoms {
   const crystal::AtomTable& tab() const { return *table; }
 };
 
+// The charge list ru_aty.lst as read: the last charge of every name, under
+// the case rule of ULCASE.
+using ChargeList = std::map<crystal::AtomName, float>;
+
+// The inputs of a face analysis, each read once (block_input.cpp,
+// analyse.cpp): a record is read when the command first needs it, or before
+// the command replaces anything when the shell checks the inputs first, and
+// every pass of the command runs from it.
+struct FaceInputs {
+  // The H-bond list: its lines for the run log (up to the 1000th, comment
+  // lines left out, each trimmed, unprintable characters shown as '?') and
+  // its entries.
+  std::vector<std::string> hbCopy;
+  crystal::HBondList hb;
+  bool hbRead = false;
+  std::optional<ChargeList> charges;
+  // The three blocks as read, by Block; with "Use block_s" all three are
+  // block_s.ins, read once.
+  std::array<std::shared_ptr<const BlockAtoms>, 3> blocks;
+};
+
 // What a section tells the driver: go on, or the command ends now (the
 // code, the message and the unloading of dialog 101 are done by
 // FaceRun::stop).
@@ -144,6 +172,7 @@ struct FaceRun {
   int code = 0;              // IERR: the mode on entry, the result on return
 
   crystal::HBondList hb;     // IHB / HBNM of <job>_hb.lst
+  FaceInputs inputs;         // the inputs as read, once
   float PROBER = 0.0f;       // probe radius of the current pass
   float YLO = 1.0f;          // central window of the in-plane fractional coordinates
   float YHI = 2.0f;
@@ -157,6 +186,10 @@ struct FaceRun {
   // Charges of the rows that the slab writer of block a wrote, in its
   // order: the slab scans give them back to the atoms they read.
   std::vector<float> slabCharges;
+  // Every file the command writes (hit files, molecule-hit files, slab
+  // files, field maps): put in place together, with the earlier hit files
+  // deleted, once the last pass has ended (kResultsProgram in the journal).
+  kit::fileset::FileSet outputs{".", std::string(kResultsProgram)};
 
   // "Use block_s" is on.
   bool useBlockS() const;

@@ -210,7 +210,18 @@ void planeProbeScan(FaceRun& run, const PlaneProbe& plane, const ScanOptions& op
     ICNTST = std::abs(ICNTST);
     ICNTST1 = std::abs(ICNTST1);
   }
-  const int KMAX = plane.throughPlane ? ICNTST1 + ICNTST : ICNTST;
+  int KMAX = plane.throughPlane ? ICNTST1 + ICNTST : ICNTST;
+  if (!plane.descending) {
+    // An ascending face's range is the descending one mirrored through the
+    // plane: it ends about PROBER + STEP - hL above the plane (hL the lowest
+    // atom's height), short of a block whose lowest atom lies a few angstrom
+    // above it, whatever the cell's origin. The range goes on, from the same
+    // start in the same steps, until it reaches at least PROBER + STEP above
+    // the lowest atom; a column that stopped before stops where it did.
+    const float reach = g.height(atoms.CAT[last]) + run.PROBER + STEP;
+    const int K = ICNTST1 + truncated(std::ceil(reach / STEP));
+    KMAX = std::max(KMAX, K);
+  }
   const float flat = g.D1 * static_cast<float>(g.IS2 - 1);
 
   std::fill(atoms.INDAT.begin(), atoms.INDAT.begin() + n, 0);
@@ -272,11 +283,12 @@ void planeProbeScan(FaceRun& run, const PlaneProbe& plane, const ScanOptions& op
     if (map) map->endLine(1.0f + static_cast<float>(I) * STEP / g.D1);
     path.endLine();
   }
-  if (map) map->close();
+  if (map) map->close(run.outputs);
 
   // Hit files and results.
   if (plane.fieldSummary && field) writeFieldMapSummary(run);
-  const HitList hits = writeHitFiles(atoms, plane.hitFile, plane.title, plane.moleculeFile);
+  const HitList hits =
+      writeHitFiles(run.outputs, atoms, plane.hitFile, plane.title, plane.moleculeFile);
   const int hitAtoms = static_cast<int>(hits.HATNM.size());
   if (plane.hitSlot > 0) run.results.NHIT[plane.hitSlot - 1] = hitAtoms;
   storeCharges(res, hits, res.RAREA);

@@ -35,7 +35,8 @@ struct PlaneProbe {
   // atom, + PROBER + STEP when `bottomProbeSign` is 1, - PROBER - STEP when
   // it is -1, alone when it is 0. With `throughPlane` both are
   // taken as absolute values and a column takes ICNTST1 + ICNTST steps,
-  // otherwise ICNTST.
+  // otherwise ICNTST. An ascending probe takes further steps, where those
+  // end short of it, until it is PROBER + STEP above the last atom.
   int startStepExtra = 0;
   int bottomProbeSign = 1;
   bool throughPlane = false;

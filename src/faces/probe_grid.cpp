@@ -332,10 +332,10 @@ void probeGridScan(FaceRun& run, Face face, const ScanOptions& options) {
     if (map) map->endLine(plan.rowAt[row]);
     path.endLine();
   }
-  if (map) map->close();
+  if (map) map->close(run.outputs);
 
   // The hit file and the results of the face.
-  const HitList hits = writeHitFiles(atoms, f.hitFile, f.title);
+  const HitList hits = writeHitFiles(run.outputs, atoms, f.hitFile, f.title);
   const FaceAreas area = faceAreas(run, face);
   storeCharges(res, hits, area.charge);
   const HBondHits hb = countHBondHits(hits.HATNM, run.hb, res);

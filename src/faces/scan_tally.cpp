@@ -32,7 +32,6 @@ void PathTally::endLine() {
 FieldMapFile::FieldMapFile(std::string name, std::span<const float> header, ResultRow& row,
                            int plusSum, int minusSum)
     : name_(std::move(name)),
-      out_(textio::files::openWrite(name_, unit::Map)),
       row_(row),
       plusSum_(plusSum),
       minusSum_(minusSum) {
@@ -58,20 +57,19 @@ void FieldMapFile::endLine(float label) {
   record_.resize(1);
 }
 
-void FieldMapFile::close() { textio::files::closeWritten(out_, name_, unit::Map); }
+void FieldMapFile::close(kit::fileset::FileSet& files) {
+  files.add(name_, std::move(out_).str(), unit::Map);
+}
 
-HitList writeHitFiles(const BlockAtoms& atoms, std::string_view name, std::string_view title,
-                      std::string_view moleculeFile) {
+HitList writeHitFiles(kit::fileset::FileSet& files, const BlockAtoms& atoms, std::string_view name,
+                      std::string_view title, std::string_view moleculeFile) {
   const crystal::AtomTable& tab = atoms.tab();
   const crystal::Cell& cell = atoms.BCELL;
-  std::ofstream out = textio::files::openWrite(name, unit::Hits);
+  std::ostringstream out;
   writeHitHeader(out, title, cell);
-  std::ofstream molecules;
+  std::ostringstream molecules;
   std::vector<bool> written;  // molecule numbers already in the molecule-hit file
-  if (!moleculeFile.empty()) {
-    molecules = textio::files::openWrite(moleculeFile, kMoleculeHitsUnit);
-    writeHitHeader(molecules, title, cell);
-  }
+  if (!moleculeFile.empty()) writeHitHeader(molecules, title, cell);
   const auto atomLine = [&](std::ostream& os, int i) {
     writeHitAtom(os, tab.ATNM[i], tab.AT[i][0], tab.AT[i][1], tab.AT[i][2]);
   };
@@ -105,10 +103,10 @@ HitList writeHitFiles(const BlockAtoms& atoms, std::string_view name, std::strin
     hits.HATNM.push_back(hitName(tab.ATNM[i]));
   }
   writeHitEnd(out);
-  textio::files::closeWritten(out, name, unit::Hits);
+  files.add(name, std::move(out).str(), unit::Hits);
   if (!moleculeFile.empty()) {
     writeHitEnd(molecules);
-    textio::files::closeWritten(molecules, moleculeFile, kMoleculeHitsUnit);
+    files.add(moleculeFile, std::move(molecules).str(), kMoleculeHitsUnit);
   }
   return hits;
 }

@@ -3,8 +3,8 @@
 // with its charge sums, and the H-bond counts of the atoms hit.
 #pragma once
 
-#include <fstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "crystal/types.h"
 #include "faces/face_state.h"
 #include "faces/probe_output.h"
+#include "file_set.h"
 
 namespace faces {
 
@@ -33,12 +34,12 @@ struct PathTally {
   void endLine();
 };
 
-// The field map of a face while a scan runs: its file, the record of the
+// The field map of a face while a scan runs: its text, the record of the
 // current grid line (value 0 the line's label, then one value per contact)
 // and the extremes and sums of the face's field values in its result row.
 class FieldMapFile {
  public:
-  // Creates the map file and writes the header record; presets the
+  // Starts the map with the header record; presets the
   // extremes FMM of the row to -100 and 100. `plusSum` and `minusSum` name
   // the FRVE columns (0-based) that take the positive and negative values.
   FieldMapFile(std::string name, std::span<const float> header, ResultRow& row, int plusSum,
@@ -49,15 +50,16 @@ class FieldMapFile {
   void contact(const FieldValue& f);
   // Writes the record of a finished line: its label, then the line's values.
   void endLine(float label);
-  // Closes the file (a failed write is a fatal file error).
-  void close();
+  // Adds the map whole to the run's files (a failed write is a fatal file
+  // error).
+  void close(kit::fileset::FileSet& files);
 
   // Field terms left out because an atom lay on the contact point.
   int zeroDistance() const { return zeroDistance_; }
 
  private:
   std::string name_;
-  std::ofstream out_;
+  std::ostringstream out_;
   ResultRow& row_;
   int plusSum_;
   int minusSum_;
@@ -74,13 +76,14 @@ struct HitList {
   std::vector<crystal::AtomName> HATNM;  // names, element case (ICNTR = size)
 };
 
-// Writes the hit file `name` (title line, cell, every atom i < LATM with
-// INDAT(i) set, in table order) and returns the sums over those atoms. With
-// `moleculeFile` it also writes the molecule-hit file of the same title: every
+// Adds the hit file `name` to the run's `files` (title line, cell, every
+// atom i < LATM with INDAT(i) set, in table order) and returns the sums over
+// those atoms. With
+// `moleculeFile` it also adds the molecule-hit file of the same title: every
 // molecule that holds a hit atom, whole and once, in the order of its first
 // hit atom; an atom of molecule number 0 is a molecule of its own.
-HitList writeHitFiles(const BlockAtoms& atoms, std::string_view name, std::string_view title,
-                      std::string_view moleculeFile = {});
+HitList writeHitFiles(kit::fileset::FileSet& files, const BlockAtoms& atoms, std::string_view name,
+                      std::string_view title, std::string_view moleculeFile = {});
 
 // Donor and acceptor hits: every pair of a hit name and an H-bond list entry
 // of the same name counts, for the entry's role, in I1 (donor) or I2

@@ -1,5 +1,6 @@
 #include "faces/slab_files.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,6 @@
 #include "faces/molecules.h"
 #include "faces/slab_layout.h"
 #include "faces/slab_numbering.h"
-#include "pending_file.h"
 #include "textio.h"
 
 namespace faces {
@@ -49,9 +49,9 @@ void writeSlabs(FaceRun& run, std::initializer_list<SlabPlane> planes) {
   const SlabSource source{atoms.tab(), atoms.LATM, atoms.LATM / 2, INMOL, centroids, run.vx.ort};
   for (SlabPlane plane : planes) {
     const std::string_view name = slabFileSpec(plane).file;
-    textio::PendingFile out(name, unit::Slab);
-    writeSlabFile(out.out(), plane, run.CELL, source);
-    out.commit();
+    std::ostringstream out;
+    writeSlabFile(out, plane, run.CELL, source);
+    run.outputs.add(name, std::move(out).str(), unit::Slab);
   }
 }
 
@@ -67,7 +67,7 @@ Step writeSlabsOfBlockA(FaceRun& run) {
 }
 
 Step writeSlabsOfBlockB(FaceRun& run) {
-  if (loadBlockFile(run, "block_b.ins") == Step::Stop) return Step::Stop;
+  if (loadBlock(run, Block::B) == Step::Stop) return Step::Stop;
   if (loadCharges(run, run.atoms.tab(), run.atoms.LATM) == Step::Stop) return Step::Stop;
   if (doubleAndNumber(run, "block_b.ins", 1, kBlockBRule, 2) == Step::Stop) return Step::Stop;
   writeSlabs(run, {SlabPlane::P011, SlabPlane::P111});

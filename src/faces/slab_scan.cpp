@@ -1,6 +1,7 @@
 #include "faces/slab_scan.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "faces/analyse.h"
@@ -71,11 +72,20 @@ const SlabInstance& instance(Slab slab) {
 // of whatever atom an earlier scan's sort left in the row). The charge list
 // is applied afterwards by the block reader's rule, names compared after
 // the same case rule on both sides, so a slab name such as Cl1 matches CL1.
+// The slab is the one this run wrote, not yet in place; a scan without one
+// (run alone) reads the file of the folder.
 Step readSlab(FaceRun& run, std::string_view slabFile) {
-  std::ifstream file = textio::files::openIfPresent(slabFile, unit::Block);
-  if (!file) return run.stop(kMissingBlock);
+  std::istringstream written;
+  std::ifstream file;
+  if (run.outputs.holds(slabFile)) {
+    written.str(run.outputs.text(slabFile));
+  } else {
+    file = textio::files::openIfPresent(slabFile, unit::Block);
+    if (!file) return run.stop(kMissingBlock);
+  }
+  std::istream& in = file.is_open() ? static_cast<std::istream&>(file) : written;
   BlockAtoms& atoms = run.atoms;
-  const SlabRead r = readSlabAtoms(file, atoms.tab(), atoms.LATM, run.vx.elements);
+  const SlabRead r = readSlabAtoms(in, atoms.tab(), atoms.LATM, run.vx.elements);
   if (r.status != SlabRead::Status::Ok)
     throw textio::FileError(
         r.status == SlabRead::Status::TooFewLines ? "end of file" : "read error",

@@ -41,17 +41,11 @@ std::optional<Indices> askIndices(shell::Vorfax& vx, const std::string& SNAME) {
     vx.kit.WDialogLoad(d::Dialog);
     vx.kit.WDialogSelect(d::Dialog);
     vx.kit.WDialogPutString(d::Name, SNAME);
-    vx.kit.WDialogShow(kit::ShowMode::Modal);
-    if (vx.kit.WDialogInfo(kit::DialogInfo::ExitButton) != d::Ok) {
-      vx.kit.WDialogUnload();
-      vx.kit.WindowErase();
-      return std::nullopt;
-    }
-    const Indices hkl = {indexField(vx.kit, d::H), indexField(vx.kit, d::K),
-                         indexField(vx.kit, d::L)};
-    vx.kit.WDialogUnload();
-    vx.kit.WindowErase();
-    if (hkl != Indices{0, 0, 0}) return hkl;
+    const std::optional<Indices> hkl = kit::valuesOnOk(vx.kit, d::Ok, [&vx] {
+      return Indices{indexField(vx.kit, d::H), indexField(vx.kit, d::K),
+                     indexField(vx.kit, d::L)};
+    });
+    if (!hkl || *hkl != Indices{0, 0, 0}) return hkl;
     shell::messageBox(vx, "Indices 0 0 0 give no plane: give h, k or l");
   }
 }

@@ -426,17 +426,18 @@ std::string ConsoleKit::IOsCommandArg(int n) {
   return args_[static_cast<std::size_t>(n)];
 }
 
+int ConsoleKit::IOsArgNum() { return args_.empty() ? 0 : static_cast<int>(args_.size()) - 1; }
+
 int ConsoleKit::IOsSystemItem(int item) { return item == SystemPlatform ? PlatformNT : 0; }
 
-int ConsoleKit::IOsCommand(const Argv& argv, int flags) {
+CommandResult ConsoleKit::IOsCommand(const Argv& argv, int flags) {
   out_.flush();
   RunResult r = runProgram(argv, flags);
-  recordCommandErrors(std::move(r.errors));
   if (!r.started) {
     recordError(r.error);
-    return -1;
+    return {-1, std::move(r.errors)};
   }
-  return r.status;
+  return {r.status, std::move(r.errors)};
 }
 
 void ConsoleKit::IOsExecute(const Argv& argv) {

@@ -89,8 +89,9 @@ class ConsoleKit : public Kit {
   bool IOsCopyFile(std::string_view from, std::string_view to) override;
   int IOsDeleteFile(std::string_view pattern) override;
   std::string IOsCommandArg(int n) override;
+  int IOsArgNum() override;
   int IOsSystemItem(int item) override;
-  int IOsCommand(const Argv& argv, int flags) override;
+  CommandResult IOsCommand(const Argv& argv, int flags) override;
   void IOsExecute(const Argv& argv) override;
 
  private:

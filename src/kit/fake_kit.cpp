@@ -342,16 +342,26 @@ std::string FakeKit::IOsCommandArg(int n) {
   return args_[static_cast<std::size_t>(n)];
 }
 
+int FakeKit::IOsArgNum() {
+  record("IOsArgNum", {});
+  return args_.empty() ? 0 : static_cast<int>(args_.size()) - 1;
+}
+
 int FakeKit::IOsSystemItem(int item) {
   record("IOsSystemItem", {num(item)});
   return item == SystemPlatform ? PlatformNT : 0;
 }
 
-int FakeKit::IOsCommand(const Argv& argv, int flags) {
+CommandResult FakeKit::IOsCommand(const Argv& argv, int flags) {
   record("IOsCommand", {joined(argv), num(flags)});
   commands_.push_back({argv, flags, os::currentFolder()});
-  recordCommandErrors({});
-  return handler_ ? handler_(argv, flags) : 0;
+  CommandResult result = handler_ ? handler_(argv, flags) : CommandResult{};
+  // Standard error as the console kit keeps it: only for a hidden, awaited
+  // run that asks for it, and only its start.
+  constexpr int kKept = CommandHidden | CommandWait | CommandKeepErrors;
+  if ((flags & kKept) != kKept) result.errors.clear();
+  if (result.errors.size() > kCommandErrorRoom) result.errors.resize(kCommandErrorRoom);
+  return result;
 }
 
 void FakeKit::IOsExecute(const Argv& argv) {

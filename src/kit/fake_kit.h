@@ -62,8 +62,9 @@ class FakeKit : public Kit {
 
   // Called for every IOsCommand (in the current folder) in place of running
   // the program, e.g. to leave the files an outside program would write.
-  // Returns the exit status.
-  using CommandHandler = std::function<int(const Argv& argv, int flags)>;
+  // Returns the program's status and all it wrote on its standard error;
+  // IOsCommand hands on of that text what the console kit would keep.
+  using CommandHandler = std::function<CommandResult(const Argv& argv, int flags)>;
   void onCommand(CommandHandler handler);
 
   // ----------------------------------------------------------- records
@@ -149,8 +150,9 @@ class FakeKit : public Kit {
   bool IOsCopyFile(std::string_view from, std::string_view to) override;
   int IOsDeleteFile(std::string_view pattern) override;
   std::string IOsCommandArg(int n) override;
+  int IOsArgNum() override;
   int IOsSystemItem(int item) override;
-  int IOsCommand(const Argv& argv, int flags) override;
+  CommandResult IOsCommand(const Argv& argv, int flags) override;
   void IOsExecute(const Argv& argv) override;
 
  private:

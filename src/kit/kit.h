@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,9 +73,21 @@ inline constexpr int FileHideReadOnly = 4;  // no read-only option (no effect he
 // awaited, 0 = visible, not awaited).
 inline constexpr int CommandHidden = 1;  // stdin from /dev/null, output discarded
 inline constexpr int CommandWait = 2;    // wait until the program ends
-// With CommandHidden and CommandWait: the program's standard error is kept
-// for commandErrors() instead of discarded (its output still is).
+// With CommandHidden and CommandWait: the start of the program's standard
+// error comes back in CommandResult::errors instead of being discarded (its
+// output still is).
 inline constexpr int CommandKeepErrors = 4;
+
+// What IOsCommand tells of one run of a program.
+struct CommandResult {
+  // The exit status when awaited (128 + the signal when a signal ended it),
+  // 0 when started and not awaited, -1 when it could not be started.
+  int status = 0;
+  // With CommandKeepErrors: what the program wrote on its standard error, its
+  // first Kit::kCommandErrorRoom bytes (the rest is read and dropped); empty
+  // for every other run.
+  std::string errors;
+};
 
 // IOsSystemItem: the platform query and its answer (the NT family).
 inline constexpr int SystemPlatform = 16;
@@ -181,15 +194,18 @@ class Kit {
   virtual int IOsDeleteFile(std::string_view pattern) = 0;
   // Command-line argument n (0: the program's path); empty when missing.
   virtual std::string IOsCommandArg(int n) = 0;
+  // The number of command-line arguments after the program's path: an
+  // argument given empty counts, one that is missing does not.
+  virtual int IOsArgNum() = 0;
   // System query; SystemPlatform answers PlatformNT.
   virtual int IOsSystemItem(int item) = 0;
   // Runs a program with its argument vector, never through a shell, in the
   // current folder. `flags`: CommandHidden, CommandWait, CommandKeepErrors.
   // A program that cannot be started shows nothing (the error is recorded).
-  // Returns the exit status when awaited, 0 when started and not awaited,
-  // -1 when it could not be started. Callers do not act on it, except the
+  // Returns its status, and with CommandKeepErrors what it wrote on its
+  // standard error (CommandResult). Callers do not act on it, except the
   // run of kest, whose failure is reported with what it wrote.
-  virtual int IOsCommand(const Argv& argv, int flags) = 0;
+  virtual CommandResult IOsCommand(const Argv& argv, int flags) = 0;
   // Starts a program in place of this one. The console kit does not return:
   // the program replaces this process (same folder, terminal and process
   // id), or, when it cannot be started, this process ends with status 0.
@@ -200,20 +216,32 @@ class Kit {
   // The most recent error recorded (empty when none).
   const std::string& lastError() const { return lastError_; }
   void clearError() { lastError_.clear(); }
-  // What the last IOsCommand with CommandKeepErrors wrote on its standard
-  // error, its first kCommandErrorRoom bytes; empty after any other
-  // IOsCommand.
+  // How much of a program's standard error CommandResult::errors keeps.
   static constexpr std::size_t kCommandErrorRoom = 4096;
-  const std::string& commandErrors() const { return commandErrors_; }
 
  protected:
   void recordError(std::string message) { lastError_ = std::move(message); }
-  void recordCommandErrors(std::string text) { commandErrors_ = std::move(text); }
 
  private:
   std::string lastError_;
-  std::string commandErrors_;
 };
+
+// ------------------------------------------------ a modal dialog's values
+
+// Shows the current dialog modal. When its button `okButton` ended it,
+// `read` takes the values from its fields while it is still loaded. Either
+// way the dialog is then unloaded and the window cleared. Nothing when it
+// was closed another way (the close request, the end of input): the values
+// it shows were never given.
+template <typename Read>
+auto valuesOnOk(Kit& kit, int okButton, Read read) -> std::optional<decltype(read())> {
+  kit.WDialogShow(ShowMode::Modal);
+  std::optional<decltype(read())> values;
+  if (kit.WDialogInfo(DialogInfo::ExitButton) == okButton) values = read();
+  kit.WDialogUnload();
+  kit.WindowErase();
+  return values;
+}
 
 // ------------------------------------------------- installation folder
 

@@ -2,11 +2,12 @@
 // shell, so that blanks, quotes, `;`, `&` or `*` in an argument are just
 // characters of that argument.
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -109,18 +110,40 @@ void waitUntilEnded(pid_t pid) {
   }
 }
 
-// The first `room` bytes of the file `fd` from its start.
-std::string readStart(int fd, std::size_t room) {
-  std::string text(room, '\0');
-  std::size_t got = 0;
-  while (got < room) {
-    const ssize_t n = ::pread(fd, text.data() + got, room - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+// Whether the child `pid` has ended (it is left to be reaped).
+bool hasEnded(pid_t pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return errno != EINTR;
+  return info.si_pid != 0;
+}
+
+// What the child `pid` writes into the pipe `fd` while it runs: the first
+// `room` bytes are kept, the rest is read and dropped, so that the child
+// never stops on a full pipe and nothing grows with what it writes. The
+// reading ends when every writer has closed the pipe, or once the child has
+// ended while the pipe stays open in a process of its own that it left
+// running (which would otherwise keep the caller waiting for that one).
+std::string readWhileRunning(int fd, pid_t pid, std::size_t room) {
+  // How often the child is looked at while the pipe is silent.
+  constexpr int kLookMilliseconds = 100;
+  std::string kept;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int n = ::poll(&ready, 1, kLookMilliseconds);
+    if (n < 0 && errno != EINTR) break;
+    if (n <= 0) {
+      if (hasEnded(pid)) break;
+      continue;
+    }
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const std::size_t take = std::min(room - kept.size(), static_cast<std::size_t>(got));
+    kept.append(buffer, take);
   }
-  text.resize(got);
-  return text;
+  return kept;
 }
 
 int waitFor(pid_t pid) {
@@ -160,24 +183,32 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
     result.error = describeErrno("/dev/null", errno);
     return result;
   }
-  // Standard error kept for the caller: an anonymous file, read once the
-  // program has ended. Where none can be had it is discarded, as before.
-  int keptErrors = -1;
-  if (hidden && wait && (flags & CommandKeepErrors) != 0) {
-    keptErrors = aboveStandard(::memfd_create("stderr", MFD_CLOEXEC));
+  // Standard error kept for the caller: a pipe, read while the program
+  // runs. Where none can be had it is discarded, as without the flag.
+  int keptErrors[2] = {-1, -1};
+  if (hidden && wait && (flags & CommandKeepErrors) != 0 &&
+      ::pipe2(keptErrors, O_CLOEXEC) == 0) {
+    keptErrors[0] = aboveStandard(keptErrors[0]);
+    keptErrors[1] = aboveStandard(keptErrors[1]);
+    if (keptErrors[0] < 0 || keptErrors[1] < 0) {
+      for (int& fd : keptErrors) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+      }
+    }
   }
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) {
     result.error = describeErrno("pipe", errno);
-    ::close(devNull);
-    if (keptErrors >= 0) ::close(keptErrors);
+    for (int fd : {devNull, keptErrors[0], keptErrors[1]})
+      if (fd >= 0) ::close(fd);
     return result;
   }
   errPipe[0] = aboveStandard(errPipe[0]);
   errPipe[1] = aboveStandard(errPipe[1]);
   if (errPipe[0] < 0 || errPipe[1] < 0) {
     result.error = describeErrno("pipe", errno);
-    for (int fd : {errPipe[0], errPipe[1], devNull, keptErrors})
+    for (int fd : {errPipe[0], errPipe[1], devNull, keptErrors[0], keptErrors[1]})
       if (fd >= 0) ::close(fd);
     return result;
   }
@@ -188,10 +219,8 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
   pid_t pid = ::fork();
   if (pid < 0) {
     result.error = describeErrno("fork", errno);
-    ::close(errPipe[0]);
-    ::close(errPipe[1]);
-    ::close(devNull);
-    if (keptErrors >= 0) ::close(keptErrors);
+    for (int fd : {errPipe[0], errPipe[1], devNull, keptErrors[0], keptErrors[1]})
+      if (fd >= 0) ::close(fd);
     return result;
   }
   if (pid == 0) {
@@ -211,13 +240,14 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
       if (grandchild > 0) _exit(0);
     }
     childExec(path.c_str(), args.data(), folderArg, devNull, hidden, keepStdin, errPipe[1],
-              keptErrors);
+              keptErrors[1]);
   }
 
   if (wait) endsignals::awaitChild(pid, keepStdin);
   held.release();
   ::close(errPipe[1]);
   ::close(devNull);
+  if (keptErrors[1] >= 0) ::close(keptErrors[1]);
   // The pipe closes on a successful exec; a failure sends its errno first.
   int childErr = 0;
   ssize_t n;
@@ -226,15 +256,15 @@ RunResult runProgram(const Argv& argv, int flags, const std::filesystem::path& f
   } while (n < 0 && errno == EINTR);
   ::close(errPipe[0]);
 
+  if (keptErrors[0] >= 0) {
+    result.errors = readWhileRunning(keptErrors[0], pid, Kit::kCommandErrorRoom);
+    ::close(keptErrors[0]);
+  }
   if (wait) {
     waitUntilEnded(pid);
     endsignals::childEnded();
   }
   int status = waitFor(pid);
-  if (keptErrors >= 0) {
-    result.errors = readStart(keptErrors, Kit::kCommandErrorRoom);
-    ::close(keptErrors);
-  }
   if (n == static_cast<ssize_t>(sizeof childErr)) {
     result.error = describeErrno(argv[0], childErr);
     return result;

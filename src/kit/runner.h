@@ -19,8 +19,9 @@ struct RunResult {
 // Runs argv[0] with the arguments argv (no shell, no PATH search: argv[0] is
 // a path) in `folder` (empty: the current folder). `flags` as IOsCommand.
 // Hidden: stdin, stdout and stderr are /dev/null; with CommandKeepErrors
-// (and CommandWait) stderr goes to an anonymous file whose first
-// Kit::kCommandErrorRoom bytes come back in `errors`. Visible: stdout and stderr
+// (and CommandWait) stderr goes to a pipe that is read while the program
+// runs: its first Kit::kCommandErrorRoom bytes come back in `errors`, the
+// rest is read and dropped. Visible: stdout and stderr
 // are inherited; stdin is inherited when it is a terminal and the program is
 // awaited, else /dev/null (a script's input is never handed to a child).
 // Not awaited: the program runs detached in a session of its own and is

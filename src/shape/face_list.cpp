@@ -23,27 +23,37 @@ namespace {
 // The weight that the BFDH step gives every plane, as written.
 constexpr const char* kBfdhWeightText = "       10.";
 
-// Whether a plane and its opposite can be written in the face file's "(3I4)"
-// columns and read back: a wider index would be written as asterisks, and
-// k or l must leave a blank before them, else they run into the index
-// before ("   1-100" is one number to a free-form reader).
-bool fitsFaceRecord(const Miller& hkl) {
-  const char* indices = "(3I4)";
-  return textio::fmt::readsBack(indices, hkl[0], hkl[1], hkl[2]) &&
-         textio::fmt::readsBack(indices, -std::int64_t{hkl[0]}, -std::int64_t{hkl[1]},
-                                -std::int64_t{hkl[2]});
-}
-
 // One plane of pli_face.lst.
 struct ListedPlane {
   Miller hkl;
   bool sameSpacing;  // marked as a further plane of the form before it
 };
 
+// Whether pli_face.lst is still as it was when kest failed at this start
+// (an earlier list that kest did not replace, or none): then no crystal is
+// built from it, and the run log and a box say why, with what kest said. A
+// list written since, by the user, is taken.
+bool isListOfAFailedStart(shell::Vorfax& vx) {
+  const auto& failure = vx.kestFailure;
+  if (!failure || textio::files::stamp(kBfdhList) != failure->list) return false;
+  const std::string lines[] = {
+      std::string(kBfdhList) +
+          (failure->list ? " is not this start's list: no BFDH crystal built"
+                         : " not found: no BFDH crystal built"),
+      "kest ended with status " + std::to_string(failure->status) + " at this start: " +
+          failure->said,
+      "Start the job again once kest can write the list, or write one with Edit BFDH face list "
+      "(h k l per line, an empty line at the end) and run Quavel again"};
+  for (const std::string& line : lines) vx.log.free(line);
+  shell::messageBox(vx, shell::joinLines({lines[0], lines[1], lines[2]}));
+  return true;
+}
+
 // The planes of pli_face.lst, in list order; nothing when the list is
-// missing, a line does not begin with three integers or has an index that
-// does not fit the face file (the box is shown).
+// missing or left by a failed start, a line does not begin with three
+// integers or has an index beyond the list's limits (the box is shown).
 std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
+  if (isListOfAFailedStart(vx)) return std::nullopt;
   std::ifstream in = textio::files::openIfPresent(kBfdhList, unit::BfdhList);
   if (!in.is_open() && vx.groupWithoutKest != 0) {
     // Starting again would not help: kest is never run for this group. The
@@ -77,13 +87,13 @@ std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
     const std::string text = textio::fmt::trimmed(line);
     if (text.size() < 3) break;
     Miller hkl{};
-    const char* fault = nullptr;
+    std::string fault;
     if (textio::readFree(line, {&hkl[0], &hkl[1], &hkl[2]}) != textio::ReadStatus::Ok) {
       fault = "does not begin with h k l";
-    } else if (!fitsFaceRecord(hkl)) {
-      fault = "has an index beyond -999 .. 999 (h) or -99 .. 99 (k, l)";
+    } else if (!crystal::bfdh_list::holds(hkl[0], hkl[1], hkl[2])) {
+      fault = "has an index beyond " + crystal::bfdh_list::limitsText();
     }
-    if (fault != nullptr) {
+    if (!fault.empty()) {
       shell::messageBox(vx, shell::joinLines({textio::fmt::free(kBfdhList, "line",
                                                                   lines.lineNumber(), fault),
                                               "Mend it with Edit BFDH face list and run Quavel "

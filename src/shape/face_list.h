@@ -35,10 +35,12 @@ FaceLabel planeLabel(const Miller& hkl);
 // Every unmarked plane is written; a "same spacing" plane only when the
 // symmetry expansion that follows (none under "Use Dummy" or without a
 // symmetry file) does not make it from the planes written before it.
-// A missing list, a line that does not begin with three integers, or one
-// with h beyond -999 .. 999 or k or l beyond -99 .. 99 (which "(3I4)" cannot
-// hold for the plane and its opposite with a blank before k and l) shows an
-// OK box, leaves haten.dat as it was and returns false.
+// A missing list, a list that kest failed to replace at this start (see
+// Vorfax::kestFailure), a line that does not begin with three integers, or
+// one with an index beyond the list's limits (crystal/metric/bfdh_list.h:
+// h -999 .. 999, k and l -99 .. 99, which "(3I4)" holds for the plane and
+// its opposite with a blank before k and l) shows an OK box, leaves
+// haten.dat as it was and returns false.
 bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx);
 
 // The records of an open face file (title line first) into state.planes,

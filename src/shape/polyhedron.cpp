@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <span>
 #include <string>
@@ -21,19 +22,25 @@ using crystal::Vec3;
 
 namespace {
 
-constexpr float kFlatDeterminant = 1.0e-4f;  // |D1| up to this: no corner
-constexpr float kBeyondPlane = 0.01f;        // a corner this far beyond a plane is kept
+// The bounds of the corner search for a crystal whose largest central
+// distance is 1: |D1| up to kFlatDeterminant gives no corner, and a corner
+// up to kBeyondPlane beyond a plane is kept.
+constexpr float kFlatDeterminant = 1.0e-4f;
+constexpr float kBeyondPlane = 0.01f;
 constexpr float kShortBond = 1.0e-5f;        // DANGLE's shortest bond
 // Rounding margin of the corner positions and their distances beyond the
 // planes, as a share of the size of the crystal (crystalSize): far above
-// the rounding of single precision, far below the 0.01 of the rejection
+// the rounding of single precision, far below the 0.01 (at size 1) of the rejection
 // test. Corners closer together than this are one point.
 constexpr float kRoundingMargin = 1.0e-5f;
 // A kept corner this far beyond a plane, as a share of the size of the
-// crystal, would stand visibly outside the crystal on its faces.
-constexpr float kVisiblyBeyond = 1.0e-3f;
+// crystal, would stand visibly outside the crystal on its faces: no
+// rounding of the planes puts a corner of the crystal there.
+constexpr float kVisiblyBeyond = 1.0e-5f;
 
 float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+Vec3 scaled(const Vec3& v, float f) { return {v[0] * f, v[1] * f, v[2] * f}; }
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -46,9 +53,19 @@ bool isFinite(const Vec3& v) {
 }
 
 // The plane vectors of the list with their lengths: the rejection test
-// divides by the length, and the central distance is its inverse.
+// divides by the length, and the central distance is its inverse. They are
+// held `scale` times as long as the plane vectors of the list (searchScale),
+// so that the search works on a crystal whose largest central distance is
+// about 1, and its fixed bounds mean the same for every crystal.
 struct PlaneVectors {
   int count = 0;
+  float scale = 1.0f;
+  // The largest central distance at that scale, 1/2 to 1 (exactly 1 when
+  // it is 1 to rounding): the fixed bounds of the search are shares of it,
+  // so that they are the same shares of every crystal, whatever its size.
+  float reach = 1.0f;
+  float flat = 0.0f;    // |D1| up to this: no corner
+  float keep = 0.0f;    // a corner this far beyond a plane is kept
   std::array<Vec3, kMaxPlanes> P{};
   std::array<float, kMaxPlanes> norm{};
   std::array<float, kMaxPlanes> dist{};
@@ -66,9 +83,9 @@ float beyond(const Vec3& x, const PlaneVectors& pv, int j) {
 // that rejected a corner last and stops at the first plane that rejects; a
 // kept corner is tested against every plane.
 bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int& lastRejecter) {
-  if (beyond(x, pv, lastRejecter) > kBeyondPlane) return true;
+  if (beyond(x, pv, lastRejecter) > pv.keep) return true;
   for (int j = 0; j < pv.count; ++j) {
-    if (j != lastRejecter && beyond(x, pv, j) > kBeyondPlane) {
+    if (j != lastRejecter && beyond(x, pv, j) > pv.keep) {
       lastRejecter = j;
       return true;
     }
@@ -81,9 +98,10 @@ bool outsideSomePlane(const Vec3& x, const PlaneVectors& pv, int& lastRejecter) 
 // the central distance (the reciprocal of the plane length) in place of the
 // division by the length, a corner and its distances differ from the exact
 // ones by a few units in the last place of the values summed (`size`); a
-// corner found beyond a plane by more than 0.01 plus 1.0E-4 of that size,
-// hundreds of times the difference, lies beyond it in the exact test too
-// and is rejected without it. Every other corner takes the exact test.
+// corner found beyond a plane by more than the keeping bound plus 1.0E-4 of
+// that size, hundreds of times the difference, lies beyond it in the exact
+// test too and is rejected without it. Every other corner takes the exact
+// test.
 struct RoughCorner {
   Vec3 x{};       // the corner, from the reciprocal of D1
   Vec3 spread{};  // per coordinate: the sum of the sizes of its three terms
@@ -112,7 +130,7 @@ inline bool certainlyBeyond(const RoughCorner& c, const PlaneVectors& pv, int j)
   const float beyondBy = (c.x[0] * P[0] + c.x[1] * P[1] + c.x[2] * P[2]) * d - d;
   const float size = (c.spread[0] * std::fabs(P[0]) + c.spread[1] * std::fabs(P[1]) +
                       c.spread[2] * std::fabs(P[2])) * d + d;
-  return beyondBy > kBeyondPlane + 1.0e-4f * (1.0f + size);
+  return beyondBy > pv.keep + 1.0e-4f * (pv.reach + size);
 }
 
 // Whether two corners lie within `distance` of each other.
@@ -124,13 +142,35 @@ bool withinDistance(const Vec3& a, const Vec3& b, float distance) {
 void formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
                       Corners& corners, PlaneVectors& pv) {
   pv.count = planes.NPLANE;
+  std::array<Vec3, kMaxPlanes> P{};
+  float largest = 0.0f;
   for (int i = 0; i < planes.NPLANE; ++i) {
-    const Vec3 P = planeVector(planes.IPLANE[at(i)], planes.PLANEE[at(i)], RECMAT, asem);
-    pv.P[at(i)] = P;
-    pv.norm[at(i)] = length(P);
+    P[at(i)] = planeVector(planes.IPLANE[at(i)], planes.PLANEE[at(i)], RECMAT, asem);
+    largest = std::max(largest, 1.0f / length(P[at(i)]));
+  }
+  pv.scale = searchScale(largest);
+  float reach = 0.0f;
+  for (int i = 0; i < planes.NPLANE; ++i) {
+    pv.P[at(i)] = scaled(P[at(i)], pv.scale);
+    pv.norm[at(i)] = length(pv.P[at(i)]);
     pv.dist[at(i)] = 1.0f / pv.norm[at(i)];
-    corners.PLABC[at(i)] = P;
+    corners.PLABC[at(i)] = pv.P[at(i)];
     corners.PLANED[at(i)] = pv.dist[at(i)];
+    reach = std::max(reach, pv.dist[at(i)]);
+  }
+  pv.reach = searchReach(reach);
+  pv.flat = kFlatDeterminant / (pv.reach * pv.reach * pv.reach);
+  pv.keep = kBeyondPlane * pv.reach;
+}
+
+// Back from the frame of the search to the crystal's own: the corners and
+// central distances `scale` times as large, the plane vectors as short.
+// Exact, as the scale is a power of two.
+void toCrystalFrame(const PlaneVectors& pv, Corners& corners) {
+  for (KeptCorner& c : corners.kept) c.xyz = scaled(c.xyz, pv.scale);
+  for (int i = 0; i < pv.count; ++i) {
+    corners.PLABC[at(i)] = scaled(corners.PLABC[at(i)], 1.0f / pv.scale);
+    corners.PLANED[at(i)] = corners.PLANED[at(i)] * pv.scale;
   }
 }
 
@@ -147,7 +187,7 @@ void searchQuietly(const PlaneVectors& pv, Corners& corners) {
         const Vec3& PJ = pv.P[at(J)];
         const Vec3& PK = pv.P[at(K)];
         const float D1 = planeDeterminant(PI, PJ, PK);
-        if (std::fabs(D1) <= kFlatDeterminant) continue;
+        if (std::fabs(D1) <= pv.flat) continue;
         ++number;
         const RoughCorner rough = roughCorner(PI, PJ, PK, D1);
         bool rejected = certainlyBeyond(rough, pv, lastRejecter) ||
@@ -169,16 +209,18 @@ void searchQuietly(const PlaneVectors& pv, Corners& corners) {
   corners.ICORNER = number;
 }
 
-// The corner count line, and the verbose plane-vector table after it.
-void listCornerCount(const Corners& corners, int NPLANE, shell::RunLog& log, bool verbose) {
+// The corner count line, and the verbose plane-vector table after it, in
+// the crystal's own frame.
+void listCornerCount(const Corners& corners, const PlaneVectors& pv, shell::RunLog& log,
+                     bool verbose) {
   log.free(corners.ICORNER, " corners");
   if (!verbose) return;
   log.free(" CORNERS", corners.ICORNER);
   log.free();
-  for (int i = 0; i < NPLANE; ++i) {
-    const Vec3& P = corners.PLABC[at(i)];
+  for (int i = 0; i < pv.count; ++i) {
+    const Vec3 P = scaled(corners.PLABC[at(i)], 1.0f / pv.scale);
     log.put("(A6,I4,A7,3F12.4,A6,F12.4)", "Plane ", i + 1, " A B C ", P[0], P[1], P[2], " DIST ",
-            corners.PLANED[at(i)]);
+            corners.PLANED[at(i)] * pv.scale);
   }
   log.free();
 }
@@ -193,41 +235,43 @@ void searchListing(const PlaneList& planes, const PlaneVectors& pv, Corners& cor
   const bool listing = log.isOpen();
   for (int I = 0; I < n; ++I) {
     const Vec3& PI = pv.P[at(I)];
-    if (listing) log.free(" AX1 BY1 CZ1 ", PI[0], PI[1], PI[2], planes.PLANEE[at(I)]);
+    const Vec3 own = scaled(PI, 1.0f / pv.scale);  // as the plane list gives it
+    if (listing) log.free(" AX1 BY1 CZ1 ", own[0], own[1], own[2], planes.PLANEE[at(I)]);
     for (int J = I + 1; J < n; ++J) {
       for (int K = J + 1; K < n; ++K) {
         const float D1 = planeDeterminant(PI, pv.P[at(J)], pv.P[at(K)]);
-        if (std::fabs(D1) <= kFlatDeterminant) continue;
+        if (std::fabs(D1) <= pv.flat) continue;
         const Miller& a = planes.IPLANE[at(I)];
         const Miller& b = planes.IPLANE[at(J)];
         const Miller& c = planes.IPLANE[at(K)];
         if (listing)
           log.put("(3(3I4,1X),3I3,F15.6)", a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2],
-                  I + 1, J + 1, K + 1, D1);
+                  I + 1, J + 1, K + 1, D1 / (pv.scale * pv.scale * pv.scale));
         found.push_back({static_cast<int>(found.size()) + 1, {I, J, K},
                          planeMeet(PI, pv.P[at(J)], pv.P[at(K)], D1)});
       }
     }
   }
   corners.ICORNER = static_cast<int>(found.size());
-  listCornerCount(corners, n, log, true);
+  listCornerCount(corners, pv, log, true);
   for (const KeptCorner& c : found) {
     bool rejected = false;
     for (int j = 0; j < n; ++j) {
       const float D2 = beyond(c.xyz, pv, j);
-      if (listing) log.free(" CORNER ", c.number, " PLANE ", j + 1, " DIST ", D2);
-      if (D2 > kBeyondPlane) rejected = true;
+      if (listing) log.free(" CORNER ", c.number, " PLANE ", j + 1, " DIST ", D2 * pv.scale);
+      if (D2 > pv.keep) rejected = true;
     }
     if (!rejected && isFinite(c.xyz)) corners.kept.push_back(c);
   }
 }
 
 // Each face's kept corner entries, in ascending corner number; false when
-// a face gets more than 20.
-bool listFaceCorners(Corners& corners) {
+// a face gets more than 20. A plane marked in `noFace` lists none.
+bool listFaceCorners(Corners& corners, const std::vector<bool>& noFace) {
   corners.IPOLCT.fill(0);
   for (int v = 0; v < static_cast<int>(corners.kept.size()); ++v) {
     for (int p : corners.kept[at(v)].planes) {
+      if (noFace[at(p)]) continue;
       int& count = corners.IPOLCT[at(p)];
       if (++count > kMaxFaceCorners) return false;
       corners.IPOLIN[at(p)][at(count - 1)] = v;
@@ -305,36 +349,60 @@ float crystalSize(const Corners& corners) {
   return r;
 }
 
-// How far each kept corner lies beyond the plane it lies farthest beyond.
+// How far each kept corner lies beyond the plane it lies farthest beyond:
+// the point where its three planes meet, and its distances beyond the
+// planes, worked out in double precision from the plane vectors. This
+// tells a corner of the crystal from one a hair outside it, which the
+// single-precision position cannot do where its planes meet at small
+// angles (its rounding grows as the determinant shrinks); the position
+// drawn stays the single-precision one.
 std::vector<float> worstBeyond(const PlaneVectors& pv, const Corners& corners) {
+  using Exact = std::array<double, 3>;
+  auto plane = [&](int j) {
+    const Vec3& P = pv.P[at(j)];
+    return Exact{P[0], P[1], P[2]};
+  };
+  auto dot = [](const Exact& a, const Exact& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  auto cross = [](const Exact& a, const Exact& b) {
+    return Exact{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  std::vector<double> norm(at(pv.count));
+  for (int j = 0; j < pv.count; ++j) norm[at(j)] = std::sqrt(dot(plane(j), plane(j)));
   std::vector<float> worst;
   for (const KeptCorner& c : corners.kept) {
-    float w = beyond(c.xyz, pv, 0);
-    for (int j = 1; j < pv.count; ++j) w = std::max(w, beyond(c.xyz, pv, j));
-    worst.push_back(w);
+    const Exact a = plane(c.planes[0]), b = plane(c.planes[1]), d = plane(c.planes[2]);
+    const Exact bd = cross(b, d), da = cross(d, a), ab = cross(a, b);
+    const double det = dot(a, bd);
+    const Exact x = {(bd[0] + da[0] + ab[0]) / det, (bd[1] + da[1] + ab[1]) / det,
+                     (bd[2] + da[2] + ab[2]) / det};
+    double w = -HUGE_VAL;
+    for (int j = 0; j < pv.count; ++j) w = std::max(w, (dot(x, plane(j)) - 1.0) / norm[at(j)]);
+    worst.push_back(static_cast<float>(w));
   }
   return worst;
 }
 
 // Where four or more planes meet, or nearly meet, at one point, every triple
 // of them gives a corner there, and the rejection test keeps each of them
-// that lies less than 0.01 beyond the other planes. When such corners crowd
-// a face past its 20 entries, or one of them lies visibly beyond a plane,
-// the faces list only the crystal's own corners, each point once. The kept
-// corners form clusters, each corner within 0.01 of another of its cluster:
-// corners that the rejection test cannot tell apart. In a cluster, the
+// that lies less than the keeping bound (0.01 at size 1) beyond the other
+// planes. When such corners crowd a face past its 20 entries, or one of
+// them lies visibly beyond a plane, the faces list only the crystal's own
+// corners, each point once. The kept corners form clusters, each corner
+// within that bound of another of its cluster: corners that the rejection
+// test cannot tell apart. In a cluster, the
 // corners that lie least far beyond any plane (to within a rounding margin)
 // are corners of the crystal itself; the others lie outside it, beyond a
 // plane that nearly passes through them, and stand on no face. Nor does any
 // corner of a cluster that lies wholly and visibly outside the crystal
-// (corners more than 0.01 from the crystal's own, each visibly beyond a
-// plane that nearly passes through it). A crystal corner that coincides (to
+// (corners farther than that bound from the crystal's own, each visibly
+// beyond a plane that nearly passes through it). A crystal corner that coincides (to
 // within the margin) with an earlier one is listed as that one. So a narrow
 // face between planes that nearly meet keeps all of its corners, and a plane
 // that only touches the crystal lists one or two (and is then found to be no
 // face). False when a face still has more than 20 entries.
 bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners,
-                           const std::vector<float>& worst, float size) {
+                           const std::vector<float>& worst, float size,
+                           const std::vector<bool>& noFace) {
   const int kept = static_cast<int>(corners.kept.size());
   auto xyz = [&](int v) -> const Vec3& { return corners.kept[at(v)].xyz; };
   const float margin = kRoundingMargin * size;
@@ -342,7 +410,7 @@ bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners,
   // Clusters, each numbered by its first corner, with the least distance
   // beyond the planes in each. A corner taken into a cluster leaves the
   // cells of the corners still to be placed.
-  CornerCells waiting(std::max(kBeyondPlane, margin));
+  CornerCells waiting(std::max(pv.keep, margin));
   for (int v = 0; v < kept; ++v) waiting.add(xyz(v), v);
   std::vector<int> cluster(at(kept), -1);
   std::vector<float> least(at(kept));
@@ -356,7 +424,7 @@ bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners,
       const int r = reached.back();
       reached.pop_back();
       waiting.takeNear(xyz(r), [&](int u) {
-        if (!withinDistance(xyz(r), xyz(u), kBeyondPlane)) return false;
+        if (!withinDistance(xyz(r), xyz(u), pv.keep)) return false;
         cluster[at(u)] = v;
         least[at(v)] = std::min(least[at(v)], worst[at(u)]);
         reached.push_back(u);
@@ -366,7 +434,7 @@ bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners,
   }
   // The entry that stands for each kept corner on its faces, or -1.
   std::vector<int> entry(at(kept), -1);
-  CornerCells standing(std::max(kBeyondPlane, margin));
+  CornerCells standing(std::max(pv.keep, margin));
   for (int v = 0; v < kept; ++v) {
     const float leastOfCluster = least[at(cluster[at(v)])];
     if (leastOfCluster > visibly || worst[at(v)] > leastOfCluster + margin) continue;
@@ -379,6 +447,7 @@ bool listMergedFaceCorners(const PlaneVectors& pv, Corners& corners,
   }
   corners.IPOLCT.fill(0);
   for (int p = 0; p < pv.count; ++p) {
+    if (noFace[at(p)]) continue;
     std::vector<int> entries;
     for (int v = 0; v < kept; ++v) {
       const auto& planes = corners.kept[at(v)].planes;
@@ -449,15 +518,15 @@ bool hasAreaOnSomeFace(const Corners& corners, int NPLANE, float margin) {
 // lies visibly beyond a plane, or where `merged` says they were so listed
 // before: where planes nearly meet, they still do once the corners of the
 // planes that only touch the crystal are dropped. False when a face has
-// more than 20 even so.
+// more than 20 even so. The planes marked in `noFace` list none.
 bool listFaces(const PlaneVectors& pv, Corners& corners, const std::vector<float>& worst,
-               bool& merged) {
+               bool& merged, const std::vector<bool>& noFace) {
   const float size = crystalSize(corners);
   const float visibly = kVisiblyBeyond * size;
   merged = merged || std::any_of(worst.begin(), worst.end(), [&](float w) { return w > visibly; });
-  if (!merged && listFaceCorners(corners)) return true;
+  if (!merged && listFaceCorners(corners, noFace)) return true;
   merged = true;
-  return listMergedFaceCorners(pv, corners, worst, size);
+  return listMergedFaceCorners(pv, corners, worst, size, noFace);
 }
 
 // The planes that list corner entries but no polygon of positive area,
@@ -472,12 +541,31 @@ std::vector<bool> planesThatOnlyTouch(const Corners& corners, int NPLANE) {
 }
 
 // Drops the kept corners of the planes marked in `touching`, with their
-// entries in `worst`.
+// entries in `worst`, where the crystal keeps the point: a kept corner of
+// other planes lies there (to within the rounding margin). A corner that
+// only such planes make (the sliver faces around a plate thinner than the
+// margin) stays a corner of the faces that have area.
 void dropCornersOn(const std::vector<bool>& touching, Corners& corners, std::vector<float>& worst) {
+  auto onTouching = [&](const KeptCorner& c) {
+    return touching[at(c.planes[0])] || touching[at(c.planes[1])] || touching[at(c.planes[2])];
+  };
+  const float margin = kRoundingMargin * crystalSize(corners);
+  CornerCells others(std::max(margin, std::numeric_limits<float>::min()));
+  for (std::size_t v = 0; v < corners.kept.size(); ++v)
+    if (!onTouching(corners.kept[v])) others.add(corners.kept[v].xyz, static_cast<int>(v));
+  auto elsewhere = [&](const Vec3& x) {
+    bool found = false;
+    others.forNear(x, [&](int u) {
+      found = found || withinDistance(corners.kept[at(u)].xyz, x, margin);
+    });
+    return found;
+  };
+  std::vector<bool> drop(corners.kept.size());
+  for (std::size_t v = 0; v < corners.kept.size(); ++v)
+    drop[v] = onTouching(corners.kept[v]) && elsewhere(corners.kept[v].xyz);
   std::size_t to = 0;
   for (std::size_t v = 0; v < corners.kept.size(); ++v) {
-    const auto& p = corners.kept[v].planes;
-    if (touching[at(p[0])] || touching[at(p[1])] || touching[at(p[2])]) continue;
+    if (drop[v]) continue;
     corners.kept[to] = corners.kept[v];
     worst[to] = worst[v];
     ++to;
@@ -531,9 +619,8 @@ Vec3 turnedNormalPoint(const Vec3& q1, const Vec3& C, float& THETA) {
 }
 
 // The normal point of a face whose corner entries all coincide with its
-// centre: 0.2 |C| along the face's outward unit normal.
-Vec3 outwardNormalPoint(const Vec3& C, const Vec3& PLABC) {
-  const float reach = 0.2f * length(C);
+// centre: `reach` (0.2 |C|) along the face's outward unit normal.
+Vec3 outwardNormalPoint(const Vec3& C, const Vec3& PLABC, float reach) {
   const float n = length(PLABC);
   return {C[0] + reach * (PLABC[0] / n), C[1] + reach * (PLABC[1] / n),
           C[2] + reach * (PLABC[2] / n)};
@@ -604,6 +691,21 @@ Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& R, bool
 
 // ------------------------------------------------------------ corner search
 
+float searchScale(float largestDistance) {
+  // A little below the distance, so that a crystal whose largest distance
+  // is 1 to rounding (BFDH) keeps the scale 1.
+  const float below = largestDistance * (1.0f - 1.0f / 128.0f);
+  if (!(below > 0.0f) || !std::isfinite(below)) return 1.0f;
+  int exponent = 0;
+  std::frexp(below, &exponent);
+  return std::ldexp(1.0f, std::clamp(exponent, -64, 64));
+}
+
+float searchReach(float largestDistance) {
+  if (!(largestDistance > 0.0f) || !std::isfinite(largestDistance)) return 1.0f;
+  return std::fabs(largestDistance - 1.0f) <= 1.0e-6f ? 1.0f : largestDistance;
+}
+
 bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
                  Corners& corners, shell::RunLog& log, bool verbose) {
   PlaneVectors pv;
@@ -613,23 +715,30 @@ bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool as
     searchListing(planes, pv, corners, log);
   } else {
     searchQuietly(pv, corners);
-    listCornerCount(corners, planes.NPLANE, log, false);
+    listCornerCount(corners, pv, log, false);
   }
   // A plane that only touches the crystal is no face: its corners lie
-  // where faces of the crystal meet, which list them without it. They are
-  // dropped as though they lay beyond the plane, and the faces listed anew,
-  // until every plane with corners is a face. Planes that enclose no
-  // crystal have nothing to touch: their faces are listed as found.
+  // where faces of the crystal meet, which list them without it. It lists
+  // no corner from then on; its corners are dropped as though they lay
+  // beyond the plane where corners of other planes stand at the same
+  // point, and the faces listed anew, until every plane with corners is a
+  // face. Planes that enclose no crystal have nothing to touch: their
+  // faces are listed as found.
   std::vector<float> worst = worstBeyond(pv, corners);
   const bool enclosed = planesEnclose(planes);
   bool merged = false;
+  bool listed = false;
+  std::vector<bool> noFace(at(planes.NPLANE), false);
   for (;;) {
-    if (!listFaces(pv, corners, worst, merged)) return false;
-    if (!enclosed) return true;
+    listed = listFaces(pv, corners, worst, merged, noFace);
+    if (!listed || !enclosed) break;
     const std::vector<bool> touching = planesThatOnlyTouch(corners, planes.NPLANE);
-    if (std::find(touching.begin(), touching.end(), true) == touching.end()) return true;
+    if (std::find(touching.begin(), touching.end(), true) == touching.end()) break;
+    for (int i = 0; i < planes.NPLANE; ++i) noFace[at(i)] = noFace[at(i)] || touching[at(i)];
     dropCornersOn(touching, corners, worst);
   }
+  toCrystalFrame(pv, corners);
+  return listed;
 }
 
 // ------------------------------------------------------------ kept corners
@@ -644,7 +753,9 @@ void CKIAPL(std::vector<std::array<int, 2>>& list, int first, int second) {
 namespace {
 
 // The plane pairs that meet at the kept corners, in order of first
-// appearance, and one vertex record per kept corner.
+// appearance, and one vertex record per kept corner. A plane without
+// corner entries is no face and takes part in no pair (a kept corner that
+// stands on no face, a hair outside the crystal, may lie on it).
 void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
                        KeptCorners& kept, std::ostream& agl) {
   if (verbose) {
@@ -653,11 +764,15 @@ void numberKeptCorners(shell::Vorfax& vx, bool verbose, const Corners& corners,
   }
   kept.IVCNT = static_cast<int>(corners.kept.size());
   kept.IAPL.clear();
+  auto pair = [&](int first, int second) {
+    if (corners.IPOLCT[at(first)] > 0 && corners.IPOLCT[at(second)] > 0)
+      CKIAPL(kept.IAPL, first, second);
+  };
   for (const KeptCorner& c : corners.kept) {
     const auto& p = c.planes;
-    CKIAPL(kept.IAPL, p[0], p[1]);
-    CKIAPL(kept.IAPL, p[0], p[2]);
-    CKIAPL(kept.IAPL, p[1], p[2]);
+    pair(p[0], p[1]);
+    pair(p[0], p[2]);
+    pair(p[1], p[2]);
   }
   for (const KeptCorner& c : corners.kept) writeVertexRecord(agl, c.number, c.xyz);
   if (verbose) {
@@ -729,20 +844,28 @@ namespace {
 // that touches the crystal in one point) has no direction to turn about:
 // its normal point lies on its outward normal and `degenerate` is set, so
 // that its entries keep their order.
-Vec3 placeNormalPoint(const Corners& corners, int face, KeptCorners& kept, float& THETA,
-                      bool& degenerate, std::ostream& agl) {
+Vec3 placeNormalPoint(const Corners& corners, int face, KeptCorners& kept, float scale,
+                      float& THETA, bool& degenerate, std::ostream& agl) {
   const Vec3 q1 = corners.kept[at(corners.IPOLIN[at(face)][0])].xyz;
-  const Vec3 C = centreOf(kept, face);
-  degenerate = length({C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]}) < kShortBond;
+  const Vec3 C = scaled(centreOf(kept, face), 1.0f / scale);
+  const float arm = length({C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]});
+  degenerate = arm < kShortBond;
   Vec3 normalPoint{};
-  if (!degenerate) {
+  if (!degenerate && 0.2f * length(C) < kShortBond) {
+    // A face through the centre of the crystal, to within the shortest
+    // bond (a plate thinner than that): 0.2 C gives no axis to turn about.
+    // The normal point stands on the outward normal, as far from the
+    // centre as the first corner, and the corners turn about it as ever.
+    normalPoint = outwardNormalPoint(C, corners.PLABC[at(face)], arm);
+  } else if (!degenerate) {
     normalPoint = turnedNormalPoint(q1, C, THETA);
     degenerate = !isFinite(normalPoint);
   }
-  if (degenerate) normalPoint = outwardNormalPoint(C, corners.PLABC[at(face)]);
+  if (degenerate) normalPoint = outwardNormalPoint(C, corners.PLABC[at(face)], 0.2f * length(C));
+  const Vec3 own = scaled(normalPoint, scale);
   auto& cen = kept.POLCEN[at(face)];
-  for (int c = 0; c < 3; ++c) cen[at(3 + c)] = normalPoint[at(c)];
-  writeNormalPointRecord(agl, normalPoint);
+  for (int c = 0; c < 3; ++c) cen[at(3 + c)] = own[at(c)];
+  writeNormalPointRecord(agl, own);
   return normalPoint;
 }
 
@@ -763,6 +886,15 @@ void buildFacePolygons(shell::RunLog& log, bool verbose, const Corners& corners,
                        KeptCorners& kept, EdgeList& edges, int NPLANE, std::ostream& agl,
                        std::ostream& bgl, std::ostream& tgl) {
   edges.IEDGE.clear();
+  // The corners are put in turn on the crystal at the size the corner
+  // search measured it (searchScale), where the shortest bond of the angle
+  // routines means the same for every crystal; the scale is a power of two,
+  // so the angles and the normal points are those of the crystal itself.
+  float largest = 0.0f;
+  for (int i = 0; i < NPLANE; ++i) largest = std::max(largest, corners.PLANED[at(i)]);
+  const float scale = searchScale(largest);
+  Corners searched = corners;
+  for (KeptCorner& c : searched.kept) c.xyz = scaled(c.xyz, 1.0f / scale);
   float THETA = 0.0f;
   int centreNumber = kept.IVCNT;
   for (int i = 0; i < NPLANE; ++i) {
@@ -771,9 +903,10 @@ void buildFacePolygons(shell::RunLog& log, bool verbose, const Corners& corners,
     if (f.n < 3) continue;
     ++centreNumber;
     bool degenerate = false;
-    const Vec3 normalPoint = placeNormalPoint(corners, i, kept, THETA, degenerate, agl);
-    orderAroundAxis(corners, i, centreOf(kept, i), normalPoint, degenerate, THETA, f, log,
-                    verbose);
+    const Vec3 normalPoint =
+        placeNormalPoint(searched, i, kept, scale, THETA, degenerate, agl);
+    orderAroundAxis(searched, i, scaled(centreOf(kept, i), 1.0f / scale), normalPoint,
+                    degenerate, THETA, f, log, verbose);
     addEdgesAndTriangles(f, centreNumber, edges, tgl);
   }
   for (const auto& e : edges.IEDGE) writeEdgeRecord(bgl, e[0], e[1]);

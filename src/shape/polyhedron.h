@@ -38,6 +38,22 @@ bool isCrystal(const PlaneList& planes, const Corners& corners);
 crystal::Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& RECMAT,
                           bool asem);
 
+// The scale of the corner search: the power of two nearest above the
+// largest central distance of the planes (1 when that distance is 1, or
+// within rounding of it; 1 too when it is not a positive finite number).
+// The search works on plane vectors this many times as long, so that its
+// fixed bounds (the determinant of a corner, the distance beyond a plane
+// that keeps a corner) measure every crystal as one of size 1; being a
+// power of two, the scale changes no digit of what the search computes.
+float searchScale(float largestDistance);
+
+// The largest central distance of the planes at that scale, which the
+// search's bounds follow: the bound on the determinant of a corner as its
+// cube, the distance beyond a plane that keeps a corner in proportion. It
+// is 1 where the distance is 1 to within 1.0E-6 (BFDH, the dummy faces), so
+// that the bounds are those of a crystal of size 1 exactly.
+float searchReach(float largestDistance);
+
 // The determinant D1 of three plane vectors, and the point where the three
 // planes meet (Cramer's rule, each cofactor divided by D1).
 inline float planeDeterminant(const crystal::Vec3& P1, const crystal::Vec3& P2,
@@ -60,7 +76,8 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 
 // Corner search: the plane vectors and central distances of planes
 // 0..NPLANE-1, every triple of planes in turn, the corners that are finite
-// points and lie beyond no plane by more than 0.01, and each face's kept
+// points and lie beyond no plane by more than 0.01 of the largest central
+// distance, and each face's kept
 // corner entries. Writes the
 // corner count to `log`, with the verbose listings when `verbose`. When a
 // face gets more than 20 entries, or a kept corner lies visibly beyond a
@@ -69,8 +86,11 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 // passes through them; returns false when a face has more than 20 entries
 // even so. A plane that only touches the crystal (its entries make no
 // polygon of positive area while another face's do) is no face: its
-// corners are dropped from the kept ones. The tolerances of these steps
-// follow the size of the crystal, not planes that miss it. The verbose search
+// corners are dropped from the kept ones. The search runs on the plane
+// vectors scaled by searchScale, so that its fixed bounds hold alike for a
+// crystal of any size; the corners, PLABC and PLANED are given at the
+// crystal's own size. The tolerances of the face lists follow the size of
+// the crystal, not planes that miss it. The verbose search
 // works out every corner exactly and tests it against every plane (its
 // lines are written only while the log is open); the other search stores
 // only the kept corners and rejects most corners at a quick look, with the

@@ -1,8 +1,11 @@
 #include "shell/commands.h"
 
 #include <fstream>
+#include <memory>
+#include <utility>
 
 #include "faces/analyse.h"
+#include "file_set.h"
 #include "shape/quavel.h"
 #include "context/file_units.h"
 #include "context/services.h"
@@ -113,14 +116,24 @@ void analyseFacesCommand(Vorfax& vx, const Cell& cell) {
     helpCommand(vx);
     return;
   }
-  // Inputs the analysis would refuse leave the earlier hit files.
-  if (!faces::hbListReadable(vx)) return;
-  if (!faces::blocksUsable(vx, cell, IERR)) {
+  // Held to the end of the command: no slabcomposer replaces the blocks
+  // while the analysis reads them, or starts while it puts its results in
+  // place.
+  const kit::fileset::FolderLock lock(".", kit::fileset::FolderLock::Mode::Shared);
+  if (lock.busy()) {
+    messageBox(vx, "slabcomposer is at work in the job folder: start Analyse Faces when it has "
+                   "ended");
+    return;
+  }
+  if (!faces::recoverEarlierResults(vx)) return;
+  // Inputs the analysis would refuse leave the earlier results: each is
+  // read once, here, and the analysis runs from what was read.
+  std::unique_ptr<faces::FaceInputs> inputs = faces::readFaceInputs(vx, cell, IERR);
+  if (!inputs) {
     reportFaceAnalysis(vx, IERR);
     return;
   }
-  vx.kit.IOsDeleteFile("*_hit.ins");
-  faces::SUB_ANALYSE_F(vx, cell, IERR);
+  faces::SUB_ANALYSE_F(vx, cell, IERR, std::move(*inputs));
   reportFaceAnalysis(vx, IERR);
 }
 

@@ -397,19 +397,13 @@ class HabitInputGenerator {
     vx_.kit.WDialogLoad(atom_dlg::Dialog);
     vx_.kit.WDialogSelect(atom_dlg::Dialog);
     vx_.kit.WDialogPutString(atom_dlg::AtomLabel, label);
-    vx_.kit.WDialogShow(kit::ShowMode::Modal);
-    if (vx_.kit.WDialogInfo(kit::DialogInfo::ExitButton) != atom_dlg::Ok) {
-      vx_.kit.WDialogUnload();
-      vx_.kit.WindowErase();
-      return std::nullopt;
-    }
-    IsolatedAtom a;
-    a.charge = vx_.kit.WDialogGetInteger(atom_dlg::Charge);
-    a.habitType = vx_.kit.WDialogGetInteger(atom_dlg::HabitType);
-    a.atomType = vx_.kit.WDialogGetInteger(atom_dlg::TinkerType);
-    vx_.kit.WDialogUnload();
-    vx_.kit.WindowErase();
-    return a;
+    return kit::valuesOnOk(vx_.kit, atom_dlg::Ok, [this] {
+      IsolatedAtom a;
+      a.charge = vx_.kit.WDialogGetInteger(atom_dlg::Charge);
+      a.habitType = vx_.kit.WDialogGetInteger(atom_dlg::HabitType);
+      a.atomType = vx_.kit.WDialogGetInteger(atom_dlg::TinkerType);
+      return a;
+    });
   }
 
   void copyTail(std::ostream& out) {

@@ -5,10 +5,6 @@
 
 namespace shell {
 
-std::string jobNameFromArgument(std::string_view argument) {
-  return textio::fmt::trimmed(argument);
-}
-
 bool isControlCharacter(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u < 0x20 || u == 0x7f;

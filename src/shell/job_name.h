@@ -6,12 +6,9 @@
 
 namespace shell {
 
-// The job argument as the start-up takes it: trailing blanks dropped. A name
-// longer than a job name may be is kept whole, so that the check refuses it.
-std::string jobNameFromArgument(std::string_view argument);
-
 // Whether `name` may be used as a job name, i.e. as a file stem in the job
-// folder: 1 to 50 characters, none of them '/', blank, '*', '?' or a control
+// folder. The job argument is checked as given, neither trimmed nor cut: 1
+// to 50 characters, none of them '/', blank, '*', '?' or a control
 // character (NUL, line break, tab, ...), not "." or "..", not starting with
 // '-'.
 bool isValidJobName(std::string_view name);

@@ -1,7 +1,7 @@
 // vorfax: the menu-driven main program of the crystal-morphology suite, run
 // with the console kit. -h or --help shows the usage and does nothing else;
 // a start without arguments shows it on standard error before it asks for
-// the job file.
+// the job file; a job name without the launcher digit is refused with it.
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -23,6 +23,12 @@ int main(int argc, char** argv) try {
   const std::string usage = shell::usageText(kit::installFolder());
   if (textio::asksForHelp(args)) return textio::showUsage({"vorfax", usage}, std::cout);
   if (args.empty()) textio::showUsage({"vorfax", usage}, std::cerr);
+  // A job name without its launcher digit names no job folder: the usage
+  // says what is missing, before anything is touched.
+  if (args.size() == 1) {
+    return textio::refuseCommandLine(
+        {"vorfax", usage}, "no launcher digit after the job name '" + args[0] + "'", std::cerr);
+  }
   kit::endsignals::install();
   // An end on an unexpected exception leaves no temporary behind either.
   std::set_terminate([] {

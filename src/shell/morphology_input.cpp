@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "context/file_units.h"
+#include "crystal/metric/bfdh_list.h"
 #include "shell/spacegroups/absence_codes.h"
 #include "context/services.h"
 #include "pending_file.h"
@@ -41,22 +42,25 @@ void putLine(std::ostream& out, std::string_view layout, const std::string& text
 
 // What kest wrote on its standard error, line by line, to the run log; and,
 // when it failed, in a box too: without it no BFDH crystal can be built.
-void reportKest(Vorfax& vx, int status) {
+// A failure is kept with the list kest left, which Quavel then refuses.
+void reportKest(Vorfax& vx, const kit::CommandResult& run) {
   std::vector<std::string> said;
-  std::istringstream errors(vx.kit.commandErrors());
+  std::istringstream errors(run.errors);
   for (std::string line; std::getline(errors, line);) {
     if (!line.empty()) said.push_back(line);
   }
   // Not started: a missing program shows nothing, as for every outside
   // program.
-  const bool failed = status > 0;
-  const std::string head = "kest ended with status " + std::to_string(status) +
-                           ": no BFDH face list pli_face.lst";
+  const bool failed = run.status > 0;
+  const std::string head = "kest ended with status " + std::to_string(run.status) +
+                           ": no BFDH face list " + crystal::bfdh_list::kFileName;
   if (failed) vx.log.free(head);
   for (const std::string& line : said) vx.log.free(line);
   if (!failed) return;
-  messageBox(vx, joinLines({head, said.empty() ? std::string("kest said nothing")
-                                               : said.front()}));
+  const std::string first = said.empty() ? std::string("kest said nothing") : said.front();
+  vx.kestFailure = Vorfax::KestFailure{run.status, first,
+                                       textio::files::stamp(crystal::bfdh_list::kFileName)};
+  messageBox(vx, joinLines({head, first}));
 }
 
 }  // namespace
@@ -146,9 +150,8 @@ void RPLIRON(Vorfax& vx, const Cell& cell, int ISPGR) {
   // The copy in the job folder is what the exit steps delete; the
   // installation's kest is the one that runs.
   copyFromInstallation(vx, "kest");
-  const int status = vx.kit.IOsCommand(
-      {installPath(vx, "kest")}, kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors);
-  reportKest(vx, status);
+  reportKest(vx, vx.kit.IOsCommand({installPath(vx, "kest")},
+                                   kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors));
 }
 
 }  // namespace shell

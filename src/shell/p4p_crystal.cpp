@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "crystal/cellcompare.h"
-#include "crystal/lines.h"
 #include "kit/kit.h"
 #include "shape/quavel.h"
 #include "context/file_units.h"
 #include "shell/commands.h"
+#include "shell/structure_file.h"
 #include "pending_file.h"
 #include "context/services.h"
 #include "textio.h"
@@ -41,27 +41,6 @@ bool roundIndex(float v, int& out) {
 }
 
 }  // namespace
-
-std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileName,
-                                    long* cellLine) {
-  textio::LineReader lines(in, kLineWidth);
-  std::string line;
-  while (lines.next(line)) {
-    if (cellLine != nullptr) *cellLine = lines.lineNumber();
-    std::string upper = line;
-    crystal::LUCASE(upper);
-    if (textio::fixed::field(upper, 1, 5) != "CELL ") continue;
-    Cell P4A{};
-    // The values after the keyword, from column 5 on.
-    if (textio::readFree(textio::fixed::field(upper, 5, kLineWidth),
-                         {&P4A[0], &P4A[1], &P4A[2], &P4A[3], &P4A[4], &P4A[5]}) !=
-        textio::ReadStatus::Ok) {
-      throw badLine("cell line without six numbers", line, fileName);
-    }
-    return P4A;
-  }
-  return std::nullopt;
-}
 
 FaceFileResult writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& out,
                              long linesBefore) {
@@ -140,7 +119,7 @@ void p4pCrystalCommand(Vorfax& vx, const Cell& cell, char CIOSCR) {
   if (!p4p) return;
   textio::files::nameInput(p4p, LINE, unit::ChosenP4p);
   long cellLine = 0;
-  const std::optional<Cell> P4A = readP4pCellLine(p4p, LINE, &cellLine);
+  const std::optional<Cell> P4A = readP4pCell(p4p, LINE, unit::ChosenP4p, &cellLine);
   if (!P4A) return;
   const crystal::CellDistances d = crystal::CELME(cell, *P4A);
   if (std::fabs(d.D1) > kCellTolerance) {

@@ -11,14 +11,6 @@
 
 namespace shell {
 
-// The first cell line of a P4P file: columns 1-5 read "CELL " once columns
-// 1-80 are upper-cased; its first six numbers after column 4. Nothing when
-// the file has none. Fewer than six numbers, or one that is not a number, is
-// a fatal file error naming `fileName`. `in` is left after the cell line,
-// whose number goes to `cellLine` when given.
-std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileName,
-                                    long* cellLine = nullptr);
-
 struct FaceFileResult {
   int NFACE = 0;  // face lines taken
   // Set when a face line holds a value that the face file's record

@@ -39,6 +39,7 @@ struct Run {
   Cell cell{};                          // the structure cell
   long cellLine = 0;                    // the number of its line in <job>.INS
   std::string jobFolder;                // the job folder as named (status-bar part 4)
+  bool refused = false;                 // the start ended before the menu (refuseStart)
   kit::os::FolderLock folderLock;       // held from the start-up to the end of the run
 };
 
@@ -252,6 +253,21 @@ void openRunLog(Vorfax& vx) {
   vx.log.line(" Vorfax run for " + name);
 }
 
+// The box of a structure file without its space group.
+std::string addSpaceGroupText(const Vorfax& vx) {
+  return "Add SG to .INS: a line REM SG <number> after the CELL line of " + vx.job.JNAME +
+         ".INS";
+}
+
+// A start that cannot go on once the run log is open: the box names the
+// cause (and the cure), the run log gets the same lines, and the exit steps
+// follow without the launcher, ending vorfax with status 1.
+void refuseStart(Vorfax& vx, Run& run, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) vx.log.free(line);
+  messageBox(vx, joinLines(lines));
+  run.refused = true;
+}
+
 // Whether an entry of that name (any case), file or folder, is in the job
 // folder: what is there but cannot be read is reported as such, not as
 // missing.
@@ -281,22 +297,20 @@ void copyAtomTypeTable(Vorfax& vx, const Run& run) {
   }
 }
 
-// The atom-type table. false: the start goes to the exit steps.
-bool loadAtomTypes(Vorfax& vx, const Run& run) {
+// The atom-type table. false: the start is refused.
+bool loadAtomTypes(Vorfax& vx, Run& run) {
   copyAtomTypeTable(vx, run);
-  // The box at the exit asks for a space group whatever stopped the start:
-  // the log names the real cause.
   if (!entryPresent("htypcon.dat")) {
-    vx.log.free("htypcon.dat not found in the installation folder",
-                vx.job.DRIVE.string() + ":", "the start ends here");
-    messageBox(vx, "htypcon.dat not found");
+    refuseStart(vx, run,
+                {"htypcon.dat not found in the installation folder " + vx.job.DRIVE.string() +
+                 ": the start ends here"});
     return false;
   }
   std::ifstream in = textio::files::openRead("htypcon.dat", unit::AtomTypes);
   const bool ended = readAtomTypeTable(in, "htypcon.dat", vx.pairs, vx.log,
                                        [&vx](const std::string& line) { SOUT(vx, line, 1); });
   if (!ended) {
-    vx.log.free("htypcon.dat ends without an END line: the start ends here");
+    refuseStart(vx, run, {"htypcon.dat ends without an END line: the start ends here"});
     return false;
   }
   vx.set.IRSET(irs::PairCount) = vx.pairs.count;
@@ -305,25 +319,27 @@ bool loadAtomTypes(Vorfax& vx, const Run& run) {
 
 // The dummy structure file of a plain job that has only its P4P file,
 // from the P4P cell.
-// false: the P4P file has no "CELL" line; nothing is written.
-bool writeDummyFromP4p(Vorfax& vx, const std::string& insName) {
+// false: the P4P file has no "CELL" line, or a cell the dummy file cannot
+// hold; nothing is written and the start is refused.
+bool writeDummyFromP4p(Vorfax& vx, Run& run, const std::string& insName) {
   const std::string p4pName = vx.job.JNAME + ".p4p";
   std::optional<Cell> cell;
   long cellLine = 0;
   {
     std::ifstream in = textio::files::openRead(p4pName, unit::P4p);
-    cell = readP4pCell(in, p4pName, &cellLine);
+    cell = readP4pCell(in, p4pName, unit::P4p, &cellLine);
   }
   if (!cell) {
-    messageBox(vx, joinLines({"No CELL line in " + p4pName, "No dummy INS file written"}));
+    refuseStart(vx, run, {"No CELL line in " + p4pName, "No dummy INS file written"});
     return false;
   }
   // A value too wide for its field would be asterisks, which the next
   // start could not read.
   if (!dummyStructureHolds(*cell)) {
-    messageBox(vx, joinLines({p4pName + " line " + std::to_string(cellLine) +
-                                  ": a cell value too large for the CELL line of " + insName,
-                              "No dummy INS file written"}));
+    refuseStart(vx, run,
+                {p4pName + " line " + std::to_string(cellLine) +
+                     ": a cell value too large for the CELL line of " + insName,
+                 "No dummy INS file written"});
     return false;
   }
   // Written aside: a cut file would be taken for the structure at the next
@@ -361,18 +377,27 @@ bool jobPresent(Vorfax& vx, const Run& run) {
 }
 
 // The structure file, written first from the P4P cell when only the P4P
-// file is there, then its cell and space group. false: the start goes to
-// the exit steps.
+// file is there, then its cell and space group. false: the start is
+// refused. A dummy file has no space group: its start asks for one.
 bool readStructure(Vorfax& vx, Run& run) {
   const std::string insName = vx.job.JNAME + ".INS";
   if (textio::files::exists(insName)) {
     vx.set.IRSET(irs::InsExisted) = 1;
-  } else if (!writeDummyFromP4p(vx, insName)) {
+  } else if (!writeDummyFromP4p(vx, run, insName)) {
     return false;
   }
   std::ifstream in = textio::files::openRead(insName, unit::Structure);
   const StructureHeader h = readStructureHeader(in, insName);
-  if (!h.cellFound || !h.spaceGroupFound) return false;
+  if (!h.cellFound) {
+    refuseStart(vx, run,
+                {"No CELL line in " + insName,
+                 "Add a line CELL <wavelength> a b c alpha beta gamma before its atoms"});
+    return false;
+  }
+  if (!h.spaceGroupFound) {
+    refuseStart(vx, run, {addSpaceGroupText(vx)});
+    return false;
+  }
   run.cell = h.cell;
   run.cellLine = h.cellLine;
   run.ISPGR = h.ISPGR;
@@ -416,12 +441,11 @@ void prepareSignalExit(const Vorfax& vx) {
 }
 
 // Exit steps: the last message, the log closed, the copied programs and
-// scratch files deleted, and the launcher started in place of vorfax.
+// scratch files deleted, and the launcher started in place of vorfax. A
+// refused start has said why already; it ends with status 1 and starts no
+// launcher.
 int exitSteps(Vorfax& vx, const Run& run) {
-  if (run.ISPGR == 0) {
-    messageBox(vx, "Add SG to .INS: a line REM SG <number> after the CELL line of " +
-                       vx.job.JNAME + ".INS");
-  }
+  if (!run.refused && run.ISPGR == 0) messageBox(vx, addSpaceGroupText(vx));
   vx.log.close();
   if (jobFolderPresent()) {
     for (const std::string& name : exitDeletes(vx)) vx.kit.IOsDeleteFile(name);
@@ -429,6 +453,7 @@ int exitSteps(Vorfax& vx, const Run& run) {
     // Nothing is left to delete, and the run log went with the folder.
     messageBox(vx, "Job folder is gone: " + run.jobFolder);
   }
+  if (run.refused) return 1;
   if (run.withJobArgument) {
     vx.kit.IOsExecute({installPath(vx, "Zelkor"), vx.job.JNAME, std::string(1, run.CIOSCR)});
   }
@@ -457,10 +482,11 @@ int VORFAX(Vorfax& vx) {
   Run run;
   openMainWindow(vx);
   vx.job.DRIVE = kit::installFolder();
-  const std::string name = jobNameFromArgument(vx.kit.IOsCommandArg(1));
-  run.withJobArgument = !name.empty();
+  // A job argument given empty is a job name that is refused, not a start
+  // without one.
+  run.withJobArgument = vx.kit.IOsArgNum() >= 1;
   if (run.withJobArgument) {
-    if (!takeJobArgument(vx, run, name)) return 1;
+    if (!takeJobArgument(vx, run, vx.kit.IOsCommandArg(1))) return 1;
   } else if (!chooseJob(vx, run)) {
     return 0;
   }
@@ -476,14 +502,13 @@ int VORFAX(Vorfax& vx) {
 
   crystal::Mat3 CELLMAT{};
   if (!crystal::MATL(run.cell, CELLMAT, vx.ort.RECMAT)) {
-    logAndShow(vx, "CELL of", vx.job.JNAME + ".INS", "is not a valid unit cell");
+    refuseStart(vx, run, {"CELL of " + vx.job.JNAME + ".INS is not a valid unit cell"});
     return exitSteps(vx, run);
   }
   // A cell that PLIRON.INP cannot carry would reach kest as asterisks.
   if (const std::optional<std::string> why = morphologyCellMisfit(run.cell)) {
     const std::string where = vx.job.JNAME + ".INS line " + std::to_string(run.cellLine) + ":";
-    vx.log.free(where, *why);
-    messageBox(vx, joinLines({where + " " + *why, "Mend the CELL line and start the job again"}));
+    refuseStart(vx, run, {where + " " + *why, "Mend the CELL line and start the job again"});
     return exitSteps(vx, run);
   }
   RPLIRON(vx, run.cell, run.ISPGR);

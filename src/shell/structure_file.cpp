@@ -1,6 +1,7 @@
 #include "shell/structure_file.h"
 
 #include "context/file_units.h"
+#include "crystal/lines.h"
 #include "textio.h"
 
 namespace shell {
@@ -27,10 +28,27 @@ void readOrFail(const std::string& line, std::initializer_list<textio::Target> t
   }
 }
 
+// The leading columns of a line as its keyword is compared: letters in
+// upper case and a tab taken as a blank, so that "cell", "Rem sg" and
+// "REM<tab>SG" read as "CELL" and "REM SG". Every column keeps its place.
+std::string keywordColumns(const std::string& line) {
+  std::string k = line.substr(0, 80);
+  crystal::LUCASE(k);
+  for (char& c : k) {
+    if (c == '\t') c = ' ';
+  }
+  return k;
+}
+
+// "REM SG" and the space-group number, but not "REM SG  ASUN" or "REM SG
+// ORGN": the word after "SG", whatever blanks or tabs stand before it.
 bool isSpaceGroupLine(const std::string& line) {
-  using textio::fixed::startsWith;
-  return startsWith(line, "REM SG") && !startsWith(line, "REM SG  ASUN") &&
-         !startsWith(line, "REM SG  ORGN");
+  const std::string k = keywordColumns(line);
+  if (!textio::fixed::startsWith(k, "REM SG")) return false;
+  const std::size_t word = k.find_first_not_of(' ', 6);
+  if (word == std::string::npos) return true;
+  const std::string_view rest = std::string_view(k).substr(word);
+  return !rest.starts_with("ASUN") && !rest.starts_with("ORGN");
 }
 
 }  // namespace
@@ -40,7 +58,7 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
   textio::LineReader lines(in, 256);
   std::string line;
   while (lines.next(line)) {
-    if (!textio::fixed::startsWith(line, "CELL")) continue;
+    if (!textio::fixed::startsWith(keywordColumns(line), "CELL")) continue;
     float wavelength = 0.0f;
     Cell& c = h.cell;
     readOrFail(blankColumns(line, 4), {&wavelength, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]},
@@ -59,15 +77,19 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
   return h;
 }
 
-std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName, long* cellLine) {
+std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName, int unit,
+                                long* cellLine) {
   textio::LineReader lines(in, 256);
   std::string line;
   while (lines.next(line)) {
-    if (!textio::fixed::startsWith(line, "CELL")) continue;
     if (cellLine != nullptr) *cellLine = lines.lineNumber();
+    // The blank after the keyword keeps out CELLSD and the like.
+    if (!textio::fixed::startsWith(keywordColumns(line), "CELL ")) continue;
     Cell c{};
-    readOrFail(blankColumns(line, 4), {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]}, fileName,
-               unit::P4p);
+    if (textio::readFree(textio::fixed::field(line, 5, 256),
+                         {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]}) != textio::ReadStatus::Ok) {
+      throw textio::FileError("cell line without six numbers '" + line + "'", fileName, unit);
+    }
     return c;
   }
   return std::nullopt;

@@ -19,17 +19,21 @@ struct StructureHeader {
   int ISPGR = 0;           // its space-group number; 0 when there is none
 };
 
-// Reads the first "CELL" line (columns 1-4 as written; wavelength and six
-// values) and the first "REM SG" line after it that is not "REM SG  ASUN"
-// or "REM SG  ORGN" (one integer). A line whose numbers cannot be read is a
+// Reads the first "CELL" line (columns 1-4; wavelength and six values) and
+// the first "REM SG" line after it (columns 1-6) that is not "REM SG  ASUN"
+// or "REM SG  ORGN" (one integer). Keywords are read in either case, and a
+// tab stands for a blank in them. A line whose numbers cannot be read is a
 // fatal file error naming `fileName`.
 StructureHeader readStructureHeader(std::istream& in, const std::string& fileName);
 
-// The cell of the first line of a P4P file whose columns 1-4 are "CELL" (as
-// written): its first six values after column 4, and the line's number in
-// `cellLine` when given. Nothing when there is no such line; a line whose
-// numbers cannot be read is a fatal file error.
-std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName,
+// The cell of a P4P file, as the start-up and "Calc. P4p Xtal" both read
+// it: the first line whose columns 1-5 are "CELL " in either case (a tab
+// for the blank; "CELLSD" is no cell line), its first six numbers after
+// column 4 (further ones are ignored). Nothing when the file has none.
+// Fewer than six numbers, or one that is not a number, is a fatal file error
+// naming `fileName` and `unit`. `in` is left after the cell line, whose
+// number goes to `cellLine` when given.
+std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName, int unit,
                                 long* cellLine = nullptr);
 
 // Whether the CELL line of the dummy structure file holds `cell` so that

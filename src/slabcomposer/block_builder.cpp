@@ -149,7 +149,8 @@ void checkBlocks(const PackedCell& cell, const std::vector<PlannedBlock>& plan) 
   }
 }
 
-void writeBlocks(const PackedCell& cell, const std::vector<PlannedBlock>& plan, FileSet& files,
+void writeBlocks(const PackedCell& cell, const std::vector<PlannedBlock>& plan,
+                 kit::fileset::FileSet& files,
                  std::ostream& console) {
   const int LATM = static_cast<int>(cell.atoms.LATM());
   for (const PlannedBlock& b : plan) {
@@ -165,7 +166,8 @@ void writeBlocks(const PackedCell& cell, const std::vector<PlannedBlock>& plan, 
   }
 }
 
-void buildBlocks(const PackedCell& cell, bool reduced, FileSet& files, std::ostream& console) {
+void buildBlocks(const PackedCell& cell, bool reduced, kit::fileset::FileSet& files,
+                 std::ostream& console) {
   const std::vector<PlannedBlock> plan = planBlocks(cell, reduced);
   checkBlocks(cell, plan);
   writeBlocks(cell, plan, files, console);

@@ -62,11 +62,12 @@ std::vector<PlannedBlock> planBlocks(const PackedCell& cell, bool reduced);
 void checkBlocks(const PackedCell& cell, const std::vector<PlannedBlock>& plan);
 
 // Writes the planned blocks into `files`, each followed by its console line.
-void writeBlocks(const PackedCell& cell, const std::vector<PlannedBlock>& plan, FileSet& files,
-                 std::ostream& console);
+void writeBlocks(const PackedCell& cell, const std::vector<PlannedBlock>& plan,
+                 kit::fileset::FileSet& files, std::ostream& console);
 
 // Plans, checks and writes ncube_block.ins and the face blocks of a, b and c:
 // nothing is written for a cell that checkBlocks refuses.
-void buildBlocks(const PackedCell& cell, bool reduced, FileSet& files, std::ostream& console);
+void buildBlocks(const PackedCell& cell, bool reduced, kit::fileset::FileSet& files,
+                 std::ostream& console);
 
 }  // namespace slabcomposer

@@ -35,7 +35,7 @@ struct ReadBlock {
 };
 
 // The block as this run wrote it, read back as its file.
-ReadBlock readBlock(Face face, const FileSet& files) {
+ReadBlock readBlock(Face face, const kit::fileset::FileSet& files) {
   ReadBlock b;
   const std::string_view name = faceInfo(face).blockFile;
   std::istringstream in(files.text(name));
@@ -47,7 +47,7 @@ ReadBlock readBlock(Face face, const FileSet& files) {
 
 // Every atom of the block, each molecule moved by its layer shift. Atoms
 // without a centroid stay where they are.
-void writeShiftedLayer(const ReadBlock& b, const LayerPlane& layer, FileSet& files) {
+void writeShiftedLayer(const ReadBlock& b, const LayerPlane& layer, kit::fileset::FileSet& files) {
   std::ostringstream os;
   writeLayerHeader(os, layer.plane, b.file.A);
   const AtomTable& atoms = b.file.atoms;
@@ -195,7 +195,7 @@ std::string removeDuplicateAtoms(const std::string& bl111) {
   return os.str();
 }
 
-void extractLayers(const Cell& A, FileSet& files, std::ostream& console) {
+void extractLayers(const Cell& A, kit::fileset::FileSet& files, std::ostream& console) {
   console << " Please Wait\n";
   std::ostringstream bl111;
   writeLayerHeader(bl111, "111", A);

@@ -59,6 +59,6 @@ std::string removeDuplicateAtoms(const std::string& bl111);
 // this run wrote them into `files` and adds bl_110.ins, bl_101.ins,
 // bl_011.ins and bl_111.ins. `A` is the input cell, given on the first
 // header of bl_111.ins.
-void extractLayers(const Cell& A, FileSet& files, std::ostream& console);
+void extractLayers(const Cell& A, kit::fileset::FileSet& files, std::ostream& console);
 
 }  // namespace slabcomposer

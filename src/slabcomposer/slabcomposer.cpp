@@ -20,6 +20,12 @@ const textio::Usage kUsage{
 
 namespace {
 
+using kit::fileset::FileSet;
+using kit::fileset::FolderLock;
+
+// The program's name in its journal and in the messages about it.
+constexpr std::string_view kProgram = "slabcomposer";
+
 // Every file a run may write: the leftovers of each are removed.
 const std::vector<std::string_view> kOutputs = {
     "ncube_block.ins", "block_a.ins",  "block_b.ins", "block_c.ins", "block_a2.ins", "block_b2.ins",
@@ -28,7 +34,7 @@ const std::vector<std::string_view> kOutputs = {
 }  // namespace
 
 int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
-        std::ostream& out, std::ostream& err, const Rename& rename) {
+        std::ostream& out, std::ostream& err, const kit::fileset::Rename& rename) {
   // A help option shows the usage, whatever else the line holds; an
   // argument that selects no mode is refused before any file is written.
   if (textio::asksForHelp(args)) return textio::showUsage(kUsage, out);
@@ -37,13 +43,13 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
   try {
     const FolderLock lock(dir);
     if (lock.busy())
-      throw Refusal("Another slabcomposer run is at work in this folder: start this one when it "
-                    "has ended");
-    if (recoverEarlierRun(dir, kOutputs, rename))
+      throw Refusal("Another slabcomposer run, or vorfax's Analyse Faces, is at work in this "
+                    "folder: start this one when it has ended");
+    if (kit::fileset::recoverEarlierRun(dir, kProgram, kOutputs, rename))
       out << " The last run stopped while it replaced its files: the earlier files are back\n";
     const PackedCell cell = readPackedCell(dir, out);
     // The blocks and layers of this run replace the earlier ones together.
-    FileSet files(dir, rename);
+    FileSet files(dir, std::string(kProgram), rename);
     buildBlocks(cell, reduced, files, out);
     if (!reduced && !cell.INFRAG) extractLayers(cell.A, files, out);
     files.commit();

@@ -32,6 +32,7 @@ extern const textio::Usage kUsage;
 // replaced them, with a console line, and removes what such runs left
 // (file_set.h). `rename` puts each file in place.
 int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
-        std::ostream& out, std::ostream& err, const Rename& rename = systemRename);
+        std::ostream& out, std::ostream& err,
+        const kit::fileset::Rename& rename = kit::fileset::systemRename);
 
 }  // namespace slabcomposer

@@ -29,10 +29,14 @@ int showUsage(const Usage& usage, std::ostream& out) {
   return out ? kExitUsageShown : kExitUsageLost;
 }
 
-int refuseArgument(const Usage& usage, std::string_view arg, std::ostream& err) {
-  err << usage.program << ": unknown argument: " << arg << usage.eol;
+int refuseCommandLine(const Usage& usage, std::string_view why, std::ostream& err) {
+  err << usage.program << ": " << why << usage.eol;
   writeLines(usage.text, usage.eol, err);
   return kExitUnknownArgument;
+}
+
+int refuseArgument(const Usage& usage, std::string_view arg, std::ostream& err) {
+  return refuseCommandLine(usage, "unknown argument: " + std::string(arg), err);
 }
 
 std::optional<int> answerArguments(const Usage& usage, const std::vector<std::string>& args,

@@ -13,7 +13,7 @@ namespace textio {
 
 // Exit statuses of a usage answer.
 inline constexpr int kExitUsageShown = 0;      // the usage was asked for
-inline constexpr int kExitUnknownArgument = 1;  // an argument the program does not take
+inline constexpr int kExitUnknownArgument = 1;  // a command line the program does not take
 inline constexpr int kExitUsageLost = 2;        // the usage could not be written
 
 // A program's usage: its name and its text, lines separated by '\n'; `eol`
@@ -33,6 +33,9 @@ bool asksForHelp(const std::vector<std::string>& args);
 // The usage on `out`; returns kExitUsageShown, or kExitUsageLost when `out`
 // fails.
 int showUsage(const Usage& usage, std::ostream& out);
+
+// "<program>: <why>" and the usage on `err`; returns kExitUnknownArgument.
+int refuseCommandLine(const Usage& usage, std::string_view why, std::ostream& err);
 
 // "<program>: unknown argument: <arg>" and the usage on `err`; returns
 // kExitUnknownArgument.

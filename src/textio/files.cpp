@@ -184,6 +184,17 @@ bool exists(std::string_view name, const fs::path& dir) {
   return fs::exists(path, ec) && !fs::is_directory(path, ec);
 }
 
+std::optional<Stamp> stamp(std::string_view name, const fs::path& dir) {
+  struct stat st{};
+  if (::stat(resolve(name, dir).c_str(), &st) != 0) return std::nullopt;
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim),
+               nanoseconds(st.st_ctim)};
+}
+
 std::ifstream openRead(std::string_view name, int unit, const fs::path& dir) {
   const fs::path path = resolve(name, dir);
   std::error_code ec;

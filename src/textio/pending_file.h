@@ -91,9 +91,11 @@ class PendingFile {
 
 namespace pending {
 
-// How many temporaries may exist at one time, and the longest absolute path
-// (with its terminating zero) a temporary may have.
-inline constexpr std::size_t kCapacity = 32;
+// How many temporaries may exist at one time (a set of files committed
+// together holds one for each: about 40 for the results of Analyse Faces),
+// and the longest absolute path (with its terminating zero) a temporary may
+// have.
+inline constexpr std::size_t kCapacity = 64;
 inline constexpr std::size_t kPathRoom = 4096;
 
 // Unlinks every temporary listed in the registry. Async-signal-safe: only

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -254,6 +255,20 @@ std::filesystem::path resolve(std::string_view name,
 
 // Whether a file of that name exists in any case.
 bool exists(std::string_view name, const std::filesystem::path& dir = ".");
+
+// What tells one version of a file from the next: the file itself (device
+// and inode), its size, and the times of its last write and last change. A
+// file replaced or written in between has another stamp.
+struct Stamp {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0;
+  std::int64_t written = 0, changed = 0;  // nanoseconds since the epoch
+  bool operator==(const Stamp&) const = default;
+};
+
+// The stamp of the file `name` (looked up as openRead looks it up, a link
+// followed); nothing when no such file exists.
+std::optional<Stamp> stamp(std::string_view name, const std::filesystem::path& dir = ".");
 
 // Opens an existing file for reading; throws FileError when it cannot.
 std::ifstream openRead(std::string_view name, int unit,

@@ -139,6 +139,13 @@ TEST(ChargeList, ALineWithoutTypeAndChargeIsNamed) {
     EXPECT_FALSE(r.ok) << text;
     EXPECT_EQ(r.line, 2) << text;
   }
+  // A list without a line at all gives no charge: refused, as line 0.
+  table->AT[0][4] = 9.9f;
+  std::istringstream empty("");
+  const ChargeRead r = assignCharges(empty, *table, 1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.line, 0);
+  EXPECT_EQ(table->AT[0][4], 9.9f);
 }
 // Blocks b and c are converted with the structure cell's matrix: an atom
 // near in a small block cell can lie far out in the structure cell.
@@ -251,6 +258,9 @@ TEST_F(BlockStep, Failures) {
       {"unreadable charge line", "ru_aty.lst", "C1   1 0.1\nO1\n", own,
        "Cannot read line 2 of ru_aty.lst\rEach line holds an atom name in columns 1-4, a type "
        "and a charge: mend the line, or click RID2adozu to write the list again"},
+      {"empty charge list", "ru_aty.lst", "", own,
+       "No line in ru_aty.lst\rEach line holds an atom name in columns 1-4, a type and a "
+       "charge: click RID2adozu to write the list again"},
       {"block_s.ins missing", "", "", own,
        "Cannot copy block_s.ins to block_b.ins\rPut a readable block_s.ins into the job folder, "
        "or untick Use block_s in Setup",
@@ -280,6 +290,42 @@ TEST_F(BlockStep, Failures) {
       ASSERT_EQ(kit.messages().size(), boxes + 1);
       EXPECT_EQ(kit.messages().back().text, c.message);
     }
+  }
+}
+
+// A block file that is there but does not open is named with the reason,
+// in one box with the cure, where a missing one leaves code 2 to the shell.
+TEST_F(BlockStep, ABlockThatDoesNotOpenIsNamedWithItsReason) {
+  struct Case {
+    const char* folder;  // made in place of the file
+    bool useBlockS;
+    Block block;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"block_a.ins", false, Block::A,
+       "block_a.ins cannot be read: is a folder\rMake the blocks again: slabcomposer VORFAX, "
+       "run in the job folder, builds them from p1p.ins"},
+      {"block_c.ins", false, Block::C,
+       "block_c.ins cannot be read: is a folder\rMake the blocks again: slabcomposer VORFAX, "
+       "run in the job folder, builds them from p1p.ins"},
+      {"block_s.ins", true, Block::A,
+       "block_s.ins cannot be read: is a folder\rMend block_s.ins (Use block_s copies it over "
+       "the three blocks), or untick Use block_s in Setup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    SetUp();
+    std::filesystem::remove_all(t.path() / c.folder);
+    std::filesystem::create_directories(t.path() / c.folder / "inside");
+    vx.set.RSET(shell::rss::UseBlockS) = c.useBlockS ? 1.0f : 0.0f;
+    newRun();
+    const std::size_t boxes = kit.messages().size();
+    EXPECT_EQ(c.useBlockS ? checkBlocks(*run) : readBlock(*run, c.block), Step::Stop);
+    EXPECT_EQ(run->code, kStoppedWithMessage);
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, c.message);
+    std::filesystem::remove_all(t.path() / c.folder);
   }
 }
 

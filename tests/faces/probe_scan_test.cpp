@@ -1,8 +1,10 @@
 // The probe-grid and plane-probe scans on small made-up blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "crystal/geometry.h"
 #include "faces/contact_search.h"
@@ -24,10 +26,10 @@ using ProbeGridScan = ScanFixture;
 using PlaneProbeScan = ScanFixture;
 using HitFiles = ScanFixture;
 
-// Names in a hit file of the job folder, in file order.
-std::vector<std::string> hitNames(const std::string& file) {
+// Names in the text of a hit file, in file order.
+std::vector<std::string> hitNames(const std::string& text) {
   std::vector<std::string> names;
-  std::ifstream in(file);
+  std::istringstream in(text);
   std::string line;
   for (int n = 0; std::getline(in, line); ++n) {
     if (n >= 4 && line != "HKLF 4") names.push_back(line.substr(0, 4));
@@ -65,7 +67,7 @@ TEST_F(ProbeGridScan, TheFirstTouchedAtomOfTheWindowInTableOrderStopsAColumn) {
     start(kCube);
     load(kCube, c.atoms);
     probeGridScan(*run, Face::Plus100);
-    EXPECT_EQ(hitNames("bl_a_hit.ins"), c.hits);
+    EXPECT_EQ(hitNames(read("bl_a_hit.ins")), c.hits);
   }
 }
 
@@ -130,7 +132,8 @@ TEST_F(ProbeGridScan, PathCountsAndFieldMapOfARow) {
   EXPECT_EQ(row.RVE[1], -0.25f);
   EXPECT_EQ(row.RVE[2], 0.375f);
   EXPECT_FLOAT_EQ(row.RVE[3], 100.0f * 0.625f / 100.0f);
-  EXPECT_EQ(hitNames("bl_a_hit.ins"), (std::vector<std::string>{"O1  ", "N1  ", "C1  ", "H1  "}));
+  EXPECT_EQ(hitNames(read("bl_a_hit.ins")),
+            (std::vector<std::string>{"O1  ", "N1  ", "C1  ", "H1  "}));
 
   // The map: header of 52 values for a 10 A edge, then 52 rows, rows 3 and 6
   // with their contacts after the row coordinate.
@@ -162,7 +165,7 @@ TEST_F(ProbeGridScan, MapRecordsLongerThanALine) {
   vx.set.IRSET(shell::irs::CalcField) = 1;
   load(kCube, {{"O1", {0.5f, 1.5f, 1.5f}, 1.5f, -0.5f, 1}});
   probeGridScan(*run, Face::Plus100);
-  std::ifstream map("a_map.lst");
+  std::istringstream map(read("a_map.lst"));
   std::string first, second, row;
   std::getline(map, first);
   std::getline(map, second);
@@ -244,9 +247,8 @@ TEST_F(PlaneProbeScan, PlaneGeometryOfTheSixFaces) {
 }
 
 // A descending and an ascending face: the +100 probe comes down onto the
-// atoms near x = 1, the -100 probe up onto those near x = 0 (it ends about
-// PROBER + STEP above the plane x = 0); hit files, the molecule-hit file of
-// the + face, and NHIT.
+// atoms near x = 1, the -100 probe up onto those near x = 0; hit files, the
+// molecule-hit file of the + face, and NHIT.
 TEST_F(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
   start(kCube);
   load(kCube, {{"O1", {0.9f, 1.5f, 1.5f}, 1.5f, -0.5f, 1},
@@ -257,8 +259,9 @@ TEST_F(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
   planeProbeScan(*run, Face::Plus100);
   // Columns that miss the upper atoms go on down to the lowest ones; the
   // molecule-hit file holds molecule 1, then 3, then 2 (N1 with O2).
-  EXPECT_EQ(hitNames("bl_100_hit.ins"), (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "O2  "}));
-  EXPECT_EQ(hitNames("bl_100_mhit.ins"),
+  EXPECT_EQ(hitNames(read("bl_100_hit.ins")),
+            (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "O2  "}));
+  EXPECT_EQ(hitNames(read("bl_100_mhit.ins")),
             (std::vector<std::string>{"O1  ", "C1  ", "H1  ", "N1  ", "O2  "}));
   EXPECT_EQ(run->results.NHIT[0], 4);
   const ResultRow& row = run->results.row(row::PlanePlus100);
@@ -267,9 +270,71 @@ TEST_F(PlaneProbeScan, FacesHitTheirAtomsAndCountThem) {
   EXPECT_EQ(row.RVE[1], -0.5f);
 
   planeProbeScan(*run, Face::Minus100);
-  EXPECT_EQ(hitNames("bl_100n_hit.ins"), (std::vector<std::string>{"N1  ", "O2  "}));
+  EXPECT_EQ(hitNames(read("bl_100n_hit.ins")), (std::vector<std::string>{"N1  ", "O2  "}));
   EXPECT_FALSE(textio::files::exists("bl_100n_mhit.ins"));
   EXPECT_EQ(run->results.NHIT[1], 2);
+}
+
+// Iodoform, CHI3 in P6_3 (a = 6.818, c = 7.524 A): C on the three-fold axis
+// at (1/3, 2/3, 0), three I 2.14 A from it below, and the 6_3 image of the
+// molecule at (2/3, 1/3, 1/2). The block of a face: three cells along the
+// two in-plane axes, one along the face's own axis, every molecule moved by
+// `shift` along that axis and put back whole into the cell by its C atom.
+// The table runs from the highest atom along the axis to the lowest.
+std::vector<TestAtom> iodoformBlock(int axis, float shift) {
+  const std::vector<TestAtom> molecule = {
+      {"C1", {1.0f / 3.0f, 2.0f / 3.0f, 0.0f}, 1.7f, -0.3f, 1},
+      {"I1", {0.6340f, 0.6667f, -0.0824f}, 1.98f, 0.1f, 1},
+      {"I2", {0.3333f, 0.9673f, -0.0824f}, 1.98f, 0.1f, 1},
+      {"I3", {0.0327f, 0.3660f, -0.0824f}, 1.98f, 0.1f, 1},
+  };
+  std::vector<std::vector<TestAtom>> molecules(2, molecule);
+  for (TestAtom& t : molecules[1]) t.frac = {1.0f - t.frac[0], 1.0f - t.frac[1], t.frac[2] + 0.5f};
+  std::vector<TestAtom> block;
+  int number = 0;
+  for (std::vector<TestAtom>& m : molecules) {
+    for (TestAtom& t : m) t.frac[axis] += shift;
+    const float back = std::floor(m[0].frac[axis]);
+    for (TestAtom& t : m) t.frac[axis] -= back;
+    const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        ++number;
+        for (TestAtom t : m) {
+          t.frac[u] += static_cast<float>(i);
+          t.frac[v] += static_cast<float>(j);
+          t.molecule = number;
+          block.push_back(t);
+        }
+      }
+    }
+  }
+  std::stable_sort(block.begin(), block.end(), [axis](const TestAtom& a, const TestAtom& b) {
+    return a.frac[axis] > b.frac[axis];
+  });
+  return block;
+}
+
+// Where the cell's origin lies along a face's normal is free in the
+// structure: every face of the block finds atoms of its window, whatever
+// the shift, with both contact searches.
+TEST_F(PlaneProbeScan, NoFaceIsEmptyWhereverTheOriginLies) {
+  const crystal::Cell cell{6.818f, 6.818f, 7.524f, 90.0f, 90.0f, 120.0f};
+  const Face faces[6] = {Face::Plus100, Face::Minus100, Face::Plus010,
+                         Face::Minus010, Face::Plus001, Face::Minus001};
+  for (int k = 0; k < 6; ++k) {
+    const int axis = k / 2;
+    for (int s = 0; s < 20; ++s) {
+      const float shift = static_cast<float>(s) * 0.05f;
+      for (ContactMethod method : {ContactMethod::Grid, ContactMethod::InOrder}) {
+        SCOPED_TRACE("face " + std::to_string(k) + ", shift " + std::to_string(shift));
+        start(cell);
+        load(cell, iodoformBlock(axis, shift));
+        planeProbeScan(*run, faces[k], ScanOptions{method, 1});
+        EXPECT_GT(run->results.NHIT[k], 0);
+      }
+    }
+  }
 }
 
 // An atom outside the window that lies exactly on a contact point adds no
@@ -307,7 +372,7 @@ TEST_F(PlaneProbeScan, FieldTermAtDistanceZeroIsLeftOutAndLogged) {
   const ResultRow& row = run->results.row(row::PlanePlus100);
   EXPECT_TRUE(std::isfinite(row.FRVE[0]) && std::isfinite(row.FRVE[1]));
   EXPECT_TRUE(std::isfinite(row.FMM[0]) && std::isfinite(row.FMM[1]));
-  EXPECT_EQ(hitNames("bl_100_hit.ins"), std::vector<std::string>{"O1  "});
+  EXPECT_EQ(hitNames(read("bl_100_hit.ins")), std::vector<std::string>{"O1  "});
   EXPECT_NE(log().find(" Field terms at distance 0 left out 1\n"), std::string::npos);
 }
 
@@ -324,9 +389,9 @@ TEST_F(HitFiles, EachTouchedMoleculeOnceAndUnnumberedAtomsAlone) {
                   {"H3", {0.3f, 1.7f, 1.1f}, 1.2f, 0.0f, 0}});
   BlockAtoms& b = run->atoms;
   for (int i : {0, 1, 3, 4}) b.INDAT[i] = 1;  // O1, H1, O2 and H2 hit
-  const HitList hits = writeHitFiles(b, "hit.ins", "TITL  x_hits", "mhit.ins");
-  EXPECT_EQ(hitNames("hit.ins"), (std::vector<std::string>{"O1  ", "H1  ", "O2  ", "H2  "}));
-  EXPECT_EQ(hitNames("mhit.ins"), (std::vector<std::string>{"O1  ", "O2  ", "H1  ", "H2  "}));
+  const HitList hits = writeHitFiles(run->outputs, b, "hit.ins", "TITL  x_hits", "mhit.ins");
+  EXPECT_EQ(hitNames(read("hit.ins")), (std::vector<std::string>{"O1  ", "H1  ", "O2  ", "H2  "}));
+  EXPECT_EQ(hitNames(read("mhit.ins")), (std::vector<std::string>{"O1  ", "O2  ", "H1  ", "H2  "}));
   EXPECT_EQ(hits.HATNM.size(), 4u);
 }
 

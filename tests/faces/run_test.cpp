@@ -55,6 +55,81 @@ TEST_F(RunTest, WithoutTheHBondListOnlyTheBoxInBothModes) {
   EXPECT_EQ(log(), "");
 }
 
+// A list with nothing to read is refused, naming it, in both modes, before
+// anything is logged or shown.
+TEST_F(RunTest, AnHBondListWithNoReadableLineIsRefused) {
+  const std::string lists[] = {std::string(3000, '\0'), "", "\n  \n\t\n", "\x01\x02\x7f\n\x1a"};
+  for (const std::string& list : lists) {
+    for (int mode : {kFaceAnalysis, kSliceAnalysis}) {
+      SCOPED_TRACE(std::to_string(list.size()) + " bytes, mode " + std::to_string(mode));
+      t.write("asp_QEV_hb.lst", list);
+      const std::size_t boxes = kit.messages().size();
+      EXPECT_EQ(analyse(mode), mode);
+      ASSERT_EQ(kit.messages().size(), boxes + 1);
+      EXPECT_EQ(kit.messages().back().text,
+                "asp_QEV_hb.lst holds no readable line\rMend it or move it away, then use "
+                "Edit_hb.lst");
+    }
+  }
+  EXPECT_EQ(count("WDialogLoad"), 0);
+  EXPECT_EQ(log(), "");
+}
+
+// Control characters of a readable list reach neither the copy of the
+// list in the run log nor the names of its entries in the summary.
+TEST_F(RunTest, NothingUnprintableOfTheListReachesTheLog) {
+  t.write("asp_QEV_hb.lst", "H-bond_donors\nH7\n" + std::string("H\0\x01", 3) +
+                                "\nH-bond_acceptors\nO4\x1b\nEND\n\x1a");
+  EXPECT_EQ(analyse(), 0);
+  const std::string text = log();
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' || (static_cast<unsigned char>(c) >= ' ' && c != '\x7f');
+  }));
+  const std::vector<std::string> l = logLines();
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.begin() + 10),
+            (std::vector<std::string>{"H-bond_donors", "H7", "H??", "H-bond_acceptors", "O4?",
+                                      "END", "?"}));
+  EXPECT_EQ(logCount("Acc."), 1);
+  const auto entry = std::find(l.begin(), l.end(), "Acc.");
+  ASSERT_NE(entry, l.end());
+  EXPECT_EQ(entry[1].substr(0, 4), "O4? ");
+  EXPECT_NE(std::find_if(l.begin(), entry, [](const std::string& x) { return x.rfind("H?? ", 0) == 0; }),
+            entry);
+}
+
+// What readFaceInputs read is what the analysis runs on: inputs changed or
+// gone after the read change nothing of the run.
+TEST_F(RunTest, TheAnalysisRunsFromTheInputsReadBeforeIt) {
+  const auto outputs = [this] {
+    std::vector<std::string> texts;
+    for (const char* f : {"bl_a_hit.ins", "bl_100n_hit.ins", "bl_010_mhit.ins", "bl_001n_hit.ins",
+                          "bl_110.ins"}) {
+      texts.push_back(t.read(f));
+    }
+    return texts;
+  };
+  EXPECT_EQ(analyse(), 0);
+  const std::vector<std::string> expected = outputs();
+  const std::vector<std::string> expectedLog = logLines();
+
+  vx.log.create(t.path());
+  int code = kFaceAnalysis;
+  std::unique_ptr<FaceInputs> inputs = readFaceInputs(vx, kCell, code);
+  ASSERT_NE(inputs, nullptr);
+  EXPECT_EQ(code, kFaceAnalysis);
+  EXPECT_EQ(log(), "");  // the read writes nothing
+  for (const char* f : {"bl_a_hit.ins", "bl_100n_hit.ins", "bl_010_mhit.ins", "bl_001n_hit.ins",
+                        "bl_110.ins", "ru_aty.lst", "block_a.ins", "block_c.ins"}) {
+    std::filesystem::remove(t.path() / f);
+  }
+  t.write("block_b.ins", "not a block\n");
+  t.write("asp_QEV_hb.lst", "H-bond_donors\nC1\nEND\n");
+  SUB_ANALYSE_F(vx, kCell, code, std::move(*inputs));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(outputs(), expected);
+  EXPECT_EQ(logLines(), expectedLog);
+}
+
 TEST_F(RunTest, SliceModeReadsTheListAndHandsOver) {
   EXPECT_EQ(analyse(kSliceAnalysis), kSliceAnalysis);
   EXPECT_EQ(count("WDialogLoad"), 0);

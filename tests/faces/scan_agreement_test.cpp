@@ -45,7 +45,9 @@ bool sameRow(const ResultRow& a, const ResultRow& b) {
 // on a lattice of 1/32 (so that positions coincide), some exactly on the
 // window bounds 1.0 and 2.0, about a third outside the window; a few names
 // of the H-bond list; charges with zeros; molecule numbers with zeros.
-std::vector<TestAtom> randomBlock(std::mt19937& rng, int axis, int n) {
+// `lift` (in 32nds of the cell) moves the block up along the axis, away
+// from the plane of the - face.
+std::vector<TestAtom> randomBlock(std::mt19937& rng, int axis, int n, int lift = 0) {
   std::uniform_int_distribution<int> along(0, 24), across(16, 80), pick(0, 99), molecule(0, 6);
   const char* names[] = {"O1", "O2", "N1", "C1", "C2", "H1", "CL1"};
   const float radii[] = {1.52f, 1.55f, 1.7f, 1.2f, 1.75f};
@@ -53,7 +55,7 @@ std::vector<TestAtom> randomBlock(std::mt19937& rng, int axis, int n) {
   std::vector<TestAtom> atoms;
   for (int i = 0; i < n; ++i) {
     TestAtom t;
-    for (int a = 0; a < 3; ++a) t.frac[a] = (a == axis ? along(rng) : across(rng)) / 32.0f;
+    for (int a = 0; a < 3; ++a) t.frac[a] = (a == axis ? along(rng) + lift : across(rng)) / 32.0f;
     if (pick(rng) < 10) t.frac[(axis + 1) % 3] = pick(rng) < 50 ? 1.0f : 2.0f;
     if (i > 0 && pick(rng) < 8) t.frac = atoms[pick(rng) % i].frac;
     t.name = names[pick(rng) % 7];
@@ -146,6 +148,7 @@ ScanOutput runScans(ScanFixture& fx, int axis, const ScanOptions& options) {
   probeGridScan(*fx.run, kMinus[axis], options);
   planeProbeScan(*fx.run, kPlus[axis], options);
   planeProbeScan(*fx.run, kMinus[axis], options);
+  fx.run->outputs.commit();
 
   ScanOutput out;
   out.log = fx.log();
@@ -161,8 +164,13 @@ using ScanAgreement = ScanFixture;
 TEST_F(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) {
   std::mt19937 rng(1512);
   int planted = 0, hitFiles = 0;
-  for (int trial = 0; trial < 6; ++trial) {
+  // Trials 6 to 8: blocks whose lowest atom lies 4 to 6 A above the plane
+  // of the - face, which its probe reaches only by the depth steps that go
+  // on past its mirrored range.
+  int liftedMinusHits = 0;
+  for (int trial = 0; trial < 9; ++trial) {
     const int axis = trial % 3;
+    const int lift = trial < 6 ? 0 : 16 + 4 * (trial - 6);
     const crystal::Cell cell{kEdge, kEdge, kEdge, 90.0f, 90.0f, 90.0f};
     ScanFixture& fx = *this;
     fx.start(cell);
@@ -176,7 +184,7 @@ TEST_F(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) 
     fx.run->hb.HBNM[1] = crystal::toAtomName("O1");
     fx.run->hb.HBNM[2] = crystal::toAtomName("Cl1");
 
-    std::vector<TestAtom> atoms = randomBlock(rng, axis, 120 + 20 * trial);
+    std::vector<TestAtom> atoms = randomBlock(rng, axis, 120 + 20 * trial, lift);
     fx.load(cell, atoms);
     fx.exactMatrix(kEdge);
     float top = -1e9f, bottom = 1e9f;
@@ -185,6 +193,9 @@ TEST_F(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) 
       bottom = std::min(bottom, t.frac[axis]);
     }
     planted += plantAtContact(atoms, someProbePositions(fx, axis, top, bottom), fx.run->PROBER, axis);
+    // A lifted block keeps its lowest atom where the lift put it.
+    const float floor = static_cast<float>(lift) / 32.0f;
+    std::erase_if(atoms, [&](const TestAtom& t) { return t.frac[axis] < floor; });
     // The table runs from the highest atom along the axis to the lowest.
     std::stable_sort(atoms.begin(), atoms.end(), [axis](const TestAtom& a, const TestAtom& b) {
       return a.frac[axis] > b.frac[axis];
@@ -206,10 +217,12 @@ TEST_F(ScanAgreement, GridSearchGivesTheFilesAndResultsOfTheSearchInTableOrder) 
     for (std::size_t r = 0; r < reference.rows.size(); ++r) {
       EXPECT_TRUE(sameRow(fast.rows[r], reference.rows[r])) << "row " << r + 1;
     }
+    if (lift > 0 && reference.NHIT[axis * 2 + 1] > 0) ++liftedMinusHits;
   }
   // The blocks did give hits, and atoms at exactly the contact distance.
   EXPECT_GT(hitFiles, 12);
   EXPECT_GT(planted, 50);
+  EXPECT_EQ(liftedMinusHits, 3);
 }
 
 }  // namespace

@@ -68,7 +68,12 @@ struct ScanFixture : FaceFixture {
     run->YHI = on ? 1.0f : 2.0f;
   }
 
-  std::string read(const std::string& name) const { return t.read(name); }
+  // The file `name` as the scans left it: what they wrote is put in place
+  // first.
+  std::string read(const std::string& name) {
+    run->outputs.commit();
+    return t.read(name);
+  }
 };
 
 }  // namespace faces::test

@@ -69,6 +69,7 @@ struct SlabRunTest : FaceFixture {
 TEST_F(SlabRunTest, BlockAStageWritesThreeSlabsOfTheDoubledBlock) {
   setTwoMolecules();
   ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
+  run->outputs.commit();
   EXPECT_EQ(run->atoms.LATM, 8);
   EXPECT_EQ(run->atoms.NMOL, 4);
   const std::string head =
@@ -185,6 +186,7 @@ TEST_F(SlabRunTest, BlockBStageDoublesAlongBAndWritesTheLayersOf011And111) {
             "CL1   1   0.700   0.800   0.100 11.00 .05\n"
             "HKLF 4\n");
   ASSERT_EQ(writeSlabsOfBlockB(*run), Step::Next);
+  run->outputs.commit();
   EXPECT_EQ(run->atoms.LATM, 8);
   const std::string head =
       "REM XTAL\n"
@@ -333,6 +335,7 @@ TEST_F(SlabScanTest, EachSlabIsReadChargedSortedAndProbed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hitFile);
     ASSERT_EQ(slabScan(*run, c.slab), Step::Next);
+    run->outputs.commit();
     const BlockAtoms& atoms = run->atoms;
     ASSERT_EQ(atoms.LATM, 8);
     // Every atom has the charge of its name, the Cl1 atoms included (the
@@ -372,6 +375,7 @@ TEST_F(SlabScanTest, EachSlabIsReadChargedSortedAndProbed) {
 TEST_F(SlabScanTest, AMissingSlabFileStopsTheCommandWithCodeTwo) {
   setTwoMolecules();
   ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
+  run->outputs.commit();
   std::filesystem::remove(t.path() / "bl_101.ins");
   vx.kit.WDialogLoad(resources::progress::Dialog);
   run->progressShown = true;
@@ -385,6 +389,7 @@ TEST_F(SlabScanTest, AMissingSlabFileStopsTheCommandWithCodeTwo) {
 TEST_F(SlabScanTest, ASlabCutShortIsAFatalFileError) {
   setTwoMolecules();
   ASSERT_EQ(writeSlabsOfBlockA(*run), Step::Next);
+  run->outputs.commit();
   const std::string slab = t.read("bl_110.ins");
   t.write("bl_110.ins", slab.substr(0, slab.find("C1 ")));  // two of eight atoms left
   try {
@@ -438,6 +443,7 @@ TEST_F(SlabScanTest, TheGridSearchGivesTheOutputOfTheSearchInTableOrder) {
       for (Slab slab : {Slab::S110, Slab::S101, Slab::SMinus101}) {
         ASSERT_EQ(slabScan(*run, slab, ScanOptions{methods[m], m == 0 ? 1 : 3}), Step::Next);
       }
+      run->outputs.commit();
       for (const char* f : {"bl_110_hit.ins", "bl_101_hit.ins", "bl_b101_hit.ins", "110_map.lst",
                             "101_map.lst", "b101_map.lst"})
         outputs[m].push_back(t.read(f));

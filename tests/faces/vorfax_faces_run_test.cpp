@@ -2,13 +2,22 @@
 // example molecule job examples/aspirin_QEV copied into a scratch job
 // folder, with the installation data of the build and doubles of kest and
 // the launcher.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,9 +217,10 @@ TEST(VorfaxFaceRun, ARefusedBlockLeavesTheEarlierResults) {
 
 // Every input the analysis opens is checked before anything of the earlier
 // analysis is deleted: an H-bond list, charge list or block that is
-// missing or a folder, a charge list line it cannot read, block a of
-// another cell, or a block cut short gets its box (or the fatal file
-// error) and every file of the job folder but the run log stays as it was.
+// missing or a folder, an H-bond list with nothing to read, an empty
+// charge list or one with a line it cannot read, block a of another cell,
+// or a block cut short gets its box (or the fatal file error) and every
+// file of the job folder but the run log stays as it was.
 TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
   const std::string cell = "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\n";
   struct Case {
@@ -230,8 +240,13 @@ TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
        "Message: ru_aty.lst cannot be read: is a folder\n"},
       {"a charge list line without type and charge", "ru_aty.lst", Case::Write,
        "C1       1   -0.1000\nC2  one\n", "Message: Cannot read line 2 of ru_aty.lst\n"},
+      {"an H-bond list of NUL bytes", "aspirin_QEV_hb.lst", Case::Write, std::string(3000, '\0'),
+       "Message: aspirin_QEV_hb.lst holds no readable line\n"},
+      {"an empty charge list", "ru_aty.lst", Case::Write, "", "Message: No line in ru_aty.lst\n"},
       {"block b missing", "block_b.ins", Case::Remove, "",
        "Message: Run slabcomposer VORFAX in the job folder:\n"},
+      {"a folder for block b", "block_b.ins", Case::Folder, "",
+       "Message: block_b.ins cannot be read: is a folder\n"},
       {"block a of another cell", "block_a.ins", Case::Write,
        "CELL 0.71069 11.7207 6.3276 11.3916 90.000 95.273 90.000\nFVAR\nC1    1 .1 .1 .1\nHKLF 4\n",
        "Message: Cell of block_a.ins differs from the structure cell\n"},
@@ -259,7 +274,253 @@ TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
     std::map<std::string, std::string> kept = before;
     for (const char* scratch : {"htypcon.dat", "kest"}) kept.erase(scratch);
     EXPECT_EQ(after, kept);
+    // Nothing unprintable of a list reaches the run log.
+    const std::string log = e.t.read("job/VORFAX.LOG");
+    EXPECT_TRUE(std::all_of(log.begin(), log.end(), [](char ch) {
+      return ch == '\n' || (static_cast<unsigned char>(ch) >= ' ' && ch != '\x7f');
+    }));
   }
+}
+
+// ---- the results replaced as one set
+
+// Every file an analysis with "Calculate Field" writes, and a hit file of an
+// earlier analysis that it deletes.
+const std::vector<std::string> kResults = {
+    "bl_a_hit.ins",    "bl_a_n_hit.ins",  "bl_b_hit.ins",    "bl_b_n_hit.ins", "bl_c_hit.ins",
+    "bl_c_n_hit.ins",  "bl_100_hit.ins",  "bl_100n_hit.ins", "bl_010_hit.ins", "bl_010n_hit.ins",
+    "bl_001_hit.ins",  "bl_001n_hit.ins", "bl_100_mhit.ins", "bl_010_mhit.ins", "bl_001_mhit.ins",
+    "bl_110_hit.ins",  "bl_101_hit.ins",  "bl_b101_hit.ins", "bl_110.ins",     "bl_101.ins",
+    "bl_b101.ins",     "bl_011.ins",      "bl_111.ins",      "a_map.lst",      "a_n_map.lst",
+    "b_map.lst",       "b_n_map.lst",     "c_map.lst",       "c_n_map.lst",    "100_map.lst",
+    "100n_map.lst",    "010_map.lst",     "010n_map.lst",    "001_map.lst",    "001n_map.lst",
+    "110_map.lst",     "101_map.lst",     "b101_map.lst"};
+const std::string kOldHits = "old_hit.ins";
+const std::string kWithField = "Setup\nCalculate Field=1\nOK\nAnalyse Faces\nclose\n";
+
+std::string earlier(const std::string& name) { return "earlier " + name + "\n"; }
+
+// The earlier analysis's files, each with its own text.
+void layEarlierResults(const ExampleJob& e) {
+  for (const std::string& name : kResults) e.t.write("job/" + name, earlier(name));
+  e.t.write("job/" + kOldHits, earlier(kOldHits));
+}
+
+// What the job folder holds of the results: "earlier" when every earlier
+// file stands as it was (but `skip`), "new" when every file is the new
+// analysis's and the old hit file is gone, else a list of what is mixed.
+std::string resultSet(const ExampleJob& e, const std::string& skip = "") {
+  int old = 0, fresh = 0;
+  std::string mixed;
+  for (const std::string& name : kResults) {
+    if (name == skip) continue;
+    if (!fs::exists(e.job / name)) {
+      mixed += " missing " + name;
+    } else if (e.t.read("job/" + name) == earlier(name)) {
+      ++old;
+    } else {
+      ++fresh;
+    }
+  }
+  const bool oldHits = fs::exists(e.job / kOldHits);
+  if (mixed.empty() && fresh == 0 && oldHits) return "earlier";
+  if (mixed.empty() && old == 0 && !oldHits) return "new";
+  return "mixed: " + std::to_string(old) + " earlier, " + std::to_string(fresh) + " new," +
+         mixed + (oldHits ? "" : " old hits gone");
+}
+
+// Hidden files of the job folder (temporaries, backups, a journal).
+std::set<std::string> hiddenFiles(const fs::path& job) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(job)) {
+    const std::string name = entry.path().filename().string();
+    if (name.front() == '.') names.insert(name);
+  }
+  return names;
+}
+
+// vorfax started on the example job with the menu lines `script`, its
+// output to out.txt of the record folder; with a file-size limit when
+// `limit` is not 0.
+pid_t startVorfax(const ExampleJob& e, const std::string& script, rlim_t limit = 0) {
+  const fs::path in = e.rec / "script.txt", out = e.rec / "out.txt";
+  std::ofstream(in, std::ios::binary) << script;
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) std::signal(s, SIG_DFL);
+  const int input = ::open(in.c_str(), O_RDONLY);
+  const int output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const rlimit r{limit, limit};
+  if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
+      ::dup2(output, 2) < 0 || ::chdir(e.job.c_str()) != 0 ||
+      ::setenv("VORFAX_HOME", e.exe.c_str(), 1) != 0 ||
+      (limit != 0 && ::setrlimit(RLIMIT_FSIZE, &r) != 0))
+    ::_exit(98);
+  ::execl(VORFAX_EXE, "vorfax", "aspirin_QEV", "1", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+// An analysis cut short by a signal while it writes one of its files (a
+// named pipe that holds the run there once it is full, because the test
+// reads nothing from it) leaves the earlier results whole: nothing of the
+// new ones, the earlier hit file kept, and with SIGTERM or SIGINT no
+// temporary either. What SIGKILL leaves the next analysis removes.
+TEST(VorfaxFaceRun, ASignalLeavesTheEarlierResultsWhole) {
+  const struct {
+    int signal;
+    const char* pipe;  // where the run is held
+  } cases[] = {
+      {SIGTERM, "a_map.lst"},     // the first file of the analysis
+      {SIGINT, "bl_110.ins"},     // the slab files, half-way
+      {SIGKILL, "001n_map.lst"},  // the last file of the pass
+      {SIGTERM, "bl_011.ins"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pipe);
+    ExampleJob e;
+    layEarlierResults(e);
+    const fs::path pipe = e.job / c.pipe;
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::fcntl(fd, F_SETPIPE_SZ, 4096);
+
+    const pid_t pid = startVorfax(e, kWithField);
+    ASSERT_GT(pid, 0);
+    pollfd reached{fd, POLLIN, 0};
+    const int ready = ::poll(&reached, 1, 120000);  // a hang guard only
+    EXPECT_EQ(ready, 1) << "the run did not reach " << c.pipe;
+    ::kill(pid, ready == 1 ? c.signal : SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fd);
+
+    if (c.signal == SIGKILL) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status;
+      EXPECT_EQ(hiddenFiles(e.job), std::set<std::string>{});
+    }
+    EXPECT_EQ(resultSet(e, c.pipe), "earlier");
+
+    // The next analysis makes the whole new set and removes what the
+    // killed one left.
+    fs::remove(pipe);
+    const VorfaxProcess again = runVorfax(VORFAX_EXE, e.job, e.exe, {"aspirin_QEV", "1"},
+                                          kWithField, e.rec);
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(resultSet(e), "new");
+    EXPECT_EQ(hiddenFiles(e.job), std::set<std::string>{});
+  }
+}
+
+// A result file that does not fit (a file-size limit, as on a full disk) is
+// the fatal file error naming it, and the earlier results stay whole.
+TEST(VorfaxFaceRun, AResultThatDoesNotFitLeavesTheEarlierResultsWhole) {
+  const struct {
+    rlim_t limit;
+    const char* file;  // the first result larger than the limit
+  } cases[] = {{20000, "a_map.lst"}, {60000, "bl_110.ins"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ExampleJob e;
+    layEarlierResults(e);
+    const pid_t pid = startVorfax(e, kWithField, c.limit);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string out = e.t.read("rec/out.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << out;
+    EXPECT_TRUE(has(out, "write error")) << out;
+    EXPECT_TRUE(has(out, c.file)) << out;
+    EXPECT_EQ(resultSet(e), "earlier");
+    EXPECT_EQ(hiddenFiles(e.job), std::set<std::string>{});
+  }
+}
+
+// An analysis killed while it put its results in place left its journal and
+// a mixed folder: the next analysis puts the earlier results back first,
+// says so, and then goes its way (here: it stops at the missing H-bond
+// list, so the folder shows what the recovery left). A journal that names
+// a file outside its folder is refused with the cure, and nothing is
+// touched.
+TEST(VorfaxFaceRun, ACommitCutShortIsUndoneByTheNextAnalysis) {
+  const std::string journalName = ".slabcomposer-commit";
+  const auto field = [](const std::string& text) { return text + std::string(1, '\0'); };
+  {
+    ExampleJob e;
+    layEarlierResults(e);
+    // Killed after the first ten files were put in place.
+    std::string journal = "Analyse Faces commit\n";
+    for (std::size_t i = 0; i < kResults.size(); ++i) {
+      const std::string& name = kResults[i];
+      const std::string temp = "." + name + ".part-Ab12Cd", backup = "." + name + ".earlier";
+      journal += field(name) + field(temp) + field(backup);
+      if (i < 10) {
+        fs::rename(e.job / name, e.job / backup);
+        e.t.write("job/" + name, "new " + name + "\n");
+      } else {
+        e.t.write("job/" + temp, "new " + name + "\n");
+      }
+    }
+    journal += field(kOldHits) + field("") + field("." + kOldHits + ".earlier");
+    e.t.write("job/" + journalName, journal);
+    ASSERT_NE(resultSet(e), "earlier");
+    fs::remove(e.job / "aspirin_QEV_hb.lst");
+
+    const VorfaxProcess r = e.analyseFaces();
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "Message: Analyse Faces stopped while it replaced its results: the "
+                           "earlier results are back\n"
+                           "Message: No aspirin_QEV_hb.lst file found Use Edit_hb.lst\n"))
+        << r.out;
+    EXPECT_EQ(resultSet(e), "earlier");
+    EXPECT_EQ(hiddenFiles(e.job), std::set<std::string>{});
+  }
+  {
+    ExampleJob e;
+    layEarlierResults(e);
+    e.t.write("job/sub/bl_a_hit.ins", "another folder's\n");
+    e.t.write("job/.sub/bl_a_hit.ins.earlier", "another folder's earlier\n");
+    const std::string journal = "Analyse Faces commit\n" + field("sub/bl_a_hit.ins") +
+                                field(".sub/bl_a_hit.ins.part-Ab12Cd") +
+                                field(".sub/bl_a_hit.ins.earlier");
+    e.t.write("job/" + journalName, journal);
+    const std::map<std::string, std::string> before = jobFiles(e.job);
+
+    const VorfaxProcess r = e.analyseFaces();
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "Message: The journal of an earlier run names a file outside its "
+                           "folder (check the files it names, then remove it): " +
+                               journalName))
+        << r.out;
+    EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;
+    std::map<std::string, std::string> after = jobFiles(e.job);
+    for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// While slabcomposer holds the job folder (its lock on the folder), Analyse
+// Faces does not start: one box, and every file stays as it was.
+TEST(VorfaxFaceRun, AnalyseFacesWaitsForSlabcomposer) {
+  ExampleJob e;
+  layEarlierResults(e);
+  const std::map<std::string, std::string> before = jobFiles(e.job);
+  const int folder = ::open(e.job.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+  const VorfaxProcess r = e.analyseFaces();
+  ::close(folder);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "Message: slabcomposer is at work in the job folder: start Analyse "
+                         "Faces when it has ended\n"))
+      << r.out;
+  EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;
+  std::map<std::string, std::string> after = jobFiles(e.job);
+  for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -81,6 +81,38 @@ TEST(FakeKit, WithoutResourcesControlsComeIntoBeing) {
   EXPECT_EQ(k.shownDialogs()[0].values.at(1010), "Na1");
 }
 
+// The values of a modal dialog are taken only when its OK button ended it;
+// either way the dialog is unloaded and the window cleared after it.
+TEST(FakeKit, ValuesOfAModalDialogAreTakenOnlyOnOk) {
+  const struct {
+    const char* what;
+    std::optional<int> button;  // nothing: the script runs out (closed)
+    std::optional<int> values;
+  } cases[] = {
+      {"OK", 1, 7},
+      {"another button", 2, std::nullopt},
+      {"closed", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::FakeKit k;
+    if (c.button) k.queueDialog({108, {{1065, "7"}}, *c.button});
+    k.WDialogLoad(108);
+    int reads = 0;
+    const std::optional<int> got = kit::valuesOnOk(k, 1, [&] {
+      ++reads;
+      return k.WDialogGetInteger(1065);
+    });
+    EXPECT_EQ(got, c.values);
+    EXPECT_EQ(reads, c.values ? 1 : 0);
+    std::vector<std::string> after;
+    for (const auto& call : k.calls()) after.push_back(call.name);
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[after.size() - 2], "WDialogUnload");
+    EXPECT_EQ(after.back(), "WindowErase");
+  }
+}
+
 TEST(FakeKit, FileAnswersAndCancel) {
   TempFolder folder;
   folder.write("p4p/x.p4p");
@@ -95,15 +127,39 @@ TEST(FakeKit, FileAnswersAndCancel) {
   EXPECT_EQ(k.WDialogInfo(kit::DialogInfo::Outcome), 0);
 }
 
+// The fake hands on of a program's standard error what the console kit
+// keeps: only for a hidden, awaited run that asks for it, cut to its room.
+TEST(FakeKit, KeepsOfTheStandardErrorWhatTheConsoleKitKeeps) {
+  const std::string room(kit::Kit::kCommandErrorRoom, 'x');
+  const int keep = kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors;
+  const struct {
+    int flags;
+    std::string said, kept;
+  } cases[] = {
+      {keep, "kest: bad cell\n", "kest: bad cell\n"},
+      {keep, room + "beyond", room},
+      {kit::CommandHidden | kit::CommandWait, "kest: bad cell\n", ""},
+      {kit::CommandHidden | kit::CommandKeepErrors, "kest: bad cell\n", ""},
+      {kit::CommandWait | kit::CommandKeepErrors, "kest: bad cell\n", ""},
+  };
+  for (const auto& c : cases) {
+    kit::FakeKit k;
+    k.onCommand([&](const kit::Argv&, int) { return kit::CommandResult{3, c.said}; });
+    const kit::CommandResult r = k.IOsCommand({"/opt/exe/kest"}, c.flags);
+    EXPECT_EQ(r.status, 3) << c.flags;
+    EXPECT_EQ(r.errors, c.kept) << c.flags;
+  }
+}
+
 TEST(FakeKit, RecordsCallsAndRunsNoProgram) {
   TempFolder folder;
   kit::FakeKit k;
   k.onCommand([&](const kit::Argv& argv, int) {
     folder.write("haten.dat");  // what the program would leave
-    return argv.size() == 2 ? 0 : 1;
+    return kit::CommandResult{argv.size() == 2 ? 0 : 1, {}};
   });
   k.WStatusBarText(4, "Habit running");
-  EXPECT_EQ(k.IOsCommand({"/opt/exe/habit", "x"}, kit::CommandHidden | kit::CommandWait), 0);
+  EXPECT_EQ(k.IOsCommand({"/opt/exe/habit", "x"}, kit::CommandHidden | kit::CommandWait).status, 0);
   k.WMessageBox(kit::BoxType::Ok, kit::BoxIcon::Exclamation, 0, "INS file not found", " ");
   k.IOsExecute({"/opt/exe/Zelkor", "JOB", "3"});
   k.IOsPause(100);

@@ -150,7 +150,8 @@ TEST_F(FileServices, FailuresAreRecordedNotShown) {
   EXPECT_EQ(fs::current_path(), folder_.path());
 
   EXPECT_EQ(kit_.IOsCommand({(folder_.path() / "habit").string()},
-                            kit::CommandHidden | kit::CommandWait),
+                            kit::CommandHidden | kit::CommandWait)
+                .status,
             -1);
   EXPECT_FALSE(kit_.lastError().empty());
   EXPECT_EQ(out_.str(), "");
@@ -167,7 +168,11 @@ TEST_F(FileServices, CommandArgumentsAndPlatform) {
   EXPECT_EQ(withArgs.IOsCommandArg(0), "/opt/exe/vorfax");
   EXPECT_EQ(withArgs.IOsCommandArg(2), "3");
   EXPECT_EQ(withArgs.IOsCommandArg(3), "");
+  EXPECT_EQ(withArgs.IOsArgNum(), 2);
   EXPECT_EQ(withArgs.IOsSystemItem(kit::SystemPlatform), kit::PlatformNT);
+  // An argument given empty counts; one that is missing does not.
+  EXPECT_EQ(kit::ConsoleKit(none_, in_, out_, {"/opt/exe/vorfax", ""}, false).IOsArgNum(), 1);
+  EXPECT_EQ(kit::ConsoleKit(none_, in_, out_, {"/opt/exe/vorfax"}, false).IOsArgNum(), 0);
 }
 
 }  // namespace

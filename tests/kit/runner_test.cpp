@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +38,13 @@ ProbeReport readReport(const std::filesystem::path& file) {
     else r.values[key] = value;
   }
   return r;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // Waits (briefly) for a report of a program that was not awaited.
@@ -102,27 +110,53 @@ TEST_F(RunnerTest, HiddenAwaitedRunHasNoInputOrOutputAndGivesItsStatus) {
 
 // A hidden, awaited run may keep its standard error for the caller: the
 // first Kit::kCommandErrorRoom bytes of it, never its output; without the
-// flag, or not awaited, nothing is kept.
+// flag, or not awaited, nothing is kept. What lies beyond the room is read
+// and dropped while the program runs: a program that writes far more than
+// a pipe holds runs to its end and gives its status.
 TEST_F(RunnerTest, KeptStandardErrorComesBackCutToItsRoom) {
-  const std::string room = std::to_string(kit::Kit::kCommandErrorRoom);
+  const int keep = kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors;
+  const std::string full(kit::Kit::kCommandErrorRoom, 'x');
   const struct {
     std::string script;
     int flags;
+    int status;
     std::string errors;
   } cases[] = {
-      {"echo out; echo 'kest: bad cell' >&2; exit 1",
-       kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors, "kest: bad cell\n"},
-      {"head -c 10000 /dev/zero | tr '\\0' x >&2",
-       kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors,
-       std::string(kit::Kit::kCommandErrorRoom, 'x')},
-      {"echo said >&2", kit::CommandHidden | kit::CommandWait, ""},
-      {"echo said >&2", kit::CommandHidden | kit::CommandKeepErrors, ""},
+      {"echo out; echo 'kest: bad cell' >&2; exit 1", keep, 1, "kest: bad cell\n"},
+      {"head -c 10000 /dev/zero | tr '\\0' x >&2", keep, 0, full},
+      {"head -c 4000000 /dev/zero | tr '\\0' x >&2; echo done > done.txt; exit 4", keep, 4,
+       full},
+      {"printf 'a\\0b' >&2", keep, 0, std::string("a\0b", 3)},
+      {"exit 2", keep, 2, ""},
+      {"echo said >&2", kit::CommandHidden | kit::CommandWait, 0, ""},
+      {"echo said >&2", kit::CommandHidden | kit::CommandKeepErrors, 0, ""},
   };
   for (const auto& c : cases) {
-    kit::RunResult r = kit::runProgram({"/bin/sh", "-c", c.script}, c.flags);
+    kit::RunResult r = kit::runProgram({"/bin/sh", "-c", c.script}, c.flags, folder_.path());
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_EQ(r.errors, c.errors) << c.script;
+    if ((c.flags & kit::CommandWait) != 0) {
+      EXPECT_EQ(r.status, c.status) << c.script;
+    }
   }
+  EXPECT_EQ(readFile(folder_.path() / "done.txt"), "done\n");
+}
+
+// A program that leaves a process of its own running with the kept
+// standard error open (a background job) is awaited, not that process: the
+// run returns once the program has ended, with what it wrote.
+TEST_F(RunnerTest, KeptStandardErrorDoesNotWaitForWhatTheProgramLeftRunning) {
+  const std::string pidFile = (folder_.path() / "left.pid").string();
+  kit::RunResult r = kit::runProgram(
+      {"/bin/sh", "-c", "sleep 300 & echo $! > '" + pidFile + "'; echo 'kest: said' >&2; exit 5"},
+      kit::CommandHidden | kit::CommandWait | kit::CommandKeepErrors);
+  const pid_t left = static_cast<pid_t>(std::stol(readFile(pidFile)));
+  const bool stillRunning = ::kill(left, 0) == 0;
+  ::kill(left, SIGKILL);
+  EXPECT_TRUE(stillRunning);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.errors, "kest: said\n");
 }
 
 // Started with standard input and output closed, we still hand a hidden

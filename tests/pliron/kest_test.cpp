@@ -2,10 +2,18 @@
 // leaves for the crystal shape.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "crystal/metric/bfdh_list.h"
 #include "file_size_limit.h"
 #include "kest_input.h"
 #include "pliron.h"
@@ -50,6 +58,15 @@ constexpr const char* kP21cFaces =
     "   1  -2  -1\n"
     "   2   0   0\n"
     "\n";
+
+// The names in `folder`, sorted: what a run left there.
+std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // kest run in `folder` with an empty standard input.
 RunResult runKestBinary(const std::filesystem::path& folder) {
@@ -151,17 +168,19 @@ TEST(KestRunTest, WritesNothingForAGroupNotHandledOrAFileItCannotRead) {
   }
 }
 
-// A plane whose line would not give its indices back to the face-list
-// reader (asterisks, or an index run into the one before it) is no list.
-TEST(KestRunTest, PlanesTheListLineCannotHoldAreNoList) {
+// A plane with an index beyond what pli_face.lst holds, for kest and vorfax
+// alike, is no list.
+TEST(KestRunTest, PlanesBeyondTheListsLimitsAreNoList) {
   struct LineCase {
     pliron::Plane plane;
     bool fits;
   };
   const std::vector<LineCase> cases = {
-      {{0, 0, 999}, true},    {{0, 0, 1000}, false}, {{0, -99, 0}, true},
-      {{0, -100, 0}, false},  {{9999, 0, 0}, true},  {{-999, 0, 0}, true},
-      {{-1000, 0, 0}, false}, {{10000, 0, 0}, false},
+      {{0, 0, 99}, true},     {{0, 0, -99}, true},    {{0, 0, 100}, false},
+      {{0, -99, 0}, true},    {{0, -100, 0}, false},  {{0, 100, 0}, false},
+      {{999, 0, 0}, true},    {{-999, 0, 0}, true},   {{-999, 99, -99}, true},
+      {{1000, 0, 0}, false},  {{-1000, 0, 0}, false}, {{9999, 0, 0}, false},
+      {{0, 0, 999}, false},
   };
   for (const LineCase& c : cases) {
     pliron::Form form;
@@ -170,16 +189,60 @@ TEST(KestRunTest, PlanesTheListLineCannotHoldAreNoList) {
     EXPECT_EQ(beyond != nullptr, !c.fits) << c.plane.h << ' ' << c.plane.k << ' ' << c.plane.l;
   }
   // Only l = 1000 n is allowed: the first form is {0 0 1000}, its first
-  // plane 0 0 -1000.
-  TempDir dir;
-  dir.write("PLIRON.INP",
-            "CELL   1.000   1.000 9999.000   90.00   90.00   90.00\nSYMMOK\n1 9 1000\n99 0 0\n");
-  const RunResult r = runKestBinary(dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "kest: pli_face.lst: the plane 0 0 -1000 does not fit its line (three indices of four "
-            "columns): no list written\n");
-  EXPECT_FALSE(dir.exists("pli_face.lst"));
+  // plane 0 0 -1000; and only l = 100 n: {0 0 100}, which the list's own
+  // columns could hold but vorfax's face file could not hold with its
+  // opposite. The earlier list stays.
+  const struct {
+    const char* code;
+    const char* plane;
+  } refused[] = {{"1 9 1000", "0 0 -1000"}, {"1 9 100", "0 0 -100"}};
+  for (const auto& c : refused) {
+    TempDir dir;
+    dir.write("PLIRON.INP", std::string("CELL   1.000   1.000 9999.000   90.00   90.00   90.00\n"
+                                        "SYMMOK\n") +
+                                c.code + "\n99 0 0\n");
+    dir.write("pli_face.lst", "   1   0   0\n\n");
+    const RunResult r = runKestBinary(dir.path());
+    EXPECT_EQ(r.status, 1) << c.code;
+    EXPECT_EQ(r.err, std::string("kest: pli_face.lst: the plane ") + c.plane +
+                         " has an index beyond -999 .. 999 (h) or -99 .. 99 (k, l): no list "
+                         "written\n");
+    EXPECT_EQ(dir.read("pli_face.lst"), "   1   0   0\n\n");
+  }
+}
+
+// The list's limits are what its lines and the face file that vorfax
+// writes from them hold: at each limit the list line gives the plane back
+// to a reader that splits on blanks, and so do the face-file records of the
+// plane and of its opposite; one beyond, one of them does not.
+TEST(KestRunTest, TheListsLimitsAreWhatItsLinesReadBack) {
+  const auto readsBack = [](const std::string& line, int h, int k, int l) {
+    int rh = 0, rk = 0, rl = 0;
+    return textio::readFree(line, {&rh, &rk, &rl}) == textio::ReadStatus::Ok && rh == h &&
+           rk == k && rl == l;
+  };
+  const int H = crystal::bfdh_list::kLargestH, KL = crystal::bfdh_list::kLargestKL;
+  const std::vector<pliron::Plane> planes = {
+      {H, 0, 0, 1.0f},      {-H, 0, 0, 1.0f},      {0, KL, 0, 1.0f},      {0, 0, -KL, 1.0f},
+      {H, -KL, KL, 1.0f},   {H + 1, 0, 0, 1.0f},   {-H - 1, 0, 0, 1.0f},  {0, KL + 1, 0, 1.0f},
+      {0, -KL - 1, 0, 1.0f}, {0, 0, KL + 1, 1.0f}, {0, 0, -KL - 1, 1.0f},
+  };
+  for (const pliron::Plane& p : planes) {
+    pliron::Form form{p.h, p.k, p.l, 2, p.d, {p, p}};  // a form line and a "same spacing" line
+    std::ostringstream list;
+    writeFaceList(list, {form});
+    std::istringstream lines(list.str());
+    bool whole = true;
+    for (std::string line; std::getline(lines, line) && !line.empty();)
+      whole = whole && readsBack(line, p.h, p.k, p.l);
+    for (const int sign : {1, -1}) {
+      const std::string record =
+          textio::fmt::line("(3I4,A10)", sign * p.h, sign * p.k, sign * p.l, "       10.");
+      whole = whole && readsBack(record, sign * p.h, sign * p.k, sign * p.l);
+    }
+    EXPECT_EQ(whole, crystal::bfdh_list::holds(p.h, p.k, p.l))
+        << p.h << ' ' << p.k << ' ' << p.l;
+  }
 }
 
 // A face list whose scan stopped at its budget is written all the same, and
@@ -223,7 +286,8 @@ TEST(KestRunTest, AFaceListOnAFullDeviceIsAnErrorNeverASuccess) {
 
 // PLIRON.INP that cannot be read is kest's file error naming it; a face
 // list beyond the file-size limit is its write error naming the list
-// (SIGXFSZ does not end kest).
+// (SIGXFSZ does not end kest), and the earlier list stays whole, with no
+// temporary left beside it.
 TEST(KestRunTest, ReadAndWriteErrorsNameTheFile) {
   if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
   {
@@ -234,14 +298,63 @@ TEST(KestRunTest, ReadAndWriteErrorsNameTheFile) {
     EXPECT_EQ(r.err, "kest: read error (Input/output error): PLIRON.INP\n");
     EXPECT_FALSE(dir.exists("pli_face.lst"));
   }
+  // The list of this cell is longer than 1024 bytes (ulimit -f 1).
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{1024}}) {
+    SCOPED_TRACE(limit);
+    TempDir dir;
+    dir.write("PLIRON.INP",
+              "CELL  11.721   6.328  11.392   90.00   94.27   90.00\nSYMMOK\n99 0 0\n");
+    dir.write("pli_face.lst", "   1   0   0\n   0   1   0\n\n");
+    const testing_support::LimitedRun r =
+        testing_support::runProgramWithFileSizeLimit(KEST_EXE, dir.path(), limit);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "kest: write error: pli_face.lst\n");
+    EXPECT_EQ(dir.read("pli_face.lst"), "   1   0   0\n   0   1   0\n\n");
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"PLIRON.INP", "pli_face.lst"}));
+  }
+  // Without the limit the same run replaces the list.
   TempDir dir;
   dir.write("PLIRON.INP",
             "CELL  11.721   6.328  11.392   90.00   94.27   90.00\nSYMMOK\n99 0 0\n");
-  const testing_support::LimitedRun r =
-      testing_support::runProgramWithFileSizeLimit(KEST_EXE, dir.path(), 0);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "kest: write error: pli_face.lst\n");
+  dir.write("pli_face.lst", "   1   0   0\n   0   1   0\n\n");
+  const RunResult r = runKestBinary(dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(dir.read("pli_face.lst").size(), 1024u);
+}
+
+// kest ended by SIGTERM, SIGINT or SIGHUP (vorfax passes them on to it)
+// ends as the suite's programs do, with status 128 + the signal after
+// removing a list not yet complete, and leaves the earlier list. The signal
+// comes while kest waits to read PLIRON.INP (a named pipe), which it opens
+// only after its handling is in place.
+TEST(KestRunTest, AnEndingSignalLeavesTheEarlierList) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.write("pli_face.lst", "   1   0   0\n\n");
+    const std::filesystem::path input = dir.path() / "PLIRON.INP";
+    ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+      ::execl(KEST_EXE, "kest", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Opening the pipe's other end waits until kest has opened it.
+    const int writer = ::open(input.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::kill(pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(writer);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(dir.read("pli_face.lst"), "   1   0   0\n\n");
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"PLIRON.INP", "pli_face.lst"}));
+  }
 }
 
 // PLIRON.INP that never ends a line (a link to /dev/zero): kest reads no

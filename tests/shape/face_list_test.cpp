@@ -349,6 +349,66 @@ TEST_F(FaceListTest, BadOrMissingBfdhListLeavesTheFaceFileAsItWas) {
   }
 }
 
+// When kest failed at this start, the list it left (an earlier one, or
+// none) builds no crystal: the box and the run log say so with what kest
+// said, and haten.dat stays. A list written since (in place, or saved as a
+// new file over it), or a start where kest did not fail, is taken.
+TEST_F(FaceListTest, AListKestFailedToReplaceAtThisStartBuildsNoCrystal) {
+  const std::string said = "kest ended with status 1 at this start: kest: write error: pli_face.lst";
+  const std::string cure =
+      "Start the job again once kest can write the list, or write one with Edit BFDH face list "
+      "(h k l per line, an empty line at the end) and run Quavel again";
+  const std::string earlier = "1 0 0\n\n";
+  enum class Since { Untouched, WrittenInPlace, SavedOver };
+  const struct {
+    const char* what;
+    std::optional<std::string> atFailure;  // the list when kest failed
+    Since since;
+    std::string text;                      // what is written since
+    bool failed;
+    std::string first;                     // the box's first line; empty: the list is taken
+  } cases[] = {
+      {"the earlier list stays", earlier, Since::Untouched, "", true,
+       "pli_face.lst is not this start's list: no BFDH crystal built"},
+      {"no list, none written since", std::nullopt, Since::Untouched, "", true,
+       "pli_face.lst not found: no BFDH crystal built"},
+      {"the list edited since", earlier, Since::WrittenInPlace, "0 0 1\n0 1 0\n\n", true, ""},
+      {"the same text saved over it", earlier, Since::SavedOver, earlier, true, ""},
+      {"a list written since", std::nullopt, Since::WrittenInPlace, earlier, true, ""},
+      {"kest did not fail", earlier, Since::Untouched, "", false, ""},
+  };
+  vx.set.IRSET(shell::irs::UseDummy) = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    textio::files::removeAll("pli_face.lst");
+    t.write("haten.dat", "earlier faces\n");
+    if (c.atFailure) t.write("pli_face.lst", *c.atFailure);
+    vx.kestFailure.reset();
+    if (c.failed) {
+      vx.kestFailure = shell::Vorfax::KestFailure{1, "kest: write error: pli_face.lst",
+                                                  textio::files::stamp("pli_face.lst")};
+    }
+    if (c.since == Since::WrittenInPlace) t.write("pli_face.lst", c.text);
+    if (c.since == Since::SavedOver) {
+      t.write("pli_face.lst.saved", c.text);
+      std::filesystem::rename(t.path() / "pli_face.lst.saved", t.path() / "pli_face.lst");
+    }
+    const std::string logBefore = log();
+    const std::size_t boxes = kit.messages().size();
+    const bool built = rebuildFaceFileFromBfdhList(vx);
+    EXPECT_EQ(built, c.first.empty());
+    if (built) {
+      EXPECT_NE(t.read("haten.dat"), "earlier faces\n");
+      EXPECT_EQ(kit.messages().size(), boxes);
+      continue;
+    }
+    EXPECT_EQ(t.read("haten.dat"), "earlier faces\n");
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text, c.first + "\r" + said + "\r" + cure);
+    EXPECT_EQ(log(), logBefore + " " + c.first + "\n " + said + "\n " + cure + "\n");
+  }
+}
+
 // Planes at the edge of what the face file's records hold are written and
 // read back as listed, with their opposites.
 TEST_F(FaceListTest, BfdhIndicesAtTheEdgeOfTheRecordReadBack) {

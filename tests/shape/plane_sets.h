@@ -8,7 +8,12 @@
 #include <array>
 #include <vector>
 
+#include <sstream>
+
+#include "context/vorfax_state.h"
 #include "crystal/cell.h"
+#include "fake_kit.h"
+#include "shape/polyhedron.h"
 #include "shape/shape_state.h"
 
 namespace shape::test {
@@ -54,5 +59,25 @@ inline crystal::Recmat recmatOf(const crystal::Cell& cell) {
   EXPECT_TRUE(crystal::MATL(cell, m, r));
   return r;
 }
+
+// One run of the polyhedron steps (method BFDH) with the viewer records in
+// memory.
+struct ShapeRun {
+  kit::FakeKit kit;
+  shell::Vorfax vx{kit};
+  Corners corners;
+  KeptCorners kept;
+  EdgeList edges;
+  std::ostringstream agl, bgl, tgl;
+  bool ok = false;
+
+  ShapeRun(const PlaneList& planes, const crystal::Recmat& recmat) {
+    vx.set.IRSET(shell::irs::Method) = 2;
+    ok = findCorners(planes, recmat, false, corners, vx.log, false);
+    if (!ok) return;
+    keepCorners(vx, planes, corners, kept, agl);
+    buildFacePolygons(vx.log, false, corners, kept, edges, planes.NPLANE, agl, bgl, tgl);
+  }
+};
 
 }  // namespace shape::test

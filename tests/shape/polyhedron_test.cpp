@@ -22,6 +22,7 @@ using test::addPlanes;
 using test::cubicForm;
 using test::planesOf;
 using test::recmatOf;
+using test::ShapeRun;
 
 const crystal::Cell kCube = {1, 1, 1, 90, 90, 90};
 
@@ -29,24 +30,6 @@ const crystal::Cell kCube = {1, 1, 1, 90, 90, 90};
 // plane vector is 0.1 x weight long).
 float atDistance(float d) { return 10.0f / d; }
 
-// One run of the polyhedron steps with the viewer records in memory.
-struct ShapeRun {
-  kit::FakeKit kit;
-  shell::Vorfax vx{kit};
-  Corners corners;
-  KeptCorners kept;
-  EdgeList edges;
-  std::ostringstream agl, bgl, tgl;
-  bool ok = false;
-
-  ShapeRun(const PlaneList& planes, const crystal::Recmat& recmat) {
-    vx.set.IRSET(shell::irs::Method) = 2;
-    ok = findCorners(planes, recmat, false, corners, vx.log, false);
-    if (!ok) return;
-    keepCorners(vx, planes, corners, kept, agl);
-    buildFacePolygons(vx.log, false, corners, kept, edges, planes.NPLANE, agl, bgl, tgl);
-  }
-};
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> out;
@@ -357,9 +340,10 @@ TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
 
 // A cube whose corner (1 1 1) a (1 1 1) plane cuts less than 0.01 deep:
 // the rejection test keeps the cut corner, which lies outside the crystal.
-// Cut visibly deep, the three cube faces around it list their three other
-// corners and two of the cut's, and the cut lists its own three; hardly
-// cut, every face lists each of its kept corners as before.
+// Cut visibly deep (0.0005 and more), the three cube faces around it list
+// their three other corners and two of the cut's, and the cut lists its
+// own three; hardly cut (by less than 1.0E-5 of the size of the crystal,
+// rounding), every face lists each of its kept corners as before.
 // "Visibly" is measured by the size of the crystal: a plane far out that
 // never reaches it, (-2 -1 0) at distance 10, changes nothing.
 TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
@@ -368,8 +352,9 @@ TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
     bool cornerStands;
     bool farPlane;
   };
-  for (const Cut cut : {Cut{0.0005f, true, false}, Cut{0.005f, false, false},
-                        Cut{0.009f, false, false}, Cut{0.0005f, true, true},
+  for (const Cut cut : {Cut{0.000012f, true, false}, Cut{0.0005f, false, false},
+                        Cut{0.005f, false, false}, Cut{0.009f, false, false},
+                        Cut{0.000012f, true, true}, Cut{0.0005f, false, true},
                         Cut{0.005f, false, true}, Cut{0.009f, false, true}}) {
     SCOPED_TRACE(testing::Message() << cut.depth << (cut.farPlane ? " with a far plane" : ""));
     std::vector<Miller> hkl;
@@ -553,6 +538,29 @@ TEST(CornerSearch, PlanesThatOnlyTouchTheCrystalAreNoFaces) {
 // A crystal needs a face that is a polygon: three corners or more, apart by
 // more than the rounding margin (1.0E-5 of the size of the crystal, here 1)
 // and not on one line.
+// A plate thinner than the rounding margin, at sizes from 1e-3 to 1e3: its
+// four sides list corners along lines only, so they are no faces, but no
+// other planes make the plate's corners, which stay on its two faces (they
+// were dropped with the sides, and the crystal with them). As the search
+// that keeps every corner finds.
+TEST(CornerSearch, PlateThinnerThanTheMarginKeepsItsCorners) {
+  for (const float size : {1.0e-3f, 1.0f, 9.0f, 1.0e3f}) {
+    SCOPED_TRACE(size);
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    addPlanes(hkl, w, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, atDistance(size));
+    addPlanes(hkl, w, {{0, 0, 1}, {0, 0, -1}}, atDistance(size * 1.0e-6f));
+    const PlaneList planes = planesOf(hkl, w);
+    expectSameAsOracle(planes, recmatOf(kCube), false);
+    ShapeRun r(planes, recmatOf(kCube));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.corners.kept.size(), 8u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(r.corners.IPOLCT[i], i < 4 ? 0 : 4) << "plane " << i + 1;
+    EXPECT_TRUE(isCrystal(planes, r.corners));
+    EXPECT_EQ(linesOf(r.tgl.str()).size(), 8u);  // two squares
+  }
+}
+
 TEST(CornerSearch, APolygonFaceNeedsThreeCornersApartNotOnOneLine) {
   struct Case {
     const char* what;

@@ -23,6 +23,18 @@ namespace shape::test {
 
 inline constexpr double kTol = 1e-3;
 
+// The label of a plane (3I2): h, k, l two places each, asterisks for an
+// index that needs more.
+inline std::string labelOf(const Hkl& m) {
+  std::string text;
+  for (int v : m) {
+    char two[16];
+    std::snprintf(two, sizeof two, "%2d", v);
+    text += std::string(two).size() == 2 ? std::string(two) : std::string("**");
+  }
+  return text;
+}
+
 inline bool haveQhalf() { return std::system("command -v qhalf >/dev/null 2>&1") == 0; }
 
 inline double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -320,16 +332,23 @@ inline void expectFacesOnBoundingPlanes(const ViewerCrystal& ours, const Crystal
   std::set<int> bounding;
   for (int i = 0, k = 0; i < n && out >> k; ++i) bounding.insert(k);
   EXPECT_EQ(ours.labels.size(), ours.faces.size()) << "labels in the label file";
-  for (const std::string& label : ours.labels) {
-    int plane = -1;
-    for (std::size_t i = 0; i < c.planes.size() && plane < 0; ++i) {
-      const Hkl& m = c.planes[i].first;
-      char text[16];
-      std::snprintf(text, sizeof text, "%2d%2d%2d", m[0], m[1], m[2]);
-      if (label == text) plane = static_cast<int>(i);
+  // A plane read from the face file with an h that needs more than two
+  // places has a blank label. Planes that share a label are told apart by
+  // their number: no more faces carry it than planes that qhalf keeps.
+  auto carries = [&](const Hkl& m, const std::string& label) {
+    return label == labelOf(m) || (std::abs(m[0]) >= 10 && label == std::string(6, ' '));
+  };
+  std::map<std::string, int> labelled;
+  for (const std::string& label : ours.labels) ++labelled[label];
+  for (const auto& [label, count] : labelled) {
+    int planes = 0, kept = 0;
+    for (std::size_t i = 0; i < c.planes.size(); ++i) {
+      if (!carries(c.planes[i].first, label)) continue;
+      ++planes;
+      if (bounding.count(static_cast<int>(i))) ++kept;
     }
-    ASSERT_GE(plane, 0) << "label [" << label << "] of no plane";
-    EXPECT_TRUE(bounding.count(plane)) << "face [" << label << "] on a plane that qhalf drops";
+    ASSERT_GT(planes, 0) << "label [" << label << "] of no plane";
+    EXPECT_LE(count, kept) << "face [" << label << "] on a plane that qhalf drops";
   }
 }
 

@@ -3,13 +3,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "crystals.h"
+#include "fake_kit.h"
+#include "plane_sets.h"
 #include "qhalf_check.h"
 #include "quavel_run.h"
+#include "shape/polyhedron.h"
+#include "temp_dir.h"
 #include "viewer_reading.h"
 
 namespace shape::test {
@@ -62,6 +70,24 @@ PointGroup generatedBy(const std::vector<std::array<int, 9>>& generators) {
   return g;
 }
 
+// The planes of the form of `m` under the group (and their opposites when
+// `opposites`), each once, in a fixed order, appended to `planes` at
+// distance `d` unless already there.
+void addForm(std::vector<std::pair<Hkl, double>>& planes, const Hkl& m, double d,
+             const PointGroup& group, bool opposites) {
+  for (const auto& op : group.ops) {
+    for (int sign : {1, -1}) {
+      if (sign < 0 && !opposites) continue;
+      Hkl image{};
+      for (int r = 0; r < 3; ++r)
+        image[r] = sign * (op[3 * r] * m[0] + op[3 * r + 1] * m[1] + op[3 * r + 2] * m[2]);
+      bool known = false;
+      for (const auto& p : planes) known = known || p.first == image;
+      if (!known) planes.push_back({image, d});
+    }
+  }
+}
+
 // A BFDH crystal of the listed forms: the list as kest leaves it, and every
 // image of each listed plane under the group at its BFDH distance.
 CrystalCase bfdhCrystal(const std::string& job, const crystal::Cell& cell,
@@ -70,16 +96,7 @@ CrystalCase bfdhCrystal(const std::string& job, const crystal::Cell& cell,
   for (const Hkl& m : forms) {
     c.bfdhList +=
         std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + "\n";
-    for (const auto& op : group.ops) {
-      for (int sign : {1, -1}) {
-        Hkl image{};
-        for (int r = 0; r < 3; ++r)
-          image[r] = sign * (op[3 * r] * m[0] + op[3 * r + 1] * m[1] + op[3 * r + 2] * m[2]);
-        bool known = false;
-        for (const auto& p : c.planes) known = known || p.first == image;
-        if (!known) c.planes.push_back({image, 0.0});
-      }
-    }
+    addForm(c.planes, m, 0.0, group, true);
   }
   c.bfdhList += "\n";
   return c;
@@ -237,6 +254,345 @@ TEST(HalfSpaceIntersection, PlanesThatTouchMissOrMeetInOnePointMatchQhalf) {
     ASSERT_EQ(r.IERR, 0);
     expectEveryHullFaceWithItsCorners(ours, h, r.t.path(), kTol);
     expectFacesOnBoundingPlanes(ours, c.crystal, r.t.path());
+  }
+}
+
+
+// Measured faces with their weights (method ASEM) and the point group that
+// the symmetry step applies: every image of each face under the group at
+// the central distance its weight gives (a tenth of it, after the scaling
+// to 90 of a list whose largest weight is above 100).
+CrystalCase asemCrystal(const std::string& job, const crystal::Cell& cell,
+                        const std::vector<std::pair<Hkl, double>>& faces, const PointGroup& group) {
+  CrystalCase c{job, cell, 1, 0, "measured faces\n", "", group.file(), {}};
+  double largest = 0;
+  for (const auto& f : faces) largest = std::max(largest, f.second);
+  for (const auto& [m, weight] : faces) {
+    std::ostringstream record;
+    record.precision(9);
+    record << m[0] << " " << m[1] << " " << m[2] << " " << weight << "\n";
+    c.faceFile += record.str();
+    addForm(c.planes, m, (largest > 100 ? weight * 90 / largest : weight) / 10, group, false);
+  }
+  return c;
+}
+
+const std::array<int, 9> kInversion = {-1, 0, 0, 0, -1, 0, 0, 0, -1};
+
+PointGroup holohedryMmm() {
+  return generatedBy({{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, -1, 0, 0, 0, 1}, kInversion});
+}
+PointGroup holohedry4mmm() {
+  return generatedBy({{0, -1, 0, 1, 0, 0, 0, 0, 1}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}, kInversion});
+}
+PointGroup holohedryM3m() {
+  return generatedBy({{0, 0, 1, 1, 0, 0, 0, 1, 0}, {0, 1, 0, 1, 0, 0, 0, 0, 1},
+                      {-1, 0, 0, 0, 1, 0, 0, 0, 1}, kInversion});
+}
+
+// The planes of the run log's inter-face angle rows, and those of its face
+// list at the end: a plane with no corners on the crystal has no angle.
+void expectAnglesOnlyBetweenFaces(const std::string& log) {
+  std::istringstream in(log);
+  std::set<Hkl> angled, faces;
+  std::string line;
+  auto hkl = [](const std::string& text, std::size_t at, std::size_t width) {
+    return Hkl{std::stoi(text.substr(at, width)), std::stoi(text.substr(at + width, width)),
+               std::stoi(text.substr(at + 2 * width, width))};
+  };
+  while (std::getline(in, line) && line.find("Inter Face Angles") == std::string::npos) {
+  }
+  while (std::getline(in, line) && line.size() > 20) {
+    angled.insert(hkl(line, 0, 3));
+    angled.insert(hkl(line, 11, 3));
+  }
+  while (std::getline(in, line) && line.find("Plane          C.Dist.") == std::string::npos) {
+  }
+  while (std::getline(in, line) && line.size() > 12) faces.insert(hkl(line, 0, 4));
+  ASSERT_FALSE(faces.empty());
+  for (const Hkl& m : angled)
+    EXPECT_TRUE(faces.count(m)) << "angle row of " << m[0] << " " << m[1] << " " << m[2]
+                                << ", which is no face";
+}
+
+// The boxes of a run that built its crystal: none says that no crystal
+// came out, none that a face has too many corners.
+void expectCrystalBuilt(const QuavelRun& r) {
+  EXPECT_EQ(r.IERR, 0);
+  for (const auto& m : r.kit.messages()) {
+    EXPECT_FALSE(m.text.starts_with("No crystal built")) << m.text;
+    EXPECT_EQ(m.text.find("Too many corners"), std::string::npos) << m.text;
+  }
+}
+
+// Crystals that came out wrong, or not at all, where their planes meet at
+// small angles, lie far from the centre, or nearly coincide on a cell a
+// hair off higher symmetry. Each is built, and its faces are those of
+// qhalf's intersection of its half-spaces; every plane that qhalf drops
+// gets its "No corners on" box, no label and no angle rows.
+//  - Pm-3m, (1 0 0) and (1 0 10) at weights W and 1.003 W: the (1 0 10)
+//    planes meet at a few degrees, and their corners were lost for W = 60
+//    and 90 (the determinant of three plane vectors shrinks as the cube of
+//    the crystal's size);
+//  - Pmmm with (1 0 30) and (0 1 30) beside (0 0 1): no corners at all;
+//  - Pmmm with (10 1 0), (10 2 0), (10 3 0) beside (1 0 0): corners kept
+//    0.0045 beyond (-1 0 0), eight corners on faces of four;
+//  - I4/mmm with c 1e-4 shorter than a: the rhombic dodecahedron, which
+//    (0 0 2) misses by 2e-5, and the same with c as long as a, where
+//    {200} touches the fourfold corners;
+//  - Immm a hair off tetragonal and P2(1)/c a hair off orthogonal;
+//  - a plate whose weights span four decades, thinner than the 0.01 by
+//    which a corner may lie beyond a plane and still be kept.
+TEST(HalfSpaceIntersection, CrystalsOfSmallAnglesLargeSizesAndNearSymmetricCellsMatchQhalf) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const PointGroup mmm = holohedryMmm();
+  const PointGroup m3m = holohedryM3m();
+  const PointGroup fourMmm = holohedry4mmm();
+  const PointGroup twoOverM = generatedBy({{-1, 0, 0, 0, 1, 0, 0, 0, -1}, kInversion});
+  ASSERT_EQ(m3m.ops.size(), 48u);
+  std::vector<CrystalCase> cases;
+  for (const double W : {10.0, 30.0, 60.0, 90.0}) {
+    cases.push_back(asemCrystal("vicinal" + std::to_string(static_cast<int>(W)),
+                                {10, 10, 10, 90, 90, 90},
+                                {{{1, 0, 0}, W}, {{1, 0, 10}, 1.003 * W}}, m3m));
+  }
+  cases.push_back(asemCrystal("steep", {9.1929f, 19.6377f, 5.6559f, 90, 90, 90},
+                              {{{1, 0, 0}, 40}, {{0, 1, 0}, 45}, {{0, 0, 1}, 30},
+                               {{1, 0, 30}, 30.2}, {{0, 1, 30}, 30.2}},
+                              mmm));
+  cases.push_back(asemCrystal("fan", {16.481f, 16.3869f, 9.2023f, 90, 90, 90},
+                              {{{1, 0, 0}, 40}, {{0, 1, 0}, 45}, {{0, 0, 1}, 50},
+                               {{10, 1, 0}, 5.02}, {{10, 2, 0}, 5.1}, {{10, 3, 0}, 5.2}},
+                              mmm));
+  const std::vector<Hkl> bodyCentred = {{1, 1, 0}, {1, 0, 1}, {2, 0, 0}, {0, 0, 2},
+                                        {2, 1, 1}, {1, 1, 2}};
+  cases.push_back(bfdhCrystal("i4mmm", {4.6997f, 4.6997f, 4.6996f, 90, 90, 90}, bodyCentred,
+                              fourMmm));
+  cases.push_back(bfdhCrystal("i4mmmc", {4.6997f, 4.6997f, 4.6997f, 90, 90, 90}, bodyCentred,
+                              fourMmm));
+  cases.push_back(bfdhCrystal("immm", {6.0002f, 6.0f, 8.5f, 90, 90, 90},
+                              {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2},
+                               {1, 1, 2}, {1, 2, 1}, {2, 1, 1}},
+                              mmm));
+  cases.push_back(bfdhCrystal("p21c", {7.1f, 7.1f, 7.1f, 90, 90.0003f, 90},
+                              {{1, 0, 0}, {0, 1, 1}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}, {0, 0, 2},
+                               {1, 1, -1}},
+                              twoOverM));
+  // A plate: the six faces of a cube, (0 0 1) and (0 0 -1) at weights four
+  // decades below the others'.
+  for (const char* weight : {"0.1"}) {
+    CrystalCase plate{"plate", {10, 10, 10, 90, 90, 90}, 1, 1,
+                      "plate\n", "", "", {}};
+    for (const Hkl& m : kSixFaces) {
+      const double w = m[2] != 0 ? std::stod(weight) : 1000.0;
+      plate.faceFile += std::to_string(m[0]) + " " + std::to_string(m[1]) + " " +
+                        std::to_string(m[2]) + " " + (m[2] != 0 ? weight : "1000") + "\n";
+      plate.planes.push_back({m, w * 90 / 1000 / 10});
+    }
+    cases.push_back(plate);
+  }
+  for (const CrystalCase& c : cases) {
+    SCOPED_TRACE(c.job);
+    QuavelRun r(c);
+    expectCrystalBuilt(r);
+    const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.job);
+    const std::vector<HalfSpace> h = halfSpaces(c);
+    expectEveryHullFaceWithItsCorners(ours, h, r.t.path(), kTol);
+    expectFacesOnBoundingPlanes(ours, c, r.t.path());
+    expectAnglesOnlyBetweenFaces(r.log());
+    // No corner of a face beyond a plane by more than rounding.
+    for (const auto& face : ours.faces)
+      for (int v : face)
+        for (const HalfSpace& s : h)
+          EXPECT_LE(dot(s.n, ours.atoms[v - 1]) - s.d, 2e-4) << "corner " << v;
+  }
+}
+
+// The polyhedron steps on planes at the given central distances (the
+// weights of the BFDH method put them there), with the viewer records in
+// memory, as the crystal-shape command runs them. `unit` is the size the
+// distances are measured in: the crystal read back, and the half-spaces
+// for qhalf, are in that unit, so that the one tolerance of the checks
+// measures every crystal alike.
+struct MemoryCrystal {
+  std::unique_ptr<ShapeRun> run;
+  bool crystal = false;
+  CrystalCase c;          // the planes at their distances in `unit`
+  ViewerCrystal ours;     // the corners in `unit`, the faces, the labels
+
+  MemoryCrystal(const crystal::Cell& cell, const std::vector<std::pair<Hkl, double>>& planes,
+                double unit) {
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    c = {"memory", cell, 2, 1, "", "", "", {}};
+    for (const auto& [m, d] : planes) {
+      hkl.push_back(m);
+      w.push_back(static_cast<float>(10.0 / d));
+      c.planes.push_back({m, d / unit});
+    }
+    const PlaneList list = planesOf(hkl, w);
+    run = std::make_unique<ShapeRun>(list, recmatOf(cell));
+    if (!run->ok) return;
+    crystal = isCrystal(list, run->corners);
+    for (const KeptCorner& k : run->corners.kept)
+      ours.atoms.push_back({k.xyz[0] / unit, k.xyz[1] / unit, k.xyz[2] / unit});
+    ours.vertices = static_cast<int>(ours.atoms.size());
+    std::istringstream triangles(run->tgl.str());
+    readFaces(triangles, ours);
+    // The label file: one label for each plane with corners.
+    for (int i = 0; i < list.NPLANE; ++i) {
+      if (run->corners.IPOLCT[i] < 1) continue;
+      ours.labels.push_back(labelOf(hkl[i]));
+    }
+  }
+};
+
+// Every image of each form under the point group, with its opposite, at
+// the distance given for the form.
+std::vector<std::pair<Hkl, double>> formsAt(const std::vector<std::pair<Hkl, double>>& forms,
+                                            const PointGroup& group) {
+  std::vector<std::pair<Hkl, double>> planes;
+  for (const auto& [m, d] : forms) addForm(planes, m, d, group, true);
+  return planes;
+}
+
+// The length of the reciprocal vector of (h k l): the BFDH distance of a
+// plane grows with it.
+double reciprocalLength(const crystal::Cell& cell, const Hkl& m) {
+  const Point r = reciprocal(cell, m);
+  return std::sqrt(dot(r, r));
+}
+
+// A seeded sweep of crystals the search finds hard, each against qhalf at
+// its own size: cells a hair (1e-6 to 1e-3) off cubic, tetragonal or
+// orthogonal symmetry, where planes nearly meet four or more at a point
+// and planes of one form nearly touch the corners of another; vicinal
+// forms (1 0 n) that meet their neighbours at small angles; central
+// distances spread over three decades in one crystal (plates, needles);
+// and the whole crystal at sizes from 1e-3 to 1e4.
+TEST(HalfSpaceIntersection, SweepOfNearSymmetricCellsSmallAnglesAndSpreadDistancesMatchesQhalf) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const PointGroup groups[] = {holohedryM3m(), holohedry4mmm(), holohedryMmm(),
+                               generatedBy({{-1, 0, 0, 0, 1, 0, 0, 0, -1}, kInversion})};
+  std::mt19937 rng(36);
+  std::uniform_int_distribution<int> family(0, 3), index(-2, 2), formCount(2, 5), steep(4, 30);
+  std::uniform_real_distribution<double> edge(4.0, 16.0), unitExponent(-3.0, 4.0),
+      spreadExponent(-1.5, 1.5), offset(-1.0, 1.0), closeness(1.0, 1.2);
+  const double offsets[] = {0.0, 1e-6, 1e-5, 1e-4, 1e-3};
+  std::uniform_int_distribution<int> offsetAt(0, 4);
+  const TempDir dir;
+  int built = 0;
+  for (int round = 0; round < 60; ++round) {
+    const int f = family(rng);
+    const double a = edge(rng), b = edge(rng), c = edge(rng);
+    const double off = offsets[offsetAt(rng)];
+    auto near = [&](double x) { return static_cast<float>(x * (1 + off * offset(rng))); };
+    crystal::Cell cell{};
+    switch (f) {
+      case 0: cell = {near(a), near(a), near(a), near(90), near(90), near(90)}; break;
+      case 1: cell = {near(a), near(a), near(c), near(90), near(90), near(90)}; break;
+      case 2: cell = {near(a), near(b), near(c), near(90), near(90), near(90)}; break;
+      default: cell = {near(a), near(b), near(c), 90, near(90), 90}; break;
+    }
+    // The axial forms close the crystal; the others come at their BFDH
+    // distances, some moved by decades, some close beside another.
+    std::vector<std::pair<Hkl, double>> forms = {{{1, 0, 0}, 0}, {{0, 1, 0}, 0}, {{0, 0, 1}, 0}};
+    const int extra = formCount(rng);
+    for (int k = 0; k < extra; ++k) {
+      Hkl m = {index(rng), index(rng), index(rng)};
+      if (k == 0) m = {1, 0, steep(rng)};
+      if (m == Hkl{0, 0, 0}) continue;
+      forms.push_back({m, 0});
+    }
+    double longest = 0;
+    for (const auto& fm : forms) longest = std::max(longest, reciprocalLength(cell, fm.first));
+    for (std::size_t k = 0; k < forms.size(); ++k) {
+      double d = reciprocalLength(cell, forms[k].first) / longest;
+      if (k < 3 && round % 3 == 0) d *= std::pow(10.0, spreadExponent(rng));
+      if (k >= 3 && round % 2 == 0) d *= closeness(rng);
+      forms[k].second = d;
+    }
+    const double unit = std::pow(10.0, unitExponent(rng));
+    std::vector<std::pair<Hkl, double>> planes = formsAt(forms, groups[f]);
+    if (planes.size() > 100) planes.resize(100);
+    for (auto& p : planes) p.second *= unit;
+    SCOPED_TRACE(testing::Message() << "round " << round << " cell " << cell[0] << " " << cell[1]
+                                    << " " << cell[2] << " " << cell[4] << " unit " << unit);
+    MemoryCrystal m(cell, planes, unit);
+    const std::vector<HalfSpace> h = halfSpaces(m.c);
+    if (!qhalfIntersects(h, dir.path())) continue;  // the planes left out made it open
+    ASSERT_TRUE(m.run->ok) << "too many corners on a face";
+    ASSERT_TRUE(m.crystal) << "no crystal built";
+    ++built;
+    expectEveryHullFaceWithItsCorners(m.ours, h, dir.path(), kTol);
+    expectFacesOnBoundingPlanes(m.ours, m.c, dir.path());
+  }
+  EXPECT_GT(built, 50);
+}
+
+// Multiplying every weight by one factor scales the crystal and changes
+// nothing else: the same corners (in proportion, to rounding), the same
+// faces with the same corners in the same turn, the same edges and labels.
+// Measured faces of P-43m (no inversion), the vicinal cube of Pm-3m and a
+// plate 2e-6 of its width thick (weights 1e-3 and 1e3), from weights of
+// 0.003 up to 1e4; at weights of a few thousandths the corners found
+// filled the atom file (every corner lay within 0.01 of every plane) until
+// a field overflowed, and the plate's corners lay within 0.01 of both its
+// faces.
+TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNothingElse) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const PointGroup fourBar3m =
+      generatedBy({{0, 0, 1, 1, 0, 0, 0, 1, 0}, {0, 1, 0, -1, 0, 0, 0, 0, -1}});
+  ASSERT_EQ(fourBar3m.ops.size(), 24u);
+  struct Crystal {
+    const char* name;
+    crystal::Cell cell;
+    std::vector<std::pair<Hkl, double>> planes;
+  };
+  // Every image of the forms at a distance in proportion to its weight, the
+  // largest 1.
+  auto images = [](const std::vector<std::pair<Hkl, double>>& forms, const PointGroup& g) {
+    double largest = 0;
+    for (const auto& f : forms) largest = std::max(largest, f.second);
+    std::vector<std::pair<Hkl, double>> planes;
+    for (const auto& [m, weight] : forms) addForm(planes, m, weight / largest, g, false);
+    return planes;
+  };
+  const Crystal crystals[] = {
+      {"P-43m", {14.78f, 14.78f, 14.78f, 90, 90, 90},
+       images({{{1, 0, 0}, 0.02}, {{1, 1, 1}, 0.012}, {{-1, -1, -1}, 0.05}, {{1, 1, 0}, 0.025},
+               {{2, 1, 0}, 0.003 * 9}},
+              fourBar3m)},
+      {"Pm-3m", {10, 10, 10, 90, 90, 90},
+       images({{{1, 0, 0}, 0.006}, {{1, 0, 10}, 0.006018}}, holohedryM3m())},
+      // A plate 2e-6 of its width thick: weights 1e-3 and 1e3.
+      {"plate", {10, 10, 10, 90, 90, 90},
+       {{{1, 0, 0}, 1}, {{-1, 0, 0}, 1}, {{0, 1, 0}, 1}, {{0, -1, 0}, 1}, {{0, 0, 1}, 1e-6},
+        {{0, 0, -1}, 1e-6}}},
+  };
+  const TempDir dir;
+  for (const Crystal& x : crystals) {
+    const MemoryCrystal first(x.cell, x.planes, 1.0);
+    ASSERT_TRUE(first.run->ok && first.crystal) << x.name;
+    // Factors down to weights of 0.003 (central distances of 3e-4) and up
+    // to weights of 1e4.
+    for (const double factor : {1.0, 0.5, 0.005, 1e-3 / 3, 3.0, 1000.0, 1024.0}) {
+      SCOPED_TRACE(testing::Message() << x.name << " weights times " << factor);
+      std::vector<std::pair<Hkl, double>> planes = x.planes;
+      for (auto& p : planes) p.second *= factor;
+      const MemoryCrystal m(x.cell, planes, factor);
+      ASSERT_TRUE(m.run->ok);
+      ASSERT_TRUE(m.crystal);
+      expectEveryHullFaceWithItsCorners(m.ours, halfSpaces(m.c), dir.path(), kTol);
+      expectFacesOnBoundingPlanes(m.ours, m.c, dir.path());
+      EXPECT_EQ(m.run->corners.ICORNER, first.run->corners.ICORNER);
+      ASSERT_EQ(m.ours.atoms.size(), first.ours.atoms.size());
+      for (std::size_t v = 0; v < m.ours.atoms.size(); ++v)
+        EXPECT_LT(dist(m.ours.atoms[v], first.ours.atoms[v]), 1e-5) << "corner " << v + 1;
+      EXPECT_EQ(m.run->tgl.str(), first.run->tgl.str());
+      EXPECT_EQ(m.run->bgl.str(), first.run->bgl.str());
+      EXPECT_EQ(m.ours.labels, first.ours.labels);
+    }
   }
 }
 

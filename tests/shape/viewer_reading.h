@@ -22,6 +22,21 @@ struct ViewerCrystal {
   std::vector<std::string> labels;     // the records of the label file
 };
 
+// Each face's corners in turn, and its centre, from the records of a
+// triangle file.
+inline void readFaces(std::istream& tgl, ViewerCrystal& c) {
+  for (std::string line; std::getline(tgl, line);) {
+    std::istringstream in(line);
+    int a = 0, b = 0, m = 0;
+    in >> a >> b >> m;
+    if (c.centres.empty() || c.centres.back() != m) {
+      c.centres.push_back(m);
+      c.faces.emplace_back();
+    }
+    c.faces.back().push_back(a);
+  }
+}
+
 inline ViewerCrystal readViewerCrystal(const std::filesystem::path& dir, const std::string& job) {
   ViewerCrystal c;
   std::ifstream agl(dir / (job + ".AGL"));
@@ -38,16 +53,7 @@ inline ViewerCrystal readViewerCrystal(const std::filesystem::path& dir, const s
     }
   }
   std::ifstream tgl(dir / (job + ".TGL"));
-  for (std::string line; std::getline(tgl, line);) {
-    std::istringstream in(line);
-    int a = 0, b = 0, m = 0;
-    in >> a >> b >> m;
-    if (c.centres.empty() || c.centres.back() != m) {
-      c.centres.push_back(m);
-      c.faces.emplace_back();
-    }
-    c.faces.back().push_back(a);
-  }
+  readFaces(tgl, c);
   std::ifstream ngl(dir / (job + ".NGL"));
   for (std::string line; std::getline(ngl, line);) c.labels.push_back(line);
   return c;

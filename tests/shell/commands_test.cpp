@@ -206,7 +206,7 @@ TEST_F(KitFixture, QuavelFinishedOnlyForACrystal) {
     t.write("haten.dat", c.faces);
     const std::size_t runs = kit.commands().size();
     const std::size_t boxes = kit.messages().size();
-    kit.onCommand([&c](const kit::Argv&, int) { return c.viewerStatus; });
+    kit.onCommand([&c](const kit::Argv&, int) { return kit::CommandResult{c.viewerStatus, {}}; });
     runCommand(vx, option::Quavel, cell, '7');
     EXPECT_EQ(kit.commands().size(), runs + (c.viewer ? 1 : 0));
     if (c.viewer) {

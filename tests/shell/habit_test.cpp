@@ -487,7 +487,9 @@ struct HabitRunTest : HabitTest {
             "printf 'HABIT faces\\n 1 0 0 -10.0\\n99 0 0 0\\n' > haten.dat\n");
     std::filesystem::permissions(t.path() / "exe/habit", std::filesystem::perms::owner_all);
     kit.onCommand(
-        [](const kit::Argv& argv, int flags) { return kit::runProgram(argv, flags).status; });
+        [](const kit::Argv& argv, int flags) {
+          return kit::CommandResult{kit::runProgram(argv, flags).status, {}};
+        });
   }
 };
 

@@ -12,16 +12,8 @@
 namespace shell {
 namespace {
 
-// A name too long is kept whole for the check to refuse, never cut to
-// another job's name.
-TEST(JobName, ArgumentIsTrimmedNotCut) {
-  EXPECT_EQ(jobNameFromArgument("asp  "), "asp");
-  EXPECT_EQ(jobNameFromArgument("   "), "");
-  EXPECT_EQ(jobNameFromArgument(std::string(60, 'x') + " "), std::string(60, 'x'));
-  EXPECT_FALSE(isValidJobName(jobNameFromArgument(std::string(51, 'x'))));
-  EXPECT_TRUE(isValidJobName(jobNameFromArgument(std::string(50, 'x'))));
-}
-
+// The job argument is checked as given: a trailing blank is a blank of the
+// name, and a name too long is never cut to another job's name.
 TEST(JobName, OnlyPlainFileStemsAreAccepted) {
   struct Case {
     std::string name;
@@ -36,6 +28,8 @@ TEST(JobName, OnlyPlainFileStemsAreAccepted) {
       {"a\nb", false},          {"asp\n", false},      {"a\tb", false},
       {"asp\r", false},         {"a\x1b[2Jb", false},  {"a\x7f", false},
       {"caf\xc3\xa9", true},     // bytes of UTF-8 are no control characters
+      {"asp ", false},          {"asp  ", false},      {" asp", false},
+      {"   ", false},           {std::string(60, 'x') + " ", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isValidJobName(c.name), c.ok) << c.name;
 }

@@ -30,10 +30,37 @@ TEST(StructureHeader, CellAndSpaceGroup) {
   EXPECT_EQ(h.ISPGR, 14);
 }
 
+// SHELX files come with keywords in either case and tabs between fields.
+TEST(StructureHeader, KeywordsInEitherCaseAndWithTabs) {
+  const struct {
+    const char* text;
+    int ISPGR;  // 0: no space group found
+  } cases[] = {
+      {"cell 0.7 1 2 3 90 90 90\nrem sg 14\n", 14},
+      {"Cell\t0.7\t1\t2\t3\t90\t90\t90\nRem Sg 14\n", 14},
+      {"CELL 0.7 1 2 3 90 90 90\nREM\tSG\t14\n", 14},
+      {"CELL 0.7 1 2 3 90 90 90\nREM SG\t14\n", 14},
+      {"CELL 0.7 1 2 3 90 90 90\nREM SG14\n", 14},
+      // The asymmetric unit and the origin are no space group, however
+      // they are spaced or written.
+      {"CELL 0.7 1 2 3 90 90 90\nrem sg  asun 3\nREM\tSG\tORGN 2\nREM SG ASUN 4\nREM SG 5\n", 5},
+      {"CELL 0.7 1 2 3 90 90 90\nREM SG\tasun 3\n", 0},
+      // Columns 1-6 hold the keyword: one separator between REM and SG.
+      {"CELL 0.7 1 2 3 90 90 90\nREM  SG 3\n", 0},
+  };
+  for (const auto& c : cases) {
+    const StructureHeader h = header(c.text);
+    EXPECT_TRUE(h.cellFound) << c.text;
+    EXPECT_FLOAT_EQ(h.cell[2], 3.0f) << c.text;
+    EXPECT_EQ(h.spaceGroupFound, c.ISPGR != 0) << c.text;
+    EXPECT_EQ(h.ISPGR, c.ISPGR) << c.text;
+  }
+}
+
 TEST(StructureHeader, MissingLines) {
-  // Keywords are matched as written, in columns 1-4 and 1-6.
-  EXPECT_FALSE(header("cell 0.7 1 2 3 90 90 90\nREM SG 1\n").cellFound);
+  // Keywords stand in columns 1-4 and 1-6.
   EXPECT_FALSE(header(" CELL 0.7 1 2 3 90 90 90\n").cellFound);
+  EXPECT_FALSE(header("CEL 0.7 1 2 3 90 90 90\nREM SG 1\n").cellFound);
   const StructureHeader h = header("REM SG 2\nCELL 0.7 1 2 3 90 90 90\nREM SG  ASUN 1\n");
   EXPECT_TRUE(h.cellFound);
   EXPECT_FALSE(h.spaceGroupFound);
@@ -45,14 +72,47 @@ TEST(StructureHeader, UnreadableNumbersAreFatal) {
   EXPECT_THROW(header("CELL 0.7 1 2 3 90 90 90\nREM SG P21/c\n"), textio::FileError);
 }
 
-TEST(P4pCell, FirstCellLineWhateverFollowsTheKeyword) {
-  std::istringstream in("FACE 1 0 0 .1\nCELL 5 6 7 90 100 90 0.5 1\nCELL 1 1 1 90 90 90\n");
-  const auto c = readP4pCell(in, "j.p4p");
-  ASSERT_TRUE(c);
-  EXPECT_FLOAT_EQ((*c)[0], 5.0f);
-  EXPECT_FLOAT_EQ((*c)[4], 100.0f);
-  std::istringstream none("FACE 1 0 0 .1\ncell 1 1 1 90 90 90\n");
-  EXPECT_FALSE(readP4pCell(none, "j.p4p"));
+// The start-up and "Calc. P4p Xtal" read the P4P cell alike: the first line
+// whose keyword is "CELL" in either case, followed by a blank or a tab
+// ("CELLSD" lines of the standard deviations are passed over), and the first
+// six numbers on it.
+TEST(P4pCell, FirstCellLineInEitherCase) {
+  const struct {
+    const char* text;
+    float a;  // 0: no cell line
+    long line;
+  } cases[] = {
+      {"FACE 1 0 0 .1\nCELL 5 6 7 90 100 90 0.5 1\nCELL 1 1 1 90 90 90\n", 5.0f, 2},
+      {"CELLSD 0.001 0.001 0.001 0.01 0.01 0.01\nCELL 5 6 7 90 100 90\n", 5.0f, 2},
+      {"FACE 1 0 0 .1\ncell 4 6 7 90 100 90\n", 4.0f, 2},
+      {"CELL\t3\t6\t7\t90\t100\t90\n", 3.0f, 1},
+      {"FILEID x\nCELLSD 1 2 3 4 5 6\n CELL 5 6 7 90 100 90\nFACE 1 0 0 1\n", 0.0f, 4},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    long line = 0;
+    const auto cell = readP4pCell(in, "j.p4p", 15, &line);
+    EXPECT_EQ(line, c.line) << c.text;
+    if (c.a == 0.0f) {
+      EXPECT_FALSE(cell) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(cell) << c.text;
+    EXPECT_FLOAT_EQ((*cell)[0], c.a) << c.text;
+    EXPECT_FLOAT_EQ((*cell)[4], 100.0f) << c.text;
+  }
+}
+
+TEST(P4pCell, ACellLineWithoutSixNumbersIsFatalNamingTheLineAndUnit) {
+  std::istringstream in("CELLSD 0.001 0.001 0.001 0.01 0.01 0.01\nCELL 5 6 7 90 100\n");
+  try {
+    readP4pCell(in, "j.p4p", 15);
+    ADD_FAILURE() << "no error";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.error(), "cell line without six numbers 'CELL 5 6 7 90 100'");
+    EXPECT_EQ(e.file(), "j.p4p");
+    EXPECT_EQ(e.unit(), 15);
+  }
 }
 
 TEST(DummyStructure, FiveLines) {

@@ -71,16 +71,27 @@ std::string plironForms(const fs::path& folder, const std::string& kestInput) {
   return pliron::test::formLinesOfReport(text.str());
 }
 
+// An installation folder (exe/) with the build's space-group and atom-type
+// tables, a copy of the example job (aspirin/) that pelvan/dir1.def names,
+// and a folder for what the doubles record (rec/), in `t`.
+struct Folders {
+  fs::path exe, job, rec;
+};
+Folders layInstallation(const TempDir& t) {
+  const Folders f{t.path() / "exe", t.path() / "aspirin", t.path() / "rec"};
+  fs::create_directories(f.exe / "pelvan");
+  fs::create_directories(f.rec);
+  fs::copy(EXAMPLE_DIR, f.job);
+  fs::copy_file(fs::path(SUITE_EXE_DIR) / "SPG_A.LST", f.exe / "SPG_A.LST");
+  fs::copy_file(fs::path(SUITE_EXE_DIR) / "htypcon.dat", f.exe / "htypcon.dat");
+  t.write("exe/pelvan/dir1.def", f.job.string() + "\n");
+  return f;
+}
+
 TEST(VorfaxKest, StartUpLeavesTheFormsPlironRanksInTheJobFolder) {
   TempDir t;
-  const fs::path exe = t.path() / "exe", job = t.path() / "aspirin", rec = t.path() / "rec";
-  fs::create_directories(exe / "pelvan");
-  fs::create_directories(rec);
-  fs::copy(EXAMPLE_DIR, job);
+  const auto [exe, job, rec] = layInstallation(t);
   fs::copy_file(KEST_EXE, exe / "kest");
-  fs::copy_file(fs::path(SUITE_EXE_DIR) / "SPG_A.LST", exe / "SPG_A.LST");
-  fs::copy_file(fs::path(SUITE_EXE_DIR) / "htypcon.dat", exe / "htypcon.dat");
-  t.write("exe/pelvan/dir1.def", job.string() + "\n");
   // The editor keeps what it is given; the exit steps delete both files.
   writeRecordingDouble(exe, "pfe32", rec / "calls.txt",
                        "cp \"$1\" '" + (rec / "faces.seen").string() +
@@ -96,6 +107,44 @@ TEST(VorfaxKest, StartUpLeavesTheFormsPlironRanksInTheJobFolder) {
   EXPECT_EQ(pliron::test::formLinesOfFaceList(list), kAspirinFaces);
   EXPECT_EQ(pliron::test::formLinesOfFaceList(list), plironForms(rec, t.read("rec/input.seen")));
   EXPECT_FALSE(fs::exists(job / "pli_face.lst"));
+}
+
+// kest that cannot write its list whole (a file-size limit, as `ulimit -f 1`
+// sets it) leaves the list of an earlier start as it was, and vorfax, told
+// so at the start, builds no BFDH crystal from that list: "Quavel" says why
+// in a box and the run log, and the earlier haten.dat stays.
+TEST(VorfaxKest, AListKestCouldNotWriteWholeBuildsNoCrystal) {
+  TempDir t;
+  const auto [exe, job, rec] = layInstallation(t);
+  // The real kest, under a file-size limit far below its list.
+  writeRecordingDouble(exe, "kest", rec / "calls.txt", "ulimit -f 1\nexec '" KEST_EXE "'\n");
+  writeRecordingDouble(exe, "pfe32", rec / "calls.txt",
+                       "cp \"$1\" '" + (rec / "faces.seen").string() + "'\n");
+  writeRecordingDouble(exe, "Zelkor", rec / "calls.txt", "");
+  writeRecordingDouble(exe, "vupl", rec / "calls.txt", "");
+  const std::string earlierList = "   0   0   1\n   1   0   0\n   0   1   0\n\n";
+  t.write("aspirin/pli_face.lst", earlierList);
+  t.write("aspirin/haten.dat", "earlier faces\n");
+
+  const VorfaxProcess r =
+      runVorfax(VORFAX_EXE, job, exe, {"aspirin", "1"}, "Calc.BFDH Xtal\nQuavel\nclose\n", rec);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string failed = "kest ended with status 1: no BFDH face list pli_face.lst";
+  const std::string said = "kest: write error: pli_face.lst";
+  const std::string refused = "pli_face.lst is not this start's list: no BFDH crystal built";
+  const std::string again = "kest ended with status 1 at this start: " + said;
+  EXPECT_TRUE(has(r.out, "Message: " + failed + "\n         " + said + "\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "Message: " + refused + "\n         " + again + "\n")) << r.out;
+  // The editor was shown the earlier list, whole; the face file stays.
+  EXPECT_EQ(t.read("rec/faces.seen"), earlierList);
+  EXPECT_EQ(t.read("aspirin/haten.dat"), "earlier faces\n");
+  const std::string log = t.read("aspirin/VORFAX.LOG");
+  for (const std::string& line : {failed, said, refused, again})
+    EXPECT_TRUE(has(log, " " + line + "\n")) << line << "\n" << log;
+  // Nothing of kest's list is left beside the job's files.
+  for (const auto& e : fs::directory_iterator(job))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".pli_face.lst"))
+        << e.path().filename();
 }
 
 }  // namespace

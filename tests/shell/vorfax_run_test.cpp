@@ -73,6 +73,15 @@ class Installation {
   std::string exe() const { return (t.path() / "exe").string(); }
   std::string calls() const { return t.read("rec/calls.txt"); }
   std::string seen(const std::string& name) const { return t.read("rec/" + name); }
+  // The lines of the job's run log after its heading.
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> log;
+    std::istringstream lines(jobFile("VORFAX.LOG"));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) log.push_back(line);
+    return log;
+  }
 
   // Runs vorfax in the job folder with `args` and `script` as its input.
   RunResult run(const std::vector<std::string>& args, const std::string& script) {
@@ -296,12 +305,7 @@ TEST(VorfaxRun, KestsMessagesReachTheRunLogAndItsFailureABox) {
     } else {
       EXPECT_FALSE(has(r.out, "Message:")) << c.kest << r.out;
     }
-    std::vector<std::string> log;
-    std::istringstream lines(in.jobFile("VORFAX.LOG"));
-    std::string line;
-    std::getline(lines, line);  // the heading
-    while (std::getline(lines, line)) log.push_back(line);
-    EXPECT_EQ(log, c.log) << c.kest;
+    EXPECT_EQ(in.logLines(), c.log) << c.kest;
   }
 }
 
@@ -313,100 +317,140 @@ struct FailedStart {
   std::vector<std::pair<std::string, std::string>> jobFiles;
   bool noAtomTypes;
   std::vector<std::string> messages;   // shown, in this order
-  bool launcher;                       // the exit steps ran and started Zelkor
-  int status;
+  // The lines of the run log after its heading: the box's text, when the
+  // start got as far as the run log. Empty: no run log was written.
+  std::vector<std::string> log;
 };
 
+// Every start that does not reach the menu ends with status 1 and starts no
+// launcher. Once the run log is open, the box names the cause and the log
+// says the same; the "Add SG" box stands only for a missing space group.
 TEST(VorfaxRun, FailedStarts) {
   const std::string addSg = "Add SG to .INS: a line REM SG <number> after the CELL line of asp.INS";
   const FailedStart cases[] = {
       {"no htypcon.dat", {"asp", "1"}, {{"asp.INS", kIns}}, true,
-       {"htypcon.dat not found", addSg}, true, 0},
-      {"htypcon.dat without END", {"asp", "1"}, {{"asp.INS", kIns}}, false, {addSg}, true, 0},
+       {"htypcon.dat not found in the installation folder "},
+       {" htypcon.dat not found in the installation folder <exe>: the start ends here"}},
+      {"htypcon.dat without END", {"asp", "1"}, {{"asp.INS", kIns}}, false,
+       {"htypcon.dat ends without an END line: the start ends here"},
+       {" htypcon.dat ends without an END line: the start ends here"}},
+      {"empty htypcon.dat", {"asp", "1"}, {{"asp.INS", kIns}}, false,
+       {"htypcon.dat ends without an END line: the start ends here"},
+       {" htypcon.dat ends without an END line: the start ends here"}},
       // A mistyped job name: the structure file it names is missing. The
       // start ends before the folder is touched, without the launcher.
       {"molecule job without INS", {"asp_qev", "1"}, {}, false,
-       {"INS file not found: asp_qev.INS\n", "Check the job name"}, false, 1},
+       {"INS file not found: asp_qev.INS\n", "Check the job name"}, {}},
       {"molecule job with only a P4P file", {"asp_qev", "1"},
        {{"asp_qev.p4p", "CELL 5 6 7 90 90 90\n"}}, false,
-       {"INS file not found: asp_qev.INS\n", "Check the job name"}, false, 1},
-      {"no CELL line", {"asp", "1"}, {{"asp.INS", "TITL x\nREM SG 14\nFVAR\n"}}, false, {addSg},
-       true, 0},
+       {"INS file not found: asp_qev.INS\n", "Check the job name"}, {}},
+      {"no CELL line", {"asp", "1"}, {{"asp.INS", "TITL x\nREM SG 14\nFVAR\n"}}, false,
+       {"No CELL line in asp.INS\n"},
+       {" No CELL line in asp.INS",
+        " Add a line CELL <wavelength> a b c alpha beta gamma before its atoms"}},
       {"no valid REM SG line", {"asp", "1"},
        {{"asp.INS", "CELL 0.7 5 6 7 90 90 90\nREM SG  ORGN 1\nREM SG  ASUN 1\n"}}, false, {addSg},
-       true, 0},
+       {" " + addSg}},
       {"P4P job without a CELL line", {"asp", "1"}, {{"asp.p4p", "FACE 1 0 0 .1\n"}}, false,
-       {"No CELL line in asp.p4p", "No dummy INS file written", addSg}, true, 0},
+       {"No CELL line in asp.p4p", "No dummy INS file written"},
+       {" No CELL line in asp.p4p", " No dummy INS file written"}},
       {"P4P cell too large for the dummy INS", {"asp", "1"},
        {{"asp.p4p", "FILEID x\nCELL 5 6 7 90 1000000 90\n"}}, false,
        {"asp.p4p line 2: a cell value too large for the CELL line of asp.INS",
-        "No dummy INS file written", addSg}, true, 0},
+        "No dummy INS file written"},
+       {" asp.p4p line 2: a cell value too large for the CELL line of asp.INS",
+        " No dummy INS file written"}},
       // An edge of 1000 would run into the wavelength before it.
       {"P4P edge that fills its field of the dummy INS", {"asp", "1"},
        {{"asp.p4p", "CELL 1000 6 7 90 90 90\n"}}, false,
        {"asp.p4p line 1: a cell value too large for the CELL line of asp.INS",
-        "No dummy INS file written", addSg}, true, 0},
+        "No dummy INS file written"},
+       {" asp.p4p line 1: a cell value too large for the CELL line of asp.INS",
+        " No dummy INS file written"}},
       {"degenerate cell", {"asp", "1"}, {{"asp.INS", "CELL 0.7 0 6 7 90 90 90\nREM SG 14\n"}},
-       false, {"CELL of asp.INS is not a valid unit cell"}, true, 0},
+       false, {"CELL of asp.INS is not a valid unit cell"},
+       {" CELL of asp.INS is not a valid unit cell"}},
       // A cell that the CELL line of PLIRON.INP cannot carry never reaches
       // kest as asterisks.
       {"cell edge too long for PLIRON.INP", {"asp", "1"},
        {{"asp.INS", "TITL x\nCELL 0.7 10000 6 7 90 90 90\nREM SG 14\n"}}, false,
        {"asp.INS line 2: a 10000 does not fit the CELL line of PLIRON.INP\n",
-        "Mend the CELL line and start the job again"}, true, 0},
+        "Mend the CELL line and start the job again"},
+       {" asp.INS line 2: a 10000 does not fit the CELL line of PLIRON.INP",
+        " Mend the CELL line and start the job again"}},
       {"cell edge that would run into the one before in PLIRON.INP", {"asp", "1"},
        {{"asp.INS", "TITL x\nCELL 0.7 10 1000 7 90 90 90\nREM SG 14\n"}}, false,
        {"asp.INS line 2: b 1000 does not fit the CELL line of PLIRON.INP\n",
-        "Mend the CELL line and start the job again"}, true, 0},
+        "Mend the CELL line and start the job again"},
+       {" asp.INS line 2: b 1000 does not fit the CELL line of PLIRON.INP",
+        " Mend the CELL line and start the job again"}},
       {"cell edge too short for PLIRON.INP", {"asp", "1"},
        {{"asp.INS", "CELL 0.7 5 6 0.0005 90 90 90\nREM SG 14\n"}}, false,
-       {"asp.INS line 1: c 0.0005 is too small for the CELL line of PLIRON.INP\n"}, true, 0},
-      {"job name refused", {"-asp", "1"}, {}, false, {"Job name not usable: -asp"}, false, 1},
-      {"job name with a blank", {"a sp", "1"}, {}, false, {"Job name not usable: a sp"}, false, 1},
+       {"asp.INS line 1: c 0.0005 is too small for the CELL line of PLIRON.INP\n"},
+       {" asp.INS line 1: c 0.0005 is too small for the CELL line of PLIRON.INP",
+        " Mend the CELL line and start the job again"}},
+      {"job name refused", {"-asp", "1"}, {}, false, {"Job name not usable: -asp"}, {}},
+      {"job name with a blank", {"a sp", "1"}, {}, false, {"Job name not usable: a sp"}, {}},
+      // Neither taken as "aspirin" nor as a start without a job name.
+      {"job name with a trailing blank", {"asp ", "1"}, {{"asp.INS", kIns}}, false,
+       {"Job name not usable: asp \n"}, {}},
+      {"empty job name", {"", "1"}, {{"asp.INS", kIns}}, false,
+       {"Job name not usable: \n", "A job name has 1 to 50 characters"}, {}},
       // A line break would split the run log's heading; the box keeps its lines.
       {"job name with a line break", {"a\nsp", "1"}, {{"a\nsp.INS", kIns}}, false,
-       {"Job name not usable: a^Jsp\n"}, false, 1},
+       {"Job name not usable: a^Jsp\n"}, {}},
       {"job name with a tab", {"asp\t", "1"}, {{"asp\t.INS", kIns}}, false,
-       {"Job name not usable: asp^I\n"}, false, 1},
+       {"Job name not usable: asp^I\n"}, {}},
       // Cut to 50 characters it would name another job (whose INS is there).
       {"job name of 51 characters", {std::string(51, 'a'), "1"},
        {{std::string(50, 'a') + ".INS", kIns}}, false,
-       {"Job name not usable: " + std::string(51, 'a')}, false, 1},
+       {"Job name not usable: " + std::string(51, 'a')}, {}},
       {"digit out of range", {"asp", "12"}, {{"asp.INS", kIns}}, false,
-       {"Launcher instance must be one digit 0-9, not 12"}, false, 1},
+       {"Launcher instance must be one digit 0-9, not 12"}, {}},
       {"digit not a number", {"asp", "x"}, {{"asp.INS", kIns}}, false,
-       {"File error: launcher instance is not an integer: 'x'"}, false, 1},
-      {"instance file missing", {"asp", "5"}, {{"asp.INS", kIns}}, false, {"dir5.def"}, false, 1},
+       {"File error: launcher instance is not an integer: 'x'"}, {}},
+      {"instance file missing", {"asp", "5"}, {{"asp.INS", kIns}}, false, {"dir5.def"}, {}},
       {"plain job without INS or P4P", {"asp", "1"}, {}, false,
-       {"INS file not found: asp.INS\n", "nor asp.p4p in ", "Check the job name"}, false, 1},
+       {"INS file not found: asp.INS\n", "nor asp.p4p in ", "Check the job name"}, {}},
   };
   for (const FailedStart& c : cases) {
+    SCOPED_TRACE(c.name);
     Installation in;
     if (c.noAtomTypes) std::filesystem::remove(in.t.path() / "exe/htypcon.dat");
     if (c.name == "htypcon.dat without END") in.t.write("exe/htypcon.dat", "1 5\n");
+    if (c.name == "empty htypcon.dat") in.t.write("exe/htypcon.dat", "");
     for (const auto& [name, text] : c.jobFiles) in.job(name, text);
     const RunResult r = in.run(c.args, "Edit_Habit.inp\n");
-    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
     std::size_t at = 0;
     for (const std::string& m : c.messages) {
       const std::size_t found = r.out.find(m, at);
-      EXPECT_NE(found, std::string::npos) << c.name << ": " << m << "\n" << r.out;
+      EXPECT_NE(found, std::string::npos) << m << "\n" << r.out;
       if (found != std::string::npos) at = found + m.size();
     }
     if (c.messages.back() != addSg) {
-      EXPECT_FALSE(has(r.out, "Add SG")) << c.name;
+      EXPECT_FALSE(has(r.out, "Add SG")) << r.out;
     }
-    EXPECT_FALSE(has(r.out, "DARLEV")) << c.name;  // a program the suite does not have
+    EXPECT_FALSE(has(r.out, "DARLEV"));  // a program the suite does not have
     if (c.name.rfind("P4P", 0) == 0) {
-      EXPECT_FALSE(in.jobHas("asp.INS")) << c.name;
+      EXPECT_FALSE(in.jobHas("asp.INS"));
     }
-    // The menu never takes a command; kest never runs.
-    EXPECT_EQ(in.calls(), c.launcher ? "Zelkor [" + c.args[0] + "] [1]\n" : "") << c.name;
-    // A refused start touches no file.
-    if (c.messages[0].rfind("Job name", 0) == 0 || c.messages[0].rfind("Launcher", 0) == 0 ||
-        c.messages[0].rfind("INS file not found", 0) == 0) {
-      EXPECT_FALSE(in.jobHas("VORFAX.LOG")) << c.name;
+    // The menu never takes a command; neither kest nor the launcher runs.
+    EXPECT_EQ(in.calls(), "");
+    if (c.log.empty()) {
+      // A refused start touches no file.
+      EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
+      continue;
     }
+    std::vector<std::string> expected = c.log;
+    for (std::string& e : expected) {
+      if (const std::size_t exe = e.find("<exe>"); exe != std::string::npos) {
+        e.replace(exe, 5, in.exe());
+      }
+    }
+    EXPECT_EQ(in.logLines(), expected);
+    // The exit steps ran: the copies and scratch files are gone.
+    EXPECT_FALSE(in.jobHas("htypcon.dat"));
   }
 }
 
@@ -448,8 +492,8 @@ TEST(VorfaxRun, AMistypedJobNameLeavesTheJobFolderAsItWas) {
   }
 }
 
-// The exit box asks for a space group whatever stopped the start; the run
-// log names the atom-type table as the cause.
+// The box and the run log name the atom-type table as the cause, not a
+// missing space group.
 TEST(VorfaxRun, AtomTypeTableFailuresAreNamedInTheLog) {
   const struct {
     const char* table;  // nullptr: no htypcon.dat in the installation
@@ -467,7 +511,9 @@ TEST(VorfaxRun, AtomTypeTableFailuresAreNamedInTheLog) {
     }
     in.job("asp.INS", kIns);
     const RunResult r = in.run({"asp", "1"}, "");
-    EXPECT_TRUE(has(r.out, "Add SG to .INS: a line REM SG <number>")) << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has(r.out, std::string("Message:") + c.cause)) << r.out;
+    EXPECT_FALSE(has(r.out, "Add SG")) << r.out;
     EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), c.cause)) << in.jobFile("VORFAX.LOG");
   }
 }
@@ -645,23 +691,36 @@ TEST(VorfaxRun, JobInTheInstallationFolderKeepsTheInstallation) {
   EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\nkest\nZelkor [asp] [1]\n");
 }
 
+// The dummy structure file has no space group: the start asks for one and
+// ends as a refused start does (status 1, no launcher). The P4P cell is
+// read as "Calc. P4p Xtal" reads it: the CELL keyword in either case, the
+// lines of its standard deviations (CELLSD) passed over.
 TEST(VorfaxRun, P4pJobGetsADummyInsAndTheIdentitySymmetry) {
-  Installation in;
-  in.job("Asp.P4P", "TITLE x\nCELL 5.0 6.25 7.125 90 100.5 90 1 1\nFACE 1 0 0 .1\n");
-  const RunResult r = in.run({"Asp", "1"}, "");
-  // The box names the cure: the line to add, and the file to add it to.
-  EXPECT_TRUE(has(r.out, "Add SG to .INS: a line REM SG <number> after the CELL line of Asp.INS\n"))
-      << r.out;
-  EXPECT_EQ(in.calls(), "Zelkor [Asp] [1]\n");
-  EXPECT_EQ(in.jobFile("Asp.INS"),
-            "TITL Dummy INS file\n"
-            "CELL 0.71069   5.000   6.250   7.125    90.00   100.50    90.00\n"
-            "ZERR 4 0.001 0.001 0.001 0. 0. 0.\nFVAR\nHKLF 4\n");
-  EXPECT_EQ(in.jobFile("HABSYM.LST"), " 1\n \n   1   0   0\n   0   1   0\n   0   0   1\n");
-  // The next start finds the structure file (still without a space group).
-  const RunResult again = in.run({"Asp", "1"}, "");
-  EXPECT_EQ(in.jobFile("Asp.INS").substr(0, 19), "TITL Dummy INS file");
-  EXPECT_TRUE(has(again.out, "Add SG"));
+  const std::string addSg =
+      "Add SG to .INS: a line REM SG <number> after the CELL line of Asp.INS";
+  for (const std::string p4p :
+       {"TITLE x\nCELL 5.0 6.25 7.125 90 100.5 90 1 1\nFACE 1 0 0 .1\n",
+        "TITLE x\nCELLSD 0.001 0.001 0.001 0.01 0.01 0.01\ncell 5.0 6.25 7.125 90 100.5 90\n"}) {
+    SCOPED_TRACE(p4p);
+    Installation in;
+    in.job("Asp.P4P", p4p);
+    const RunResult r = in.run({"Asp", "1"}, "");
+    EXPECT_EQ(r.status, 1) << r.out;
+    // The box names the cure: the line to add, and the file to add it to.
+    EXPECT_TRUE(has(r.out, addSg + "\n")) << r.out;
+    EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), "\n " + addSg + "\n"));
+    EXPECT_EQ(in.calls(), "");
+    EXPECT_EQ(in.jobFile("Asp.INS"),
+              "TITL Dummy INS file\n"
+              "CELL 0.71069   5.000   6.250   7.125    90.00   100.50    90.00\n"
+              "ZERR 4 0.001 0.001 0.001 0. 0. 0.\nFVAR\nHKLF 4\n");
+    EXPECT_EQ(in.jobFile("HABSYM.LST"), " 1\n \n   1   0   0\n   0   1   0\n   0   0   1\n");
+    // The next start finds the structure file (still without a space group).
+    const RunResult again = in.run({"Asp", "1"}, "");
+    EXPECT_EQ(again.status, 1) << again.out;
+    EXPECT_EQ(in.jobFile("Asp.INS").substr(0, 19), "TITL Dummy INS file");
+    EXPECT_TRUE(has(again.out, addSg));
+  }
 }
 
 // A job with a P4P file gets the identity symmetry file at every start. A
@@ -753,6 +812,45 @@ TEST(VorfaxRun, HelpShowsTheUsageAndTouchesNothing) {
     EXPECT_FALSE(has(r.out, "Window:")) << r.out;
     EXPECT_EQ(in.calls(), "");
     EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
+  }
+}
+
+// A job name without its launcher digit names no job folder: the usage
+// says what is missing, as the usage refusals of the other programs do
+// (status 1), and nothing is touched.
+TEST(VorfaxRun, AJobNameWithoutItsDigitIsRefusedWithTheUsage) {
+  for (const std::string name : {"asp", ""}) {
+    SCOPED_TRACE(name);
+    Installation in;
+    in.job("asp.INS", kIns);
+    const RunResult r = in.run({name}, "close\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(r.out.starts_with("vorfax: no launcher digit after the job name '" + name +
+                                  "'\nusage: vorfax JOB DIGIT\n"))
+        << r.out;
+    EXPECT_FALSE(has(r.out, "Window:")) << r.out;
+    EXPECT_FALSE(has(r.out, "File error")) << r.out;
+    EXPECT_EQ(in.calls(), "");
+    EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
+  }
+}
+
+// A structure file written with its keywords in lower case, or with tabs,
+// starts the job as the one written "CELL" and "REM SG" does.
+TEST(VorfaxRun, StructureKeywordsInEitherCaseOrWithTabsStartTheJob) {
+  for (const std::string ins :
+       {"TITL asp\ncell 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\n"
+        "rem sg  asun 2\nrem sg 14\n",
+        "TITL asp\nCELL\t0.71069\t11.7207\t6.3276\t11.3916\t90.000\t94.273\t90.000\n"
+        "REM\tSG\tASUN 2\nREM\tSG\t14\n"}) {
+    SCOPED_TRACE(ins);
+    Installation in;
+    in.job("asp.INS", ins);
+    const RunResult r = in.run({"asp", "1"}, "close\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "Add SG")) << r.out;
+    EXPECT_EQ(in.calls(), "kest\nZelkor [asp] [1]\n");
+    EXPECT_EQ(in.seen("PLIRON.INP.seen"), kPlironInp);
   }
 }
 
@@ -1079,7 +1177,8 @@ TEST(VorfaxRun, AnEndingSignalWhileTheEditorRunsIsPassedOnToIt) {
 const char* const kScratch[] = {"kest", "PLIRON.INP", "pli_face.lst", "htypcon.dat"};
 
 // An input that cannot be read (a folder in its place, or a link to
-// /proc/self/mem, which gives EIO on every read) is a fatal file error: the
+// /proc/self/mem, which gives EIO on every read) is a fatal file error (a
+// block file that is a folder is named in a box of the face analysis): the
 // box names the error, the file and its unit, the scratch files are deleted
 // as the exit steps delete them, and vorfax ends with status 1 without the
 // launcher.
@@ -1104,8 +1203,6 @@ TEST(VorfaxRun, UnreadableInputsAreFatalFileErrorsThatLeaveNoScratchFiles) {
       {"H-bond list", "asp_QEV", "Analyse Faces\n", "asp_QEV_hb.lst", "", eio, "asp_QEV_hb.lst",
        "19"},
       {"block file", "asp_QEV", "Analyse Faces\n", "block_a.ins", "", eio, "block_a.ins", "21"},
-      {"block file a folder", "asp_QEV", "Analyse Faces\n", "", "block_a.ins", "is a folder",
-       "block_a.ins", "21"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1113,7 +1210,7 @@ TEST(VorfaxRun, UnreadableInputsAreFatalFileErrorsThatLeaveNoScratchFiles) {
     const std::filesystem::path job = in.t.path() / "job";
     in.job(c.job + ".INS", kIns);
     in.job("ru_aty.lst", "O1   1 0.1\n");
-    in.job("asp_QEV_hb.lst", "");
+    in.job("asp_QEV_hb.lst", "H-bond_donors\nH-bond_acceptors\nEND\n");
     // kest leaves the face list unless it is the broken file.
     in.double_("kest", "[ -e pli_face.lst ] || printf '0 0 1\\n1 0 0\\n\\n' > pli_face.lst\n");
     if (!c.brokenFile.empty()) {

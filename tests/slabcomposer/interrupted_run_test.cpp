@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "end_signals.h"
 #include "pending_file.h"
 #include "test_support.h"
 
@@ -28,6 +29,9 @@ using test::readText;
 using test::RunResult;
 using test::TempDir;
 using test::writeText;
+using kit::fileset::FolderLock;
+using kit::fileset::Rename;
+using kit::fileset::systemRename;
 namespace fs = std::filesystem;
 
 // The files a full run writes, each present beforehand with its own text.
@@ -283,12 +287,21 @@ TEST(InterruptedRun, ACommitCutShortIsUndoneByTheNextRun) {
 // A journal that no commit wrote is not followed: the run ends with a file
 // error naming it before it touches a file, and the files it names stay. A
 // commit moves only a file's own temporary and backup, beside the file, and
-// removes only a file of its run that had no earlier version.
+// removes only a file of its run that had no earlier version; it names
+// every file by its bare name in the journal's own folder, so a name with a
+// separator, "..", or a whole path refuses the whole journal, even where a
+// file and its backup stand side by side there (another job's).
 TEST(InterruptedRun, AJournalNoCommitWroteIsNotFollowed) {
   const auto field = [](const std::string& text) { return text + std::string(1, '\0'); };
   const std::string header = "slabcomposer commit\n";
   TempDir elsewhere;
   const std::string thesis = (elsewhere / "thesis.tex").string();
+  // Another job's block and the backup of it, reached by a whole path and
+  // from the job folder through "..".
+  const std::string other = (elsewhere / "block_a.ins").string();
+  const std::string otherTemp = (elsewhere / ".block_a.ins.part-Ab12Cd").string();
+  const std::string otherBackup = (elsewhere / ".block_a.ins.earlier").string();
+  const std::string up = "../" + elsewhere.path().filename().string() + "/";
   const struct {
     const char* what;
     std::string journal;
@@ -305,6 +318,21 @@ TEST(InterruptedRun, AJournalNoCommitWroteIsNotFollowed) {
        header + field("block_a.ins") + field("notes.txt") + field(".block_a.ins.earlier")},
       {"a backup that is not the file's",
        header + field("block_a.ins") + field(".block_a.ins.part-Ab12Cd") + field("notes.txt")},
+      {"another folder's file by its whole path",
+       header + field(other) + field(otherTemp) + field(otherBackup)},
+      {"another folder's file through ..",
+       header + field(up + "block_a.ins") + field(up + ".block_a.ins.part-Ab12Cd") +
+           field(up + ".block_a.ins.earlier")},
+      // Names that read as a file's own temporary and backup, letter by
+      // letter, but lie in another folder.
+      {"a file of a folder within", header + field("sub/block_a.ins") +
+                                        field(".sub/block_a.ins.part-Ab12Cd") +
+                                        field(".sub/block_a.ins.earlier")},
+      {"the folder above", header + field("..") + field("....part-Ab12Cd") + field("...earlier")},
+      {"a good entry before a bad one",
+       header + field("block_b.ins") + field(".block_b.ins.part-Ab12Cd") +
+           field(".block_b.ins.earlier") + field(up + "block_a.ins") +
+           field(up + ".block_a.ins.part-Ab12Cd") + field(up + ".block_a.ins.earlier")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,6 +340,14 @@ TEST(InterruptedRun, AJournalNoCommitWroteIsNotFollowed) {
     prepare(dir);
     writeText(dir / "notes.txt", "the user's notes\n");
     writeText(thesis, "the user's thesis\n");
+    writeText(other, "the other job's block\n");
+    writeText(otherBackup, "the other job's earlier block\n");
+    fs::create_directory(dir / "sub");
+    fs::create_directory(dir / ".sub");
+    writeText(dir / "sub" / "block_a.ins", "kept\n");
+    writeText(dir / ".sub" / "block_a.ins.earlier", "kept\n");
+    writeText(dir / "...earlier", "kept\n");
+    writeText(dir / ".block_b.ins.earlier", "the earlier block b\n");
     writeText(dir / kJournal, c.journal);
     const RunResult r = test::runIn(dir.path());
     EXPECT_EQ(r.status, kExitFileError);
@@ -319,6 +355,11 @@ TEST(InterruptedRun, AJournalNoCommitWroteIsNotFollowed) {
     EXPECT_NE(r.err.find("then remove it"), std::string::npos) << r.err;
     EXPECT_EQ(readText(dir / "notes.txt"), "the user's notes\n");
     EXPECT_EQ(readText(thesis), "the user's thesis\n");
+    EXPECT_EQ(readText(other), "the other job's block\n");
+    EXPECT_EQ(readText(otherBackup), "the other job's earlier block\n");
+    for (const char* kept : {"sub/block_a.ins", ".sub/block_a.ins.earlier", "...earlier"})
+      EXPECT_EQ(readText(dir / kept), "kept\n") << kept;
+    EXPECT_EQ(readText(dir / ".block_b.ins.earlier"), "the earlier block b\n");
     EXPECT_EQ(readText(dir / kJournal), c.journal);
     for (const std::string& name : kOutputs)
       EXPECT_TRUE(readText(dir / name) == earlier(name)) << name << " replaced";
@@ -357,19 +398,79 @@ TEST(InterruptedRun, ASecondRunInTheSameFolderIsRefused) {
   TempDir dir;
   prepare(dir);
   const fs::path left = dir / ".block_a.ins.part-Ab12Cd";  // the other run's temporary
-  writeText(left, "being written\n");
-  {
-    const FolderLock other(dir.path());
+  // slabcomposer holds the lock alone; Analyse Faces shares it.
+  for (const FolderLock::Mode mode : {FolderLock::Mode::Exclusive, FolderLock::Mode::Shared}) {
+    writeText(left, "being written\n");
+    const FolderLock other(dir.path(), mode);
     ASSERT_FALSE(other.busy());
     const RunResult r = test::runIn(dir.path());
     EXPECT_EQ(r.status, kExitRefused);
-    EXPECT_EQ(r.err, " Another slabcomposer run is at work in this folder: start this one when "
-                     "it has ended\n");
+    EXPECT_EQ(r.err, " Another slabcomposer run, or vorfax's Analyse Faces, is at work in this "
+                     "folder: start this one when it has ended\n");
     EXPECT_TRUE(fs::exists(left));
     fs::remove(left);
     expectEarlierSet(dir, "");
   }
   EXPECT_EQ(test::runIn(dir.path()).status, kExitOk);  // the lock ends with its run
+}
+
+// A commit of Analyse Faces cut short is its own to undo: slabcomposer ends
+// with the file error that says so, before it touches a file, and the
+// journal and the files it names stay for Analyse Faces.
+TEST(InterruptedRun, AJournalOfAnalyseFacesIsLeftToIt) {
+  TempDir dir;
+  prepare(dir);
+  const std::string journal = std::string("Analyse Faces commit\n") + "bl_110.ins" + '\0' +
+                              ".bl_110.ins.part-Ab12Cd" + '\0' + ".bl_110.ins.earlier" + '\0';
+  writeText(dir / kJournal, journal);
+  writeText(dir / ".bl_110.ins.earlier", "the face analysis's earlier slab\n");
+  const RunResult r = test::runIn(dir.path());
+  EXPECT_EQ(r.status, kExitFileError);
+  EXPECT_EQ(r.err, " Analyse Faces stopped while it replaced its files: run Analyse Faces again "
+                   "in this folder, it puts the earlier files back: " +
+                       (dir / kJournal).string() + "\n");
+  EXPECT_EQ(readText(dir / kJournal), journal);
+  EXPECT_EQ(readText(dir / ".bl_110.ins.earlier"), "the face analysis's earlier slab\n");
+  for (const std::string& name : kOutputs)
+    EXPECT_TRUE(readText(dir / name) == earlier(name)) << name << " replaced";
+}
+
+// A rename as the run does it that sends the run `signal` once `after`
+// renames are done.
+Rename signalledAfter(int after, int signal) {
+  auto done = std::make_shared<int>(0);
+  return [=](const fs::path& from, const fs::path& to) {
+    const std::error_code ec = systemRename(from, to);
+    if (++*done == after) ::kill(::getpid(), signal);
+    return ec;
+  };
+}
+
+// A signal that comes while the files are put in place waits for the last
+// of them: the run ends with the signal's status, the new set whole in the
+// folder and nothing of the commit left (no journal, backup or temporary).
+TEST(InterruptedRun, ASignalDuringTheRenamesEndsTheRunWithTheNewSetInPlace) {
+  const struct {
+    int signal;
+    int after;  // renames done when it comes
+  } cases[] = {{SIGTERM, 1}, {SIGINT, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + " after rename " + std::to_string(c.after));
+    TempDir dir;
+    prepare(dir);
+    EXPECT_EXIT(
+        {
+          kit::endsignals::install();
+          runWith(dir, signalledAfter(c.after, c.signal));
+          ::_exit(0);
+        },
+        ::testing::ExitedWithCode(128 + c.signal), "");
+    std::set<std::string> expected = kOutputs;
+    expected.insert({"p1p.ins", "block_a2.ins", "block_b2.ins", "block_c2.ins"});
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    for (const std::string& name : kOutputs)
+      EXPECT_FALSE(readText(dir / name) == earlier(name)) << name << " not replaced";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "absences.h"
 #include "crystal/metric/bfdh_list.h"
+#include "pending_file.h"
 #include "textio.h"
 
 namespace kest {
@@ -84,12 +85,9 @@ std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable,
 }
 
 const pliron::Plane* planeBeyondTheList(const std::vector<pliron::Form>& forms) {
-  // The line of a plane must give its three indices back to the free-form
-  // reader: an index too wide for its four columns is asterisks, and one
-  // that fills them runs into the index before ("   01000").
   for (const pliron::Form& f : forms) {
     for (const pliron::Plane& p : f.planes) {
-      if (!textio::fmt::readsBack(bfdh_list::kFormLine, p.h, p.k, p.l)) return &p;
+      if (!bfdh_list::holds(p.h, p.k, p.l)) return &p;
     }
   }
   return nullptr;
@@ -138,12 +136,15 @@ int runKest(const std::filesystem::path& folder, std::ostream& err) {
     }
     if (const pliron::Plane* p = planeBeyondTheList(forms)) {
       err << "kest: " << bfdh_list::kFileName << ": the plane " << p->h << ' ' << p->k << ' '
-          << p->l << " does not fit its line (three indices of four columns): no list written\n";
+          << p->l << " has an index beyond " << bfdh_list::limitsText()
+          << ": no list written\n";
       return 1;
     }
-    std::ofstream out = textio::files::openWrite(bfdh_list::kFileName, 0, folder);
-    writeFaceList(out, forms);
-    textio::files::closeWritten(out, bfdh_list::kFileName, 0);
+    // The list replaces the earlier one only when it is whole: a full disk
+    // or a file-size limit leaves the earlier list as it was.
+    textio::PendingFile out(bfdh_list::kFileName, 0, folder);
+    writeFaceList(out.out(), forms);
+    out.commit();
     if (stoppedAtBudget) {
       err << "kest: " << bfdh_list::kFileName << ": " << pliron::budgetStopText() << " (h "
           << r.IHMIN << ".." << r.IHMAX << ", k " << r.IKMIN << ".." << r.IKMAX << ", l " << r.ILMIN << ".."

@@ -44,9 +44,9 @@ ReadResult readMorphologyInput(std::istream& in, MorphologyInput& input, std::st
 std::vector<pliron::Form> rankForms(const MorphologyInput& input, bool& usable,
                                     pliron::ScanRanges& ranges, bool& stoppedAtBudget);
 
-// The first plane of `forms` whose line in pli_face.lst would not read back
-// as its indices (one beyond -99 .. 999, or beyond -999 .. 9999 for h), or
-// nothing: such a list is not written.
+// The first plane of `forms` with an index beyond what pli_face.lst holds
+// (crystal/metric/bfdh_list.h: h -999 .. 999, k and l -99 .. 99, the limits
+// vorfax reads it with), or nothing: such a list is not written.
 const pliron::Plane* planeBeyondTheList(const std::vector<pliron::Form>& forms);
 
 // pli_face.lst (crystal/metric/bfdh_list.h): for each form its form line,
@@ -60,9 +60,12 @@ void writeFaceList(std::ostream& out, const std::vector<pliron::Form>& forms);
 extern const textio::Usage kUsage;
 
 // The whole run in `folder`: 0 when the list was written or the group is
-// not handled, 1 when PLIRON.INP cannot be read or its cell has no volume
-// (a message goes to `err`). A list whose scan stopped at its budget is
-// written, and `err` says so. Nothing is written to standard output.
+// not handled, 1 when PLIRON.INP cannot be read, its cell has no volume, a
+// plane is beyond the list or the list cannot be written whole (a message
+// goes to `err`). The list is written under a temporary name and replaces
+// the earlier one only when complete: a failed run leaves the earlier list
+// as it was. A list whose scan stopped at its budget is written, and `err`
+// says so. Nothing is written to standard output.
 int runKest(const std::filesystem::path& folder, std::ostream& err);
 
 }  // namespace kest

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "command_line.h"
+#include "end_signals.h"
 #include "kest_input.h"
 #include "program.h"
 
 int main(int argc, char** argv) try {
   textio::program::ignoreFileSizeSignal();
+  // SIGINT, SIGTERM and SIGHUP remove a list not yet complete: the earlier
+  // pli_face.lst stays, and no temporary is left beside it.
+  kit::endsignals::install();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto status = textio::answerArguments(kest::kUsage, args, std::cout, std::cerr)) {
     return *status;

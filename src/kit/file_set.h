@@ -1,0 +1,141 @@
+// The files of one run of a program that writes a set of files into the job
+// folder (slabcomposer's blocks and layers, the results of Analyse Faces),
+// replaced together. Each file is written whole to its temporary as soon as
+// its text is complete, so that a write error names it at that point; the
+// earlier files stay until commit() puts every temporary in place in one
+// last step, with the ending signals held back (a signal that comes during
+// the commit takes effect once the new set stands). Temporaries not
+// committed are removed with the set, and by the ending signals.
+//
+// The renames of the commit cannot happen all at once, so they run under a
+// journal (kJournalName in the folder), written before the first rename and
+// removed once every file is in place:
+//   1. the journal names the program, then lists each file, its temporary
+//      (none for a file the run deletes) and, when the file exists, the name
+//      its earlier text is moved to (".<file>.earlier"), each by its bare
+//      name in the folder;
+//   2. for each file in turn: the earlier file to its backup, the temporary
+//      over the file;
+//   3. the journal is removed: from here on the new set stands;
+//   4. the backups are removed.
+// A rename that fails in step 2 puts the earlier files back (undo(), which
+// reads what each file has reached from the folder itself) and removes the
+// journal, so the earlier set stands whole. A run killed within steps 1-3
+// leaves the journal: the next run of the same program undoes the commit
+// the same way before it writes anything (recoverEarlierRun); a run of the
+// other program refuses to start while it is there. What a kill leaves
+// otherwise (the temporaries of files not yet committed, backups after step
+// 3) the next run removes. This guards against a process that stops; the
+// files are not synced to disk.
+//
+// A file that the folder reaches through a link into another folder cannot
+// be named in the journal: it is put in place after step 3, by one rename.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "pending_file.h"
+
+namespace kit::fileset {
+
+// The journal of a commit that is under way, in the job folder.
+inline constexpr std::string_view kJournalName = ".slabcomposer-commit";
+
+// How the commit renames a file (rename(2) unless a test gives another).
+using Rename = std::function<std::error_code(const std::filesystem::path& from,
+                                             const std::filesystem::path& to)>;
+std::error_code systemRename(const std::filesystem::path& from, const std::filesystem::path& to);
+
+class FileSet {
+ public:
+  // The files of a run of the program `owner` (its name in the journal and
+  // in the messages about it) in the folder `dir`.
+  FileSet(std::filesystem::path dir, std::string owner, Rename rename = systemRename)
+      : dir_(std::move(dir)), owner_(std::move(owner)), rename_(std::move(rename)) {}
+
+  // Writes `text` as the file `name` of the folder to its temporary; a name
+  // added again replaces what was added before. Throws textio::FileError
+  // naming the file and `unit` when the temporary cannot be created or
+  // written.
+  void add(std::string_view name, std::string text, int unit = 0);
+
+  // Whether `name` has been added, and its text, read back as the file
+  // would be.
+  bool holds(std::string_view name) const;
+  const std::string& text(std::string_view name) const;
+
+  // The files of the folder that match `pattern` (`*` the only wildcard,
+  // case ignored) and are not added by the run are deleted by the commit,
+  // under the same journal: until the new set stands they stay.
+  void removeAtCommit(std::string pattern);
+
+  // Puts every file in place, in the order added, and deletes the files of
+  // removeAtCommit, under the journal. Throws textio::FileError naming the
+  // file when the journal cannot be written or a file cannot be put in
+  // place; the earlier files then stand, or, when even they cannot all be
+  // put back, the journal stays for the next run. The set is empty
+  // afterwards.
+  void commit();
+
+ private:
+  struct Entry {
+    std::string name;
+    std::string text;
+    std::unique_ptr<textio::PendingFile> file;
+  };
+  std::filesystem::path dir_;
+  std::string owner_;
+  Rename rename_;
+  std::vector<Entry> entries_;
+  std::vector<std::string> removed_;
+};
+
+// One writer at a time in a folder: a second run would take the first one's
+// commit for one cut short and undo it, or remove its temporaries. Held
+// (flock on the folder) from construction to destruction; busy() when
+// another holds it. A program that writes its files holds it Exclusive;
+// Analyse Faces holds it Shared for its whole command, so that no
+// slabcomposer replaces the blocks while it reads them (vorfax's own lock
+// keeps a second vorfax out of the folder). Where the folder cannot be
+// locked, runs go unguarded.
+class FolderLock {
+ public:
+  enum class Mode { Exclusive, Shared };
+  explicit FolderLock(const std::filesystem::path& dir, Mode mode = Mode::Exclusive);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool busy() const { return busy_; }
+
+ private:
+  int fd_ = -1;
+  bool busy_ = false;
+};
+
+// The program named by the journal in `dir`, when there is one: what stands
+// on its first line before " commit" (empty when the first line is not of
+// that form); nothing when there is no journal.
+std::optional<std::string> unfinishedCommit(const std::filesystem::path& dir);
+
+// What a run of `owner` finds of earlier runs in `dir`, before it writes
+// anything. A commit of `owner` cut short (its journal present) is undone:
+// the earlier files back, the new ones and the temporaries removed, the
+// journal last. Then the temporaries and backups of the files that match
+// one of `names` (`*` the only wildcard) and that no run owns any more are
+// removed. Returns true when a commit was undone. Throws textio::FileError
+// when the journal cannot be read, is another program's, names anything but
+// a file of its own folder by its bare name, holds what no commit writes,
+// or the earlier files cannot be put back; the journal and every file then
+// stay as they are.
+bool recoverEarlierRun(const std::filesystem::path& dir, std::string_view owner,
+                       const std::vector<std::string_view>& names,
+                       const Rename& rename = systemRename);
+
+}  // namespace kit::fileset
