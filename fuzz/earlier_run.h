@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -79,6 +82,23 @@ inline EarlierRun earlierRun(const std::string& job, std::string_view journalNam
                            "earlier " + leftover + "\n");
   }
   return run;
+}
+
+// The files under the scratch folder, outside `folder`, and their texts.
+inline std::map<std::string, std::string> filesOutside(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> texts;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(scratch(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path() == folder) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    texts[it->path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return texts;
 }
 
 // The names in `folder` that start with a dot.

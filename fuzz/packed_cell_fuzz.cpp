@@ -14,13 +14,15 @@
 // and says why when it does not end with 0. A run that ends with 0 leaves
 // no journal, and no file whose name starts with a dot that was not there
 // before it (a temporary, a backup or the journal of its own) but the
-// files the journal names, which the recovery may put back.
+// files the journal names, which the recovery may put back. No run changes
+// a file outside the job folder, whatever the journal names.
 //
 // Harness precondition: the journal and the leftovers stay within the
 // scratch folder (earlier_run.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -53,19 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const textio::FileError&) {
     }
   }
+  const std::map<std::string, std::string> outside = fuzz::filesOutside(job);
   std::set<std::string> before = fuzz::dotFiles(job);
   before.insert(earlier.named.begin(), earlier.named.end());
   std::ostringstream out, err;
   const int status = slabcomposer::run(fuzz::lines(p[CommandLine]), job, out, err);
   // For writing seeds: VORFAX_FUZZ_ECHO=1 shows what the program wrote.
   if (std::getenv("VORFAX_FUZZ_ECHO") != nullptr)
-    std::fprintf(stderr, "%s%sstatus %d\n", out.str().c_str(), err.str().c_str(), status);
+    std::fprintf(stderr, "%s%sstatus %d, %zu files outside the job folder\n", out.str().c_str(),
+                 err.str().c_str(), status, outside.size());
   if (status != slabcomposer::kExitOk && status != slabcomposer::kExitRefused &&
       status != slabcomposer::kExitFileError) {
     __builtin_trap();
   }
   // Every refusal and file error says why.
   if (status != slabcomposer::kExitOk && err.str().empty()) __builtin_trap();
+  if (fuzz::filesOutside(job) != outside) __builtin_trap();
   if (status == slabcomposer::kExitOk) {
     const std::set<std::string> after = fuzz::dotFiles(job);
     if (after.contains(std::string(kit::fileset::kJournalName))) __builtin_trap();
