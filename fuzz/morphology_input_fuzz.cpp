@@ -6,8 +6,8 @@
 // - a refusal (status 1) says why and leaves the earlier list as it was;
 // - a group it does not handle (status 0) leaves the earlier list too;
 // - a list it writes is whole: each form line and each line marked "same
-//   spacing" begins with the three indices of a plane, and an empty line
-//   ends it.
+//   spacing" begins with the three indices of a plane within the limits
+//   that vorfax reads the list with, and an empty line ends it.
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -40,7 +40,9 @@ bool wholeList(const std::string& list) {
       continue;
     }
     int h = 0, k = 0, l = 0;
-    if (textio::readFree(line, {&h, &k, &l}) != textio::ReadStatus::Ok) return false;
+    if (textio::readFree(line, {&h, &k, &l}) != textio::ReadStatus::Ok ||
+        !bfdh_list::holds(h, k, l))
+      return false;
     const bool marked = line.ends_with(bfdh_list::kSameSpacingMark);
     if (line.size() != (marked ? 14 + std::string_view(bfdh_list::kSameSpacingMark).size() : 12))
       return false;
