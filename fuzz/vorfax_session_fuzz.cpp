@@ -15,7 +15,8 @@
 //   5  <job>.INS      6  <job>.p4p     7  haten.dat      8  slice.ins
 //   9  ru_aty.lst     10 <job>_hb.lst     11 HABSYM.LST
 //   12 block_a.ins    13 block_b.ins      14 block_c.ins
-//   15 slabcomposer's journal of an unfinished commit    (in the job folder)
+//   15 the journal of an earlier commit cut short (slabcomposer's or
+//      Analyse Faces'), and 18 the leftovers of earlier runs (earlier_run.h)
 //   16 kest's run: its first byte less '0' (modulo 256) the status kest
 //      ends with ("0" 0, "1" 1, "/" 255: kest could not be started), the
 //      rest what it writes on standard error
@@ -30,7 +31,8 @@
 // Harness preconditions:
 // - Everything stays in the scratch folder: console lines with "/" or "..",
 //   and an instance line with "..", are passed over (a typed path could
-//   otherwise name any folder, and the exit steps delete files there).
+//   otherwise name any folder, and the exit steps delete files there), and
+//   so are a journal and leftovers that leave it (earlier_run.h).
 // - A slice structure whose atoms lie beyond 1000 angstrom is passed over
 //   when it is chosen (slice_reach.h).
 // - The verbose listings of the crystal shape write n^4/6 lines for n
@@ -49,6 +51,7 @@
 
 #include "console_kit.h"
 #include "context/vorfax_state.h"
+#include "earlier_run.h"
 #include "fuzz_support.h"
 #include "kit/file_set.h"
 #include "resources.h"
@@ -65,7 +68,8 @@ struct PassOver {};
 
 enum Part {
   Console, Launcher, InstanceLine, AtomTypes, SpaceGroups, Structure, P4p, Faces, Slice,
-  Charges, HBonds, Symmetry, BlockA, BlockB, BlockC, Journal, KestRun, KestList, kParts
+  Charges, HBonds, Symmetry, BlockA, BlockB, BlockC, Journal, KestRun, KestList, Leftovers,
+  kParts
 };
 
 constexpr std::size_t kVerboseFaceLines = 8;
@@ -174,11 +178,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {Faces, "job/haten.dat"}, {Slice, "job/slice.ins"},
       {Charges, "job/ru_aty.lst"}, {HBonds, "job/" + job + "_hb.lst"},
       {Symmetry, "job/HABSYM.LST"}, {BlockA, "job/block_a.ins"}, {BlockB, "job/block_b.ins"},
-      {BlockC, "job/block_c.ins"},
-      {Journal, "job/" + std::string(kit::fileset::kJournalName)}};
+      {BlockC, "job/block_c.ins"}};
   for (const auto& [part, name] : named) {
     if (!p[part].empty()) files.emplace_back(name, p[part]);
   }
+  const fuzz::EarlierRun earlier =
+      fuzz::earlierRun("job", kit::fileset::kJournalName, p[Journal], p[Leftovers]);
+  if (!earlier.withinScratch) return 0;
+  files.insert(files.end(), earlier.files.begin(), earlier.files.end());
   bool blocks = false;
   for (const Part block : {BlockA, BlockB, BlockC}) {
     if (p[block].empty()) continue;
