@@ -25,7 +25,7 @@ void addEntry(HBondList& list, std::string_view line, int role) {
 }  // namespace
 
 void H_BCHK(std::istream& in, HBondList& list) {
-  textio::LineReader reader(in, kLineColumns);
+  textio::LineReader reader(in, kLineColumns, textio::LineReader::Tabs::Separating);
   Section section = Section::BeforeDonors;
   // Entries are numbered from the first slot on every read, whatever count
   // the caller left.

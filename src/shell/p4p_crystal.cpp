@@ -47,7 +47,7 @@ bool roundIndex(float v, int& out) {
 
 std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileName,
                                     long* cellLine) {
-  textio::LineReader lines(in, kLineWidth);
+  textio::LineReader lines(in, kLineWidth, textio::LineReader::Tabs::Separating);
   std::string line;
   while (lines.next(line)) {
     if (cellLine != nullptr) *cellLine = lines.lineNumber();
@@ -69,7 +69,7 @@ std::optional<Cell> readP4pCellLine(std::istream& in, const std::string& fileNam
 FaceFileResult writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& out,
                              long linesBefore) {
   textio::fmt::put(out, "\n", "(A38)", "Dummy haten.dat data*100 from P4P file");
-  textio::LineReader lines(in, kLineWidth);
+  textio::LineReader lines(in, kLineWidth, textio::LineReader::Tabs::Separating);
   std::string line;
   FaceFileResult result;
   int& NFACE = result.NFACE;

@@ -35,7 +35,7 @@ bool isSpaceGroupLine(const std::string& line) {
 
 StructureHeader readStructureHeader(std::istream& in, const std::string& fileName) {
   StructureHeader h;
-  textio::LineReader lines(in, 256);
+  textio::LineReader lines(in, 256, textio::LineReader::Tabs::Separating);
   std::string line;
   while (lines.next(line)) {
     if (!textio::fixed::startsWith(line, "CELL")) continue;
@@ -58,7 +58,7 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
 }
 
 std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName, long* cellLine) {
-  textio::LineReader lines(in, 256);
+  textio::LineReader lines(in, 256, textio::LineReader::Tabs::Separating);
   std::string line;
   while (lines.next(line)) {
     if (!textio::fixed::startsWith(line, "CELL")) continue;

@@ -104,11 +104,17 @@ std::string trimmed(std::string_view text);
 
 // ---------------------------------------------------------------- reading
 
-// Reads lines from a stream. One trailing CR is dropped from every line; a
+// Reads lines from a stream. A UTF-8 byte-order mark at the start of the
+// first line is dropped (an editor may put one before the first character
+// of a file). One trailing CR is dropped from every line; a
 // longer line is cut to its first `width` characters, or to kFreeLineCap
-// characters when `width` is 0. Only the characters a line keeps are stored:
-// the rest of a long line is read past, so that a file with no line end
-// costs no memory. A line of more than kLineScanLimit characters (an endless
+// characters when `width` is 0. A tab is kept as it is, or, for a reader
+// of lines that hold a name or keyword in columns 1-4 before blank-separated
+// fields, taken as a separator: within columns 1-4 it stands for the blanks
+// up to column 4 (the name ends there), after them for one blank. The width
+// then counts the blanks a tab stands for. Only the characters a line keeps
+// are stored: the rest of a long line is read past, so that a file with no
+// line end costs no memory. A line of more than kLineScanLimit characters (an endless
 // device such as /dev/zero, a file of gigabytes without a line end) ends the
 // input: it is given, cut, and the next call reports the end of input. A
 // read that fails (the system reports an error, not the end) throws
@@ -121,7 +127,12 @@ class LineReader {
   // The most characters of one line that are read at all (64 MiB).
   static constexpr std::size_t kLineScanLimit = std::size_t{1} << 26;
 
-  explicit LineReader(std::istream& in, std::size_t width = 0);
+  // What a tab in a line becomes; the columns that a name or keyword
+  // takes at the start of a line whose tabs separate.
+  enum class Tabs { Kept, Separating };
+  static constexpr std::size_t kNameColumns = 4;
+
+  explicit LineReader(std::istream& in, std::size_t width = 0, Tabs tabs = Tabs::Kept);
   // false at the end of input (nothing read).
   bool next(std::string& line);
   // Lines read so far.
@@ -130,6 +141,7 @@ class LineReader {
  private:
   std::istream& in_;
   std::size_t width_;
+  Tabs tabs_;
   long count_ = 0;
   bool ended_ = false;  // a line ran past kLineScanLimit: nothing more is read
 };
