@@ -280,8 +280,17 @@ std::string unreadableReason(std::string_view name, const std::filesystem::path&
 // not named is reported as "input".
 void nameInput(std::istream& in, std::string name, int unit);
 
-// Closes a file opened by openWrite or openAppend; throws
-// FileError("write error", name, unit) when a write or the close failed.
+// The FileError of a write to `name` that failed with the system's error
+// number `error`: "write error (No space left on device)", or "write error"
+// alone when the system gave no reason (0).
+FileError writeError(std::string_view name, int unit, int error);
+
+// Closes a file opened by openWrite or openAppend; throws writeError(name,
+// unit, ...) when a write or the close failed, with the system's reason:
+// that of the close's own write of the buffered rest (a write that failed
+// before leaves its lines in the buffer, and the close tries them again),
+// else that of a write failure still in errno (a text written past the
+// buffer in one piece, closed right after it); none when neither tells.
 void closeWritten(std::ofstream& out, std::string_view name, int unit);
 
 // Removes every case variant of `name` in `dir`; true when one was removed.

@@ -217,7 +217,7 @@ TEST(KestRunTest, AFaceListOnAFullDeviceIsAnErrorNeverASuccess) {
   std::filesystem::create_symlink("/dev/full", dir.path() / "pli_face.lst");
   const RunResult r = runKestBinary(dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "kest: write error: pli_face.lst\n");
+  EXPECT_EQ(r.err, "kest: write error (No space left on device): pli_face.lst\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -241,7 +241,7 @@ TEST(KestRunTest, ReadAndWriteErrorsNameTheFile) {
       testing_support::runProgramWithFileSizeLimit(KEST_EXE, dir.path(), 0);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "kest: write error: pli_face.lst\n");
+  EXPECT_EQ(r.output, "kest: write error (File too large): pli_face.lst\n");
 }
 
 // PLIRON.INP that never ends a line (a link to /dev/zero): kest reads no

@@ -58,7 +58,8 @@ TEST_F(KitFixture, AnHbListTemplateCutShortIsNotLeft) {
     try {
       editHbListCommand(vx);
     } catch (const textio::FileError& e) {
-      const bool named = e.error() == "write error" && e.file() == "asp_hb.lst" && e.unit() == 19;
+      const bool named = e.error() == "write error (File too large)" &&
+                         e.file() == "asp_hb.lst" && e.unit() == 19;
       return named && kit.commands().empty() ? 0 : 2;
     }
     return 1;  // taken for a success
