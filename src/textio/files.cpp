@@ -251,7 +251,7 @@ bool isWriteFailure(int error) {
 void closeWritten(std::ofstream& out, std::string_view name, int unit) {
   // A write that failed before left its lines in the buffer, and the close
   // tries them again: the system then tells why, as it did the first time.
-  // A text written past the buffer in one piece left nothing there: its
+  // A text written past the buffer in one write left nothing there: its
   // reason is still in errno when the writer closes right after it.
   const int earlier = !out && isWriteFailure(errno) ? errno : 0;
   errno = 0;

@@ -290,7 +290,7 @@ FileError writeError(std::string_view name, int unit, int error);
 // that of the close's own write of the buffered rest (a write that failed
 // before leaves its lines in the buffer, and the close tries them again),
 // else that of a write failure still in errno (a text written past the
-// buffer in one piece, closed right after it); none when neither tells.
+// buffer in one write, closed right after it); none when neither tells.
 void closeWritten(std::ofstream& out, std::string_view name, int unit);
 
 // Removes every case variant of `name` in `dir`; true when one was removed.

@@ -102,24 +102,24 @@ TEST_F(JobFolder, CloseWrittenReportsAFailedWriteOrClose) {
 
 // A write that fails gives the system's reason, whether it failed only when
 // the close wrote the buffer, while lines were written (a file larger than
-// the stream's buffer, whose rest the close tries again), or in one piece
+// the stream's buffer, whose rest the close tries again), or in one write
 // past the buffer: a full device, a file-size limit.
 TEST_F(JobFolder, CloseWrittenGivesTheReasonOfAFailedWrite) {
   const std::string line = std::string(99, 'x') + "\n";
   struct Case {
     const char* what;
-    std::string piece;
-    int pieces;
+    std::string chunk;
+    int chunks;
     rlim_t limit;  // for a file in the job folder; 0: /dev/full
     const char* error;
   } cases[] = {
       {"full device, at the close", "lost\n", 1, 0, "write error (No space left on device)"},
       {"full device, line by line", line, 1000, 0, "write error (No space left on device)"},
-      {"full device, in one piece", std::string(100000, 'x'), 1, 0,
+      {"full device, in one write", std::string(100000, 'x'), 1, 0,
        "write error (No space left on device)"},
       {"file-size limit, at the close", "lost\n", 1, 3, "write error (File too large)"},
       {"file-size limit, line by line", line, 1000, 3, "write error (File too large)"},
-      {"file-size limit, in one piece", std::string(100000, 'x'), 1, 3,
+      {"file-size limit, in one write", std::string(100000, 'x'), 1, 3,
        "write error (File too large)"},
   };
   for (const Case& c : cases) {
@@ -130,7 +130,7 @@ TEST_F(JobFolder, CloseWrittenGivesTheReasonOfAFailedWrite) {
     const fs::path dir = dir_;
     auto body = [&name, &c, &expected, &dir] {
       std::ofstream out = files::openWrite(name, 4, dir);
-      for (int i = 0; i < c.pieces; ++i) out << c.piece;
+      for (int i = 0; i < c.chunks; ++i) out << c.chunk;
       try {
         files::closeWritten(out, name, 4);
       } catch (const textio::FileError& e) {
