@@ -25,18 +25,20 @@ void RunLog::abandon() {
 
 void RunLog::line(std::string_view text) {
   if (!out_.is_open()) return;
+  errno = 0;
   out_ << text << '\n';
   checkWrite();
 }
 
 void RunLog::flush() {
   if (!out_.is_open()) return;
+  errno = 0;
   out_.flush();
   checkWrite();
 }
 
 void RunLog::checkWrite() {
-  if (!out_) throw textio::FileError("write error", kName, unit::Log);
+  if (!out_) throw textio::files::writeError(kName, unit::Log, errno);
 }
 
 }  // namespace shell

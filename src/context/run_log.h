@@ -2,6 +2,7 @@
 // until the exit steps; every part of vorfax appends its listings to it.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,6 +43,7 @@ class RunLog : public crystal::LogSink {
   // Appends the records of a fixed layout, e.g. put("(3I3,A2,3I3,A2,F7.2)", ...).
   template <typename... Ts> void put(std::string_view layout, const Ts&... vs) {
     if (!out_.is_open()) return;
+    errno = 0;
     textio::fmt::put(out_, "\n", layout, vs...);
     checkWrite();
   }
@@ -49,7 +51,8 @@ class RunLog : public crystal::LogSink {
   void flush();
 
  private:
-  // Throws the fatal file error when the stream has failed.
+  // Throws the fatal file error, with the system's reason, when the stream
+  // has failed in the write just made (errno cleared before it).
   void checkWrite();
 
   std::ofstream out_;

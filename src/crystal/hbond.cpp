@@ -58,7 +58,7 @@ bool HBondReader::take(std::string_view text) {
 }
 
 void H_BCHK(std::istream& in, HBondList& list) {
-  textio::LineReader reader(in, kLineColumns);
+  textio::LineReader reader(in, kLineColumns, textio::LineReader::Tabs::Separating);
   HBondReader entries(list);
   std::string line;
   while (reader.next(line) && entries.take(line)) {

@@ -113,7 +113,8 @@ std::string printable(std::string_view line) {
 bool readHbList(shell::Vorfax& vx, FaceInputs& inputs) {
   std::ifstream in = openHbList(vx);
   if (!in.is_open()) return false;
-  textio::LineReader lines(in);
+  // A tab separates the fields of an entry like blanks.
+  textio::LineReader lines(in, 0, textio::LineReader::Tabs::Separating);
   crystal::HBondReader entries(inputs.hb);
   inputs.hbCopy.clear();
   bool listGoesOn = true, readable = false;

@@ -64,7 +64,7 @@ std::string_view blockFileName(Block block) { return traits(block).file; }
 BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
                          const crystal::ElementTable& elements,
                          const crystal::Cell* structureCell, const crystal::Cell* reachCell) {
-  textio::LineReader lines(in, kColumns);
+  textio::LineReader lines(in, kColumns, textio::LineReader::Tabs::Separating);
   std::string line;
   BlockRead result;
   auto fail = [&](BlockRead::Status status) {
@@ -131,7 +131,7 @@ BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
 }
 
 ChargeRead readChargeList(std::istream& in, ChargeList& charges) {
-  textio::LineReader lines(in, kColumns);
+  textio::LineReader lines(in, kColumns, textio::LineReader::Tabs::Separating);
   std::string line;
   while (lines.next(line)) {
     int type = 0;

@@ -49,7 +49,7 @@ float ratio(int count, int divisor) {
 
 SliceRead readSliceFile(std::istream& in, std::string_view fileName, crystal::AtomTable& table,
                         const crystal::ElementTable& elements) {
-  textio::LineReader lines(in, kColumns);
+  textio::LineReader lines(in, kColumns, textio::LineReader::Tabs::Separating);
   std::string line;
   SliceRead result;
   auto badLine = [&] {

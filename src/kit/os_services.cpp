@@ -25,10 +25,7 @@ namespace {
 // gave for it (a full disk, a file-size limit). Called at once after the
 // failing write, so that errno is still the write's own.
 textio::FileError writeFailure(const std::string& name) {
-  const int error = errno;
-  std::string what = "write error";
-  if (error != 0) what += std::string(" (") + std::strerror(error) + ")";
-  return textio::FileError(what, name, 0);
+  return textio::files::writeError(name, 0, errno);
 }
 
 void copyBytes(std::istream& in, std::ostream& out, const std::string& name) {

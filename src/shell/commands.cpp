@@ -32,9 +32,16 @@ void buildAndShowCrystal(Vorfax& vx, const Cell& cell, char CIOSCR) {
   const bool noViewerFiles = IERR == shape::kNoFaceFile || IERR == shape::kViewerFieldMisfit;
   if (vx.set.IRSET(irs::Method) == 2 && !noViewerFiles) IERR = shape::kShapeMade;
   if (IERR != shape::kShapeMade && !noCrystal) return;
-  // A viewer that failed (it could not write its picture, and said so) has
-  // not shown the crystal either.
-  const bool viewerFailed = runViewer(vx, CIOSCR) > 0;
+  // A viewer that failed (it could not write its picture, and said so on
+  // the console) has not shown the crystal either; the run log keeps that
+  // this crystal has no picture.
+  const int viewerStatus = runViewer(vx, CIOSCR);
+  const bool viewerFailed = viewerStatus > 0;
+  if (viewerFailed && !noCrystal) {
+    vx.log.free("vupl ended with status " + std::to_string(viewerStatus) +
+                ": the crystal was not drawn into " + vx.job.JNAME +
+                ".svg (vupl's reason is on the console)");
+  }
   statusText(vx, part::Progress, noCrystal || viewerFailed ? " " : "Quavel finished");
 }
 

@@ -45,7 +45,7 @@ bool roundIndex(float v, int& out) {
 FaceFileResult writeFaceFile(std::istream& in, const std::string& fileName, std::ostream& out,
                              long linesBefore) {
   textio::fmt::put(out, "\n", "(A38)", "Dummy haten.dat data*100 from P4P file");
-  textio::LineReader lines(in, kLineWidth);
+  textio::LineReader lines(in, kLineWidth, textio::LineReader::Tabs::Separating);
   std::string line;
   FaceFileResult result;
   int& NFACE = result.NFACE;

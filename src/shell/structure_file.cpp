@@ -55,7 +55,7 @@ bool isSpaceGroupLine(const std::string& line) {
 
 StructureHeader readStructureHeader(std::istream& in, const std::string& fileName) {
   StructureHeader h;
-  textio::LineReader lines(in, 256);
+  textio::LineReader lines(in, 256, textio::LineReader::Tabs::Separating);
   std::string line;
   while (lines.next(line)) {
     if (!textio::fixed::startsWith(keywordColumns(line), "CELL")) continue;
@@ -79,7 +79,7 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
 
 std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName, int unit,
                                 long* cellLine) {
-  textio::LineReader lines(in, 256);
+  textio::LineReader lines(in, 256, textio::LineReader::Tabs::Separating);
   std::string line;
   while (lines.next(line)) {
     if (cellLine != nullptr) *cellLine = lines.lineNumber();

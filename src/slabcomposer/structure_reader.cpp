@@ -34,7 +34,7 @@ using textio::fixed::startsWith;
 // Reads lines of one file, each cut or padded to 80 columns.
 class StructureLines {
  public:
-  StructureLines(std::string_view name, std::istream& in) : name_(name), lines_(in, kLineWidth) {}
+  StructureLines(std::string_view name, std::istream& in) : name_(name), lines_(in, kLineWidth, textio::LineReader::Tabs::Separating) {}
 
   bool next(std::string& line) {
     if (!lines_.next(line)) return false;

@@ -244,9 +244,30 @@ std::ofstream openAppend(std::string_view name, int unit, const fs::path& dir) {
                         "Cannot open file for appending");
 }
 
+FileError writeError(std::string_view name, int unit, int error) {
+  return FileError("write error" + describeErrno(error), std::string(name), unit);
+}
+
+namespace {
+
+// Whether `error` is one that the system gives for a write to a file that
+// is open: what a full disk, a quota, a file-size limit or the device made
+// of it, never what a later call of another kind left in errno.
+bool isWriteFailure(int error) {
+  return error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO;
+}
+
+}  // namespace
+
 void closeWritten(std::ofstream& out, std::string_view name, int unit) {
+  // A write that failed before left its lines in the buffer, and the close
+  // tries them again: the system then tells why, as it did the first time.
+  // A text written past the buffer in one write left nothing there: its
+  // reason is still in errno when the writer closes right after it.
+  const int earlier = !out && isWriteFailure(errno) ? errno : 0;
+  errno = 0;
   out.close();
-  if (!out) throw FileError("write error", std::string(name), unit);
+  if (!out) throw writeError(name, unit, errno != 0 ? errno : earlier);
 }
 
 bool removeAll(std::string_view name, const fs::path& dir) {

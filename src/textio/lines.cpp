@@ -1,5 +1,6 @@
 // Line input and fixed-column fields.
 #include <string>
+#include <string_view>
 
 #include "input_names.h"
 #include "number_text.h"
@@ -7,7 +8,26 @@
 
 namespace textio {
 
-LineReader::LineReader(std::istream& in, std::size_t width) : in_(in), width_(width) {}
+LineReader::LineReader(std::istream& in, std::size_t width, Tabs tabs)
+    : in_(in), width_(width), tabs_(tabs) {}
+
+namespace {
+
+// The UTF-8 encoding of the byte-order mark U+FEFF.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Takes a byte-order mark from the start of `buffer`; the bytes of a
+// partial match belong to the line and are returned.
+std::string takeByteOrderMark(std::streambuf& buffer) {
+  std::string taken;
+  for (const char mark : std::string_view(kByteOrderMark)) {
+    if (buffer.sgetc() != std::char_traits<char>::to_int_type(mark)) return taken;
+    taken.push_back(static_cast<char>(buffer.sbumpc()));
+  }
+  return {};
+}
+
+}  // namespace
 
 bool LineReader::next(std::string& line) {
   line.clear();
@@ -19,14 +39,27 @@ bool LineReader::next(std::string& line) {
   // One character past `keep` is stored, so that a CR right after the kept
   // part is told from a longer line; the line end itself is not counted.
   std::size_t length = 0;
+  auto add = [&](char c) {
+    if (length <= keep) line.push_back(c);
+    return ++length <= kLineScanLimit;
+  };
+  auto take = [&](char c) {
+    if (c != '\t' || tabs_ == Tabs::Kept) return add(c);
+    do {
+      if (!add(' ')) return false;
+    } while (length < kNameColumns);
+    return true;
+  };
   int c = std::char_traits<char>::eof();
   // The file buffer throws on a failed read (EIO, a folder): that is the
   // input's read error, not an end of input.
   try {
+    if (count_ == 0) {
+      for (const char early : takeByteOrderMark(buffer)) take(early);
+    }
     c = buffer.sbumpc();
     for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer.sbumpc()) {
-      if (length <= keep) line.push_back(static_cast<char>(c));
-      if (++length > kLineScanLimit) {
+      if (!take(static_cast<char>(c))) {
         ended_ = true;
         break;
       }

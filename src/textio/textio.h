@@ -127,11 +127,17 @@ std::string trimmed(std::string_view text);
 
 // ---------------------------------------------------------------- reading
 
-// Reads lines from a stream. One trailing CR is dropped from every line; a
+// Reads lines from a stream. A UTF-8 byte-order mark at the start of the
+// first line is dropped (an editor may put one before the first character
+// of a file). One trailing CR is dropped from every line; a
 // longer line is cut to its first `width` characters, or to kFreeLineCap
-// characters when `width` is 0. Only the characters a line keeps are stored:
-// the rest of a long line is read past, so that a file with no line end
-// costs no memory. A line of more than kLineScanLimit characters (an endless
+// characters when `width` is 0. A tab is kept as it is, or, for a reader
+// of lines that hold a name or keyword in columns 1-4 before blank-separated
+// fields, taken as a separator: within columns 1-4 it stands for the blanks
+// up to column 4 (the name ends there), after them for one blank. The width
+// then counts the blanks a tab stands for. Only the characters a line keeps
+// are stored: the rest of a long line is read past, so that a file with no
+// line end costs no memory. A line of more than kLineScanLimit characters (an endless
 // device such as /dev/zero, a file of gigabytes without a line end) ends the
 // input: it is given, cut, and the next call reports the end of input. A
 // read that fails (the system reports an error, not the end) throws
@@ -144,7 +150,12 @@ class LineReader {
   // The most characters of one line that are read at all (64 MiB).
   static constexpr std::size_t kLineScanLimit = std::size_t{1} << 26;
 
-  explicit LineReader(std::istream& in, std::size_t width = 0);
+  // What a tab in a line becomes; the columns that a name or keyword
+  // takes at the start of a line whose tabs separate.
+  enum class Tabs { Kept, Separating };
+  static constexpr std::size_t kNameColumns = 4;
+
+  explicit LineReader(std::istream& in, std::size_t width = 0, Tabs tabs = Tabs::Kept);
   // false at the end of input (nothing read).
   bool next(std::string& line);
   // Lines read so far.
@@ -153,6 +164,7 @@ class LineReader {
  private:
   std::istream& in_;
   std::size_t width_;
+  Tabs tabs_;
   long count_ = 0;
   bool ended_ = false;  // a line ran past kLineScanLimit: nothing more is read
 };
@@ -305,8 +317,17 @@ std::string unreadableReason(std::string_view name, const std::filesystem::path&
 // not named is reported as "input".
 void nameInput(std::istream& in, std::string name, int unit);
 
-// Closes a file opened by openWrite or openAppend; throws
-// FileError("write error", name, unit) when a write or the close failed.
+// The FileError of a write to `name` that failed with the system's error
+// number `error`: "write error (No space left on device)", or "write error"
+// alone when the system gave no reason (0).
+FileError writeError(std::string_view name, int unit, int error);
+
+// Closes a file opened by openWrite or openAppend; throws writeError(name,
+// unit, ...) when a write or the close failed, with the system's reason:
+// that of the close's own write of the buffered rest (a write that failed
+// before leaves its lines in the buffer, and the close tries them again),
+// else that of a write failure still in errno (a text written past the
+// buffer in one write, closed right after it); none when neither tells.
 void closeWritten(std::ofstream& out, std::string_view name, int unit);
 
 // Removes every case variant of `name` in `dir`; true when one was removed.

@@ -126,8 +126,8 @@ TEST_F(SlabRunTest, ASlabFileOnAFullDiskLeavesTheEarlierSlabFiles) {
     try {
       writeSlabsOfBlockA(*run);
     } catch (const textio::FileError& e) {
-      return e.error() == "write error" && e.file() == "bl_110.ins" && e.unit() == unit::Slab ? 0
-                                                                                             : 2;
+      const bool named = e.error() == "write error (File too large)" && e.file() == "bl_110.ins";
+      return named && e.unit() == unit::Slab ? 0 : 2;
     }
     return 1;
   });

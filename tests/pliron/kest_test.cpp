@@ -280,7 +280,7 @@ TEST(KestRunTest, AFaceListOnAFullDeviceIsAnErrorNeverASuccess) {
   std::filesystem::create_symlink("/dev/full", dir.path() / "pli_face.lst");
   const RunResult r = runKestBinary(dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "kest: write error: pli_face.lst\n");
+  EXPECT_EQ(r.err, "kest: write error (No space left on device): pli_face.lst\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -309,7 +309,7 @@ TEST(KestRunTest, ReadAndWriteErrorsNameTheFile) {
         testing_support::runProgramWithFileSizeLimit(KEST_EXE, dir.path(), limit);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "kest: write error: pli_face.lst\n");
+    EXPECT_EQ(r.output, "kest: write error (File too large): pli_face.lst\n");
     EXPECT_EQ(dir.read("pli_face.lst"), "   1   0   0\n   0   1   0\n\n");
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"PLIRON.INP", "pli_face.lst"}));
   }

@@ -153,14 +153,14 @@ TEST_F(ProgramTest, ListFileOrConsoleThatCannotBeWrittenIsAnError) {
   std::filesystem::create_symlink("/dev/full", dir.path() / "PLIRON.LST");
   RunResult r = run("2\n1\n\n\n1 1 0\nn\n\n3\n4\n");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, crlf("pliron: file error: write error: PLIRON.LST\n"));
+  EXPECT_EQ(r.err, crlf("pliron: file error: write error (No space left on device): PLIRON.LST\n"));
   EXPECT_TRUE(r.out.ends_with(line("Another set of indices  (y/n)?   default=y"))) << r.out;
 
   // Left open by the angle menu's incorrect selection, the list file is
   // closed at the exit choice: checked there too.
   r = run("1\n\n\n9\n\nn\n6\n4\n");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, crlf("pliron: file error: write error: PLIRON.LST\n"));
+  EXPECT_EQ(r.err, crlf("pliron: file error: write error (No space left on device): PLIRON.LST\n"));
 
   std::istringstream in("4\n");
   std::ofstream full("/dev/full");

@@ -173,7 +173,8 @@ TEST_F(QuavelTest, BfdhFaceFileOnAFullDiskLeavesTheEarlierFile) {
     try {
       runOn(*this, kCubic);
     } catch (const textio::FileError& e) {
-      return e.error() == "write error" && e.file() == "haten.dat" && e.unit() == 21 ? 0 : 2;
+      const bool named = e.error() == "write error (File too large)" && e.file() == "haten.dat";
+      return named && e.unit() == 21 ? 0 : 2;
     }
     return 1;
   });

@@ -173,8 +173,8 @@ TEST(ViewerPicture, APictureThatCannotBeWrittenLeavesTheEarlierOne) {
                           "/vupl' box 1 > out.txt 2> err.txt";
   const int st = std::system(run.c_str());
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
-  EXPECT_EQ(t.read("err.txt"),
-            "vupl: cannot write " + (t.path() / "box.svg").string() + ": write error\n");
+  EXPECT_EQ(t.read("err.txt"), "vupl: cannot write " + (t.path() / "box.svg").string() +
+                                  ": write error (File too large)\n");
   EXPECT_EQ(t.read("out.txt"), "");
   EXPECT_EQ(t.read("box.svg"), "<svg><!-- an earlier crystal --></svg>\n");
   for (const auto& e : std::filesystem::directory_iterator(t.path())) {

@@ -58,7 +58,8 @@ TEST_F(KitFixture, AnHbListTemplateCutShortIsNotLeft) {
     try {
       editHbListCommand(vx);
     } catch (const textio::FileError& e) {
-      const bool named = e.error() == "write error" && e.file() == "asp_hb.lst" && e.unit() == 19;
+      const bool named = e.error() == "write error (File too large)" &&
+                         e.file() == "asp_hb.lst" && e.unit() == 19;
       return named && kit.commands().empty() ? 0 : 2;
     }
     return 1;  // taken for a success
@@ -197,24 +198,39 @@ TEST_F(KitFixture, QuavelFinishedOnlyForACrystal) {
       // The viewer could not write its picture (and said so): no success.
       {"a crystal the viewer failed to draw", "cube\n" + cube, true, " ", 1},
       {"a face of 21 corners", prism, true, " "},
+      // The viewer, started on files without a crystal, removed the
+      // earlier picture and ended with 1: this is no failure to draw.
+      {"a face of 21 corners, the viewer ending with 1", prism, true, " ", 1},
       {"a weight of 1e38", "huge\n1 0 0 1e38\n" + cube.substr(cube.find('-')), true, " "},
       {"a negative weight", "negative\n1 0 0 -10\n", false, "Quavel running ASEM"},
   };
   vx.set.IRSET(irs::UseDummy) = 1;
+  vx.log.create();
+  auto log = [this] {
+    vx.log.flush();
+    return t.read("VORFAX.LOG");
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     t.write("haten.dat", c.faces);
     const std::size_t runs = kit.commands().size();
     const std::size_t boxes = kit.messages().size();
+    const std::size_t logged = log().size();
     kit.onCommand([&c](const kit::Argv&, int) { return kit::CommandResult{c.viewerStatus, {}}; });
     runCommand(vx, option::Quavel, cell, '7');
+    // A crystal the viewer did not draw is said in the run log too.
+    const bool crystal = c.faces.starts_with("cube");
+    const bool notDrawn = crystal && c.viewerStatus != 0;
+    const std::string line = " vupl ended with status 1: the crystal was not drawn into asp.svg "
+                             "(vupl's reason is on the console)\n";
+    EXPECT_EQ(log().substr(logged).find(line) != std::string::npos, notDrawn) << log();
     EXPECT_EQ(kit.commands().size(), runs + (c.viewer ? 1 : 0));
     if (c.viewer) {
       EXPECT_EQ(kit.commands().back().argv,
                 (kit::Argv{(t.path() / "exe" / "vupl").string(), "asp", "7"}));
     }
     EXPECT_EQ(kit.statusText(4), c.status);
-    const bool shapeBox = std::string(c.status) != "Quavel finished" && c.viewerStatus == 0;
+    const bool shapeBox = std::string(c.status) != "Quavel finished" && !notDrawn;
     EXPECT_EQ(kit.messages().size(), boxes + (shapeBox ? 1 : 0));
   }
 }

@@ -85,7 +85,8 @@ TEST(InstanceFile, AFullDiskKeepsTheEarlierFolder) {
     try {
       writeInstanceFile(file, "/data/jobs");
     } catch (const textio::FileError& e) {
-      return e.error() == "write error" && e.file() == file.string() && e.unit() == 11 ? 0 : 2;
+      const bool named = e.error() == "write error (File too large)" && e.file() == file.string();
+      return named && e.unit() == 11 ? 0 : 2;
     }
     return 1;  // taken for a success
   });

@@ -130,7 +130,7 @@ TEST(VorfaxKest, AListKestCouldNotWriteWholeBuildsNoCrystal) {
       runVorfax(VORFAX_EXE, job, exe, {"aspirin", "1"}, "Calc.BFDH Xtal\nQuavel\nclose\n", rec);
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string failed = "kest ended with status 1: no BFDH face list pli_face.lst";
-  const std::string said = "kest: write error: pli_face.lst";
+  const std::string said = "kest: write error (File too large): pli_face.lst";
   const std::string refused = "pli_face.lst is not this start's list: no BFDH crystal built";
   const std::string again = "kest ended with status 1 at this start: " + said;
   EXPECT_TRUE(has(r.out, "Message: " + failed + "\n         " + said + "\n")) << r.out;

@@ -153,7 +153,7 @@ TEST(VorfaxRun, ARunLogOnAFullDeviceIsAFatalFileError) {
   // The log's lines are lost: the error box names the log and its unit, and
   // vorfax ends with status 1 without the exit steps or the launcher.
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, "File error: write error")) << r.out;
+  EXPECT_TRUE(has(r.out, "File error: write error (No space left on device)")) << r.out;
   EXPECT_TRUE(has(r.out, "File: VORFAX.LOG")) << r.out;
   EXPECT_TRUE(has(r.out, "Unit: 12")) << r.out;
   EXPECT_FALSE(has(in.calls(), "Zelkor"));
@@ -191,7 +191,7 @@ TEST(VorfaxRun, ARunLogWriteErrorIsReportedAtItsCommand) {
   ASSERT_TRUE(v.finish());
   EXPECT_EQ(v.status, 1) << v.out;
   const std::string out = v.out;
-  EXPECT_TRUE(has(out, "File error: write error")) << out;
+  EXPECT_TRUE(has(out, "File error: write error (File too large)")) << out;
   EXPECT_TRUE(has(out, "File: VORFAX.LOG")) << out;
   EXPECT_TRUE(has(out, "Unit: 12")) << out;
   EXPECT_EQ(in.calls(), "kest\n");  // no help, no launcher
@@ -1065,7 +1065,7 @@ TEST(VorfaxRun, StartUpFilesOnAFullDiskAreFatalFileErrors) {
     v.closeInput();
     ASSERT_TRUE(v.finish()) << c.file;
     EXPECT_EQ(v.status, 1) << c.file << "\n" << v.out;
-    EXPECT_TRUE(has(v.out, "File error: write error")) << v.out;
+    EXPECT_TRUE(has(v.out, "File error: write error (File too large)")) << v.out;
     EXPECT_TRUE(has(v.out, "File: " + c.file)) << v.out;
     EXPECT_TRUE(has(v.out, c.unit)) << v.out;
     if (c.scratch) {
@@ -1089,7 +1089,7 @@ TEST(VorfaxRun, ADummyInsCutShortIsNotLeftForTheNextStart) {
     v.closeInput();
     ASSERT_TRUE(v.finish());
     EXPECT_EQ(v.status, 1) << v.out;
-    EXPECT_TRUE(has(v.out, "File error: write error")) << v.out;
+    EXPECT_TRUE(has(v.out, "File error: write error (File too large)")) << v.out;
     EXPECT_TRUE(has(v.out, "File: asp.INS")) << v.out;
     EXPECT_TRUE(has(v.out, "Unit: 14")) << v.out;
   }

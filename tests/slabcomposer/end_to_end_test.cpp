@@ -665,7 +665,7 @@ TEST(Program, ReadAndWriteErrorsNameTheFile) {
       testing_support::runProgramWithFileSizeLimit(SLABCOMPOSER_EXE, dir.path(), 1024);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 2) << r.output;
-  EXPECT_NE(r.output.find("write error"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("write error (File too large)"), std::string::npos) << r.output;
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
 }

@@ -43,6 +43,55 @@ TEST(PackedCellReader, OnlyEightFieldsCarryAFragmentNumber) {
   EXPECT_EQ(f.NFRAG, 5);
 }
 
+// The packed cell and a block read back, typed with blanks or with tabs
+// between the fields, each with and without a UTF-8 byte-order mark before
+// the first line: the same cell, names, coordinates and fragment numbers.
+TEST(PackedCellReader, TabsSeparateFieldsAndAByteOrderMarkIsTakenAtTheStart) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* file;
+    const ReadRules& rules;
+    std::string blanks;
+    std::string tabs;
+  } cases[] = {
+      {"p1p.ins", kPackedCellRules,
+       "CELL 0.71073 8.0 9.0 10.0 90 100.5 90\nFVAR 1.0\n"
+       "H1      2   0.03602   0.47239   1.15001  11.00000   0.05000   0   1\n"
+       "C10A    1  -0.10151   0.35261   0.17139  11.00000   0.05000   0   2\nHKLF 4\n",
+       "CELL\t0.71073\t8.0\t9.0\t10.0\t90\t100.5\t90\nFVAR\t1.0\n"
+       "H1\t2\t0.03602\t0.47239\t1.15001\t11.00000\t0.05000\t0\t1\n"
+       "C10A\t1\t-0.10151\t0.35261\t0.17139\t11.00000\t0.05000\t0\t2\nHKLF\t4\n"},
+      {"block_a.ins", kRereadRules,
+       "REM IA IB IC LATM TOT    2    6    5    2     120\n"
+       "CELL 0.71069     8.0000    9.0000   10.0000    90.000   100.500    90.000\nFVAR\n"
+       "H1      1   0.03602   0.47239   1.15001 11. .05     1\n"
+       "C10A    1  -0.10151   0.35261   0.17139 11. .05     2\nHKLF 4\n",
+       "REM IA IB IC LATM TOT\t2\t6\t5\t2\t120\n"
+       "CELL\t0.71069\t8.0000\t9.0000\t10.0000\t90.000\t100.500\t90.000\nFVAR\n"
+       "H1\t1\t0.03602\t0.47239\t1.15001\t11.\t.05\t1\n"
+       "C10A\t1\t-0.10151\t0.35261\t0.17139\t11.\t.05\t2\nHKLF\t4\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string* text : {&c.blanks, &c.tabs}) {
+      for (const std::string& before : {std::string(), mark}) {
+        const std::string what = std::string(c.file) + (text == &c.tabs ? ", tabs" : ", blanks") +
+                                 (before.empty() ? "" : ", marked");
+        std::istringstream in(before + *text);
+        const StructureFile f = readStructure(c.file, in, c.rules);
+        EXPECT_EQ(f.A, (Cell{8.0f, 9.0f, 10.0f, 90.0f, 100.5f, 90.0f})) << what;
+        EXPECT_EQ(f.atoms.NCHEM, (std::vector<std::string>{"H1  ", "C10A"})) << what;
+        ASSERT_EQ(f.atoms.LATM(), 2u) << what;
+        EXPECT_EQ(f.atoms.ATS[0], (std::array<float, 3>{0.03602f, 0.47239f, 1.15001f})) << what;
+        EXPECT_EQ(f.atoms.ATS[1], (std::array<float, 3>{-0.10151f, 0.35261f, 0.17139f})) << what;
+        EXPECT_EQ(f.atoms.IFRAG, (std::vector<int>{1, 2})) << what;
+        if (c.rules.readCounts) {
+          EXPECT_EQ(f.counts, (std::array<int, 3>{2, 6, 5})) << what;
+        }
+      }
+    }
+  }
+}
+
 TEST(PackedCellReader, ExaminesAtMost6000LinesAfterFvarRemarksIncluded) {
   TempDir dir;
   std::vector<std::string> lines(5996, "REM filler");

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 
+#include "file_size_limit.h"
 #include "job_folder.h"
 #include "ordinary_user.h"
 #include "textio.h"
@@ -96,6 +97,49 @@ TEST_F(JobFolder, CloseWrittenReportsAFailedWriteOrClose) {
     std::ofstream full = files::openWrite("/dev/full", 0, dir_);
     full << "lost\n";
     EXPECT_THROW(files::closeWritten(full, "/dev/full", 0), textio::FileError);
+  }
+}
+
+// A write that fails gives the system's reason, whether it failed only when
+// the close wrote the buffer, while lines were written (a file larger than
+// the stream's buffer, whose rest the close tries again), or in one write
+// past the buffer: a full device, a file-size limit.
+TEST_F(JobFolder, CloseWrittenGivesTheReasonOfAFailedWrite) {
+  const std::string line = std::string(99, 'x') + "\n";
+  struct Case {
+    const char* what;
+    std::string chunk;
+    int chunks;
+    rlim_t limit;  // for a file in the job folder; 0: /dev/full
+    const char* error;
+  } cases[] = {
+      {"full device, at the close", "lost\n", 1, 0, "write error (No space left on device)"},
+      {"full device, line by line", line, 1000, 0, "write error (No space left on device)"},
+      {"full device, in one write", std::string(100000, 'x'), 1, 0,
+       "write error (No space left on device)"},
+      {"file-size limit, at the close", "lost\n", 1, 3, "write error (File too large)"},
+      {"file-size limit, line by line", line, 1000, 3, "write error (File too large)"},
+      {"file-size limit, in one write", std::string(100000, 'x'), 1, 3,
+       "write error (File too large)"},
+  };
+  for (const Case& c : cases) {
+    const bool device = c.limit == 0;
+    if (device && !fs::exists("/dev/full")) continue;
+    const std::string name = device ? "/dev/full" : "big.txt";
+    const std::string expected = c.error;
+    const fs::path dir = dir_;
+    auto body = [&name, &c, &expected, &dir] {
+      std::ofstream out = files::openWrite(name, 4, dir);
+      for (int i = 0; i < c.chunks; ++i) out << c.chunk;
+      try {
+        files::closeWritten(out, name, 4);
+      } catch (const textio::FileError& e) {
+        return e.error() == expected && e.file() == name && e.unit() == 4 ? 0 : 2;
+      }
+      return 1;
+    };
+    const int status = device ? body() : testing_support::runWithFileSizeLimit(c.limit, body);
+    EXPECT_EQ(status, 0) << c.what;
   }
 }
 

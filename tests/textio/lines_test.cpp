@@ -51,6 +51,44 @@ TEST(LineReader, CarriageReturnAndCutAroundTheWidth) {
             (Lines{std::string(cap, 'y'), "next"}));
 }
 
+// A byte-order mark is dropped at the start of the first line only. A tab
+// is kept, or separates: in columns 1-4 it stands for the blanks up to
+// column 4, after them for one blank (the width counting those blanks, the
+// CR rule unchanged).
+TEST(LineReader, ByteOrderMarkAndTabs) {
+  using Tabs = textio::LineReader::Tabs;
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string text;
+    std::size_t width;
+    Tabs tabs;
+    Lines expected;
+  } cases[] = {
+      {bom + "CELL 1\n" + bom + "x\n", 0, Tabs::Kept, {"CELL 1", bom + "x"}},
+      {bom, 0, Tabs::Kept, {}},
+      {bom + "\r\n", 0, Tabs::Kept, {""}},
+      {bom.substr(0, 2) + "x\n", 0, Tabs::Kept, {bom.substr(0, 2) + "x"}},
+      {"\xEF" + std::string("\n"), 0, Tabs::Kept, {"\xEF"}},
+      {"H1\t2\t0.5\n", 0, Tabs::Kept, {"H1\t2\t0.5"}},
+      {"H1\t2\t0.5\n\tC\nH1A\t-1\n", 0, Tabs::Separating, {"H1  2 0.5", "    C", "H1A -1"}},
+      {bom + "C10A\t1\r\nabcdefgh\tx\t\r\n", 0, Tabs::Separating, {"C10A 1", "abcdefgh x "}},
+      {"REM\tSG 14\nCELL\t\t1\n", 0, Tabs::Separating, {"REM SG 14", "CELL  1"}},
+      {"ab\tcd\n\t\tx\n", 5, Tabs::Separating, {"ab  c", "     "}},
+      {"ab\tcd\n", 4, Tabs::Kept, {"ab\tc"}},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    textio::LineReader reader(in, c.width, c.tabs);
+    Lines lines;
+    for (std::string line; reader.next(line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.expected) << c.text;
+  }
+  // A free-form read sees the line without its mark.
+  int n = 0;
+  EXPECT_EQ(textio::readFree(bom + " 4", {&n}), textio::ReadStatus::Ok);
+  EXPECT_EQ(n, 4);
+}
+
 // Runs `body` in a child process whose address space may grow by no more
 // than `headroom` bytes (AddressSanitizer builds reserve vast shadow memory
 // and run without the limit), for at most 60 seconds. The child's exit

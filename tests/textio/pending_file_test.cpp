@@ -201,7 +201,8 @@ TEST_F(PendingFiles, AFullDiskIsAWriteErrorNamingTheFileAndLeavesTheOldFile) {
     try {
       file.commit();
     } catch (const textio::FileError& e) {
-      return e.error() == "write error" && e.file() == "block_a.ins" && e.unit() == 7 ? 0 : 2;
+      const bool named = e.error() == "write error (File too large)" && e.file() == "block_a.ins";
+      return named && e.unit() == 7 ? 0 : 2;
     }
     return 1;  // taken for a success
   });
