@@ -16,6 +16,11 @@ std::string joinLines(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
+void logAndShowLines(Vorfax& vx, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) vx.log.free(line);
+  messageBox(vx, joinLines(lines));
+}
+
 void SOUT(Vorfax& vx, std::string_view LINE, int flag) {
   vx.kit.WindowPrint(100, flag == 0 ? 300 : 1, LINE);
 }

@@ -43,6 +43,11 @@ template <typename... Ts> void logAndShow(Vorfax& vx, const Ts&... items) {
   messageBox(vx, line);
 }
 
+// Several lines, each written to the run log as a free-form line, and shown
+// together in one OK box with the exclamation icon (joinLines), so that both
+// say the same.
+void logAndShowLines(Vorfax& vx, std::initializer_list<std::string_view> lines);
+
 // Draws `LINE` into the main window at horizontal position 100 and vertical
 // position 1 (300 when flag is 0). Every call draws at the same place.
 void SOUT(Vorfax& vx, std::string_view LINE, int flag);

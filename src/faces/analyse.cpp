@@ -35,8 +35,8 @@ using shell::rss::ProbeRadius;
 using shell::rss::ShortestEdge;
 using shell::rss::VerboseRan;
 
-// The earlier hit files, all deleted when the results of a command are put
-// in place.
+// The earlier hit files: those a command does not write again are deleted
+// when its results are put in place.
 constexpr std::string_view kEarlierHits = "*_hit.ins";
 
 // Every file a command writes, by name or pattern: what the recovery of a

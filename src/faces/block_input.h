@@ -52,10 +52,11 @@ Step loadBlock(FaceRun& run, Block block);
 // stops with the box and code of loadBlock at the first one the run would
 // refuse, so that the results of the earlier analysis stay (blocks that
 // slabcomposer did not finish replacing are refused before, by
-// recoverEarlierResults of analyse.h). Each block: unusable or unreadable (code 3 and its
-// box), missing (code 2, or the box of a failed copy of block_s.ins with
-// "Use block_s"), of another cell (code 1); one cut short is the run's
-// fatal file error. Leaves the atom table alone; writes no file.
+// recoverEarlierResults of analyse.h). Each block: unusable or unreadable
+// (code 3 and its box), missing (code 2, or the box of a failed copy of
+// block_s.ins with "Use block_s"), of another cell (code 1); one cut short
+// is the run's fatal file error. Leaves the atom table alone; writes no
+// file.
 Step checkBlocks(FaceRun& run);
 
 // The charge list ru_aty.lst read into its record (FaceInputs::charges),
@@ -81,7 +82,7 @@ struct BlockRead {
   long atomLines = 0;  // atom lines up to HKLF (all of them also when too many)
 };
 
-// Reads cell and atoms of a block file into `atoms` (see loadBlockFile).
+// Reads cell and atoms of a block file into `atoms` (see loadBlock).
 // An atom outside the bounds of atom_bounds.h, in the block cell and in
 // `reachCell` when given, stops the read at its line (FarAtom).
 BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,

@@ -5,18 +5,23 @@
 //  - analyse.cpp (the driver): everything of FaceRun itself at the start of the
 //    command (structure cell, probe radius, window, H-bond list, start
 //    folder), `PROBER` between passes, `II2` and the progress dialog, and
-//    clears `results.row(r).IADH` at the start of every pass.
-//  - block_input.cpp: `atoms` (AT/ATNM rows, LATM, BCELL, GS, XMIN/XMAX,
-//    INDAT cleared, radii in AT(4), charges in AT(5)), and for block a the
-//    matrices vx.ort (ORT/ORTI/RECMAT).
+//    clears `results.row(r).IADH` at the start of every pass; the H-bond
+//    list's part of `inputs` when it is read; the commit of `outputs` once
+//    the last pass has ended.
+//  - block_input.cpp: the block and charge records of `inputs`, `atoms`
+//    (AT/ATNM rows, LATM, BCELL, GS, XMIN/XMAX, INDAT cleared, radii in
+//    AT(4), charges in AT(5)), and for block a the matrices vx.ort
+//    (ORT/ORTI/RECMAT).
 //  - molecules.cpp: `atoms.CAT`, `atoms.INMOL`, `atoms.NMOL`, and the case of
 //    the names in ATNM (first letter upper, second lower).
 //  - the scans (probe grid, plane probe, slabs): `atoms.INDAT` and their
 //    own result rows of `results`: RVE, RAREA, RDIST, IDON, RDON, IADH, BVA,
 //    and with "Calculate Field" FMM and FRVE; the plane scans also NHIT.
 //    The probe-grid scans may use RAREA of rows 1..6 as working storage.
+//    Their hit files and field maps go to `outputs`.
 //  - slab files: `atoms` is doubled in place (LATM = 2n), INMOL/NMOL of the
-//    doubled table; the slab scans read their slabs back into `atoms`.
+//    doubled table, and the slab files go to `outputs`; the slab scans
+//    read their slabs back into `atoms`.
 //  - report.cpp: RAREA of rows 1..6 (structure-cell areas) and `IRUN`;
 //    reads everything else.
 //

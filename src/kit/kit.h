@@ -203,8 +203,9 @@ class Kit {
   // current folder. `flags`: CommandHidden, CommandWait, CommandKeepErrors.
   // A program that cannot be started shows nothing (the error is recorded).
   // Returns its status, and with CommandKeepErrors what it wrote on its
-  // standard error (CommandResult). Callers do not act on it, except the
-  // run of kest, whose failure is reported with what it wrote.
+  // standard error (CommandResult). Callers act on it for two programs
+  // only: kest, whose failure is reported with what it wrote, and the
+  // viewer, after whose failure Quavel does not say it has finished.
   virtual CommandResult IOsCommand(const Argv& argv, int flags) = 0;
   // Starts a program in place of this one. The console kit does not return:
   // the program replaces this process (same folder, terminal and process

@@ -44,8 +44,7 @@ bool isListOfAFailedStart(shell::Vorfax& vx) {
           failure->said,
       "Start the job again once kest can write the list, or write one with Edit BFDH face list "
       "(h k l per line, an empty line at the end) and run Quavel again"};
-  for (const std::string& line : lines) vx.log.free(line);
-  shell::messageBox(vx, shell::joinLines({lines[0], lines[1], lines[2]}));
+  shell::logAndShowLines(vx, {lines[0], lines[1], lines[2]});
   return true;
 }
 
@@ -69,8 +68,7 @@ std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
         "into the job folder as pli_face.lst (scripts/bfdh_list.py " + vx.job.JNAME +
             ".INS > pli_face.lst) while vorfax runs or before it starts, or paste its output "
             "into the editor that Quavel opens; then choose Quavel again"};
-    for (const std::string& line : lines) vx.log.free(line);
-    shell::messageBox(vx, shell::joinLines({lines[0], lines[1], lines[2]}));
+    shell::logAndShowLines(vx, {lines[0], lines[1], lines[2]});
     return std::nullopt;
   }
   if (!in.is_open()) {

@@ -118,8 +118,7 @@ void refuseViewerFiles(shell::Vorfax& vx, std::string_view stem, const ViewerFie
       std::string(stem) + misfit.extension + ": " + misfit.record + " does not fit its field (" +
           misfit.field + ")",
       cure};
-  for (const std::string& line : lines) vx.log.free(line);
-  shell::messageBox(vx, shell::joinLines({lines[0], lines[1], lines[2]}));
+  shell::logAndShowLines(vx, {lines[0], lines[1], lines[2]});
   shell::statusText(vx, shell::part::Progress, " ");
 }
 

@@ -63,9 +63,12 @@ inline constexpr const char* kHelpFile = "vorfax_help.txt";
 // as it shows the text on vorfax's own terminal.
 void helpCommand(Vorfax& vx);
 
-// "&Analyse Faces": checks ru_aty.lst and the job kind, deletes the earlier
-// hit files and runs the face analysis; reports a missing block file and a
-// block cell that differs from the structure cell.
+// "&Analyse Faces": checks ru_aty.lst and the job kind; with the folder
+// lock held (shared, so that no slabcomposer runs meanwhile) puts back the
+// earlier results of a commit cut short, reads and checks every input once
+// and runs the face analysis from them, which replaces the earlier results
+// as one set; reports a missing block file and a block cell that differs
+// from the structure cell.
 void analyseFacesCommand(Vorfax& vx, const Cell& cell);
 
 // What the user is told after a face analysis: how to build the blocks when

@@ -263,8 +263,7 @@ std::string addSpaceGroupText(const Vorfax& vx) {
 // cause (and the cure), the run log gets the same lines, and the exit steps
 // follow without the launcher, ending vorfax with status 1.
 void refuseStart(Vorfax& vx, Run& run, std::initializer_list<std::string_view> lines) {
-  for (std::string_view line : lines) vx.log.free(line);
-  messageBox(vx, joinLines(lines));
+  logAndShowLines(vx, lines);
   run.refused = true;
 }
 
