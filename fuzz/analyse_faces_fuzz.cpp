@@ -1,6 +1,10 @@
 // The whole "Analyse Faces" on small fuzzed blocks: block a, b and c, the
 // charge list, the H-bond list and block_s.ins are the input's parts after
-// the first (cut at NUL bytes; an empty part leaves its file out). The first
+// the first (cut at NUL bytes; an empty part leaves its file out), then the
+// journal of an earlier commit cut short and the leftovers of earlier runs
+// (earlier_run.h), among them earlier results such as "job_100_hit.ins".
+// As the command does, the run starts with the recovery of an earlier one,
+// and stops where that refuses. The first
 // part chooses the settings: its first byte "Use block_s" (1), "Calculate
 // Field" (2), "Probe Radius Auto" (4), the log's detail lines (8) and the
 // structure cell (16: aspirin's shrunk to a third, else 3 x 3.6 x 2.4 A,
@@ -8,66 +12,79 @@
 // through the blocks, the molecules, the probe-grid and plane-probe scans,
 // the slab files and their scans and the report, and ends with one of its
 // result codes or the fatal file error of a file that does not read; it
-// never crashes or hangs.
+// never crashes or hangs. Its results replace the earlier ones as one set:
+// of the earlier hit files that the recovery leaves, either all stand as
+// they were or none does.
 //
-// Blocks that read but are large (a cell edge over 5 A, an atom over 15 A
-// from the origin along an edge, more than 300 atoms) are passed over: the
-// scans' work grows with the square of the cell and with the block's depth,
-// legitimately, and one input must take a few tens of milliseconds under
-// the sanitizers. Blocks that the reader refuses still run the command.
+// Blocks that read but are large are passed over (small_block.h); blocks
+// that the reader refuses still run the command. The journal and the
+// leftovers stay within the scratch folder (earlier_run.h).
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "context/vorfax_state.h"
+#include "earlier_run.h"
 #include "element_table.h"
 #include "fake_kit.h"
 #include "faces/analyse.h"
-#include "faces/block_input.h"
 #include "faces/face_state.h"
 #include "fuzz_support.h"
+#include "kit/file_set.h"
 #include "resources.h"
+#include "small_block.h"
 #include "textio.h"
 
 namespace {
 
-constexpr float kLargestEdge = 5.0f;
-constexpr float kFarthest = 15.0f;
-constexpr int kMostAtoms = 300;
+enum Part { Settings, Journal = 7, Leftovers, kParts };
 
-// False when `text` reads as a block too large for one quick input.
-bool small(const std::string& text) {
-  static faces::BlockAtoms atoms;  // the table is large: made once
-  std::istringstream in(text);
-  if (faces::readBlockAtoms(in, atoms, fuzz::elements()).status != faces::BlockRead::Status::Ok) {
-    return true;
+// The edges of the structure cells below are at most 4 A.
+constexpr float kStructureEdge = 4.0f;
+
+// The hit files of the current folder and their texts.
+std::map<std::string, std::string> hitFiles() {
+  std::map<std::string, std::string> hits;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
+    const std::string leaf = e.path().filename().string();
+    if (!textio::files::matches("*_hit.ins", leaf) || !e.is_regular_file(ec)) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    hits[leaf] = std::string(std::istreambuf_iterator<char>(in), {});
   }
-  if (atoms.LATM == 0) return true;
-  if (atoms.LATM > kMostAtoms) return false;
-  for (int a = 0; a < 3; ++a) {
-    const float edge = std::fabs(atoms.BCELL[a]);
-    if (!(edge <= kLargestEdge)) return false;
-    // Blocks b and c are converted with the structure cell (edges up to 4 A).
-    const float far = std::max(std::fabs(atoms.XMIN[a]), std::fabs(atoms.XMAX[a]));
-    if (!(far * std::max(edge, 4.0f) <= kFarthest)) return false;
-  }
-  return true;
+  return hits;
+}
+
+// How many of `earlier` stand as they were.
+std::size_t standing(const std::map<std::string, std::string>& earlier) {
+  const std::map<std::string, std::string> now = hitFiles();
+  return static_cast<std::size_t>(std::count_if(earlier.begin(), earlier.end(), [&](const auto& e) {
+    const auto found = now.find(e.first);
+    return found != now.end() && found->second == e.second;
+  }));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto p = fuzz::parts(fuzz::text(data, size), 7);
+  const auto p = fuzz::parts(fuzz::text(data, size), kParts);
   const char* const names[] = {"block_a.ins", "block_b.ins", "block_c.ins", "ru_aty.lst",
                                "job_hb.lst", "block_s.ins"};
   std::vector<std::pair<std::string, std::string>> files;
   for (int k = 0; k < 6; ++k) {
     const std::string& text = p[static_cast<std::size_t>(k) + 1];
     if (text.empty()) continue;
-    if (k != 3 && k != 4 && !small(text)) return 0;
+    if (k != 3 && k != 4 && !fuzz::smallBlock(text, kStructureEdge)) return 0;
     files.emplace_back(names[k], text);
   }
+  const fuzz::EarlierRun earlier =
+      fuzz::earlierRun(".", kit::fileset::kJournalName, p[Journal], p[Leftovers]);
+  if (!earlier.withinScratch) return 0;
+  files.insert(files.end(), earlier.files.begin(), earlier.files.end());
   fuzz::lay(files);
   // The command works in the current folder: the scratch folder for this
   // input, then back, so that the fuzzer's own relative paths stay valid.
@@ -77,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } back;
   std::filesystem::current_path(fuzz::scratch());
 
-  const unsigned flags = p[0].empty() ? 0u : static_cast<unsigned char>(p[0][0]);
-  const unsigned radius = p[0].size() < 2 ? 10u : static_cast<unsigned char>(p[0][1]);
+  const unsigned flags = p[Settings].empty() ? 0u : static_cast<unsigned char>(p[Settings][0]);
+  const unsigned radius =
+      p[Settings].size() < 2 ? 10u : static_cast<unsigned char>(p[Settings][1]);
   kit::FakeKit kit(&resources::all());
   shell::Vorfax vx(kit);
   vx.job.JNAME = "job";
@@ -97,12 +115,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                ? shell::Cell{3.9069f, 2.1092f, 3.7972f, 90.0f, 94.273f, 90.0f}
                                : shell::Cell{3.0f, 3.6f, 2.4f, 90.0f, 95.0f, 90.0f};
   int code = faces::kFaceAnalysis;
-  try {
-    faces::SUB_ANALYSE_F(vx, cell, code);
-    if (code != 0 && code != faces::kCellDiffers && code != faces::kMissingBlock &&
-        code != faces::kStoppedWithMessage)
-      __builtin_trap();
-  } catch (const textio::FileError&) {
+  std::map<std::string, std::string> earlierHits;
+  std::size_t stand = 0;
+  if (faces::recoverEarlierResults(vx)) {
+    earlierHits = hitFiles();
+    try {
+      faces::SUB_ANALYSE_F(vx, cell, code);
+      if (code != 0 && code != faces::kCellDiffers && code != faces::kMissingBlock &&
+          code != faces::kStoppedWithMessage)
+        __builtin_trap();
+    } catch (const textio::FileError&) {
+    }
+    stand = standing(earlierHits);
+    if (stand != 0 && stand != earlierHits.size()) __builtin_trap();
+  }
+  // For writing seeds: VORFAX_FUZZ_ECHO=1 shows the message boxes, the
+  // result code and the earlier hit files that stand.
+  if (std::getenv("VORFAX_FUZZ_ECHO") != nullptr) {
+    for (const auto& m : kit.messages()) std::fprintf(stderr, "%s\n", m.text.c_str());
+    std::fprintf(stderr, "code %d, %zu of %zu earlier hit files stand\n", code, stand,
+                 earlierHits.size());
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,14 @@ inline std::vector<std::string> parts(std::string_view input, std::size_t count)
       out[k] += c;
     }
   }
+  return out;
+}
+
+// The lines of `text` (a last line without its line end counts).
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
 }
 

@@ -13,32 +13,51 @@
 //      pelvan/dir<digit>.def (empty: the job folder itself)
 //   3  htypcon.dat    4  SPG_A.LST    (in the installation folder)
 //   5  <job>.INS      6  <job>.p4p     7  haten.dat      8  slice.ins
-//   9  ru_aty.lst     10 <job>_hb.lst                     (in the job folder)
+//   9  ru_aty.lst     10 <job>_hb.lst     11 HABSYM.LST
+//   12 block_a.ins    13 block_b.ins      14 block_c.ins
+//   15 the journal of an earlier commit cut short (slabcomposer's or
+//      Analyse Faces'), and 18 the leftovers of earlier runs (earlier_run.h)
+//   16 kest's run: its first byte less '0' (modulo 256) the status kest
+//      ends with ("0" 0, "1" 1, "/" 255: kest could not be started), the
+//      rest what it writes on standard error
+//   17 the pli_face.lst that kest leaves in the job folder
 // An empty file part leaves that file out. vorfax ends through its exit
 // steps, a refusal, or the fatal file error of its conventions; it never
-// crashes or hangs. Outside programs (kest, the editor, the viewer, HABIT,
-// the launcher) are not run: the kit records nothing and goes on.
+// crashes or hangs. Outside programs are not run: kest is answered from
+// parts 16 and 17 (nothing written, status 0 and nothing said when they are
+// empty); for the others (the editor, the viewer, HABIT, the launcher) the
+// kit records nothing and goes on.
 //
 // Harness preconditions:
 // - Everything stays in the scratch folder: console lines with "/" or "..",
 //   and an instance line with "..", are passed over (a typed path could
-//   otherwise name any folder, and the exit steps delete files there).
+//   otherwise name any folder, and the exit steps delete files there), and
+//   so are a journal and leftovers that leave it (earlier_run.h).
 // - A slice structure whose atoms lie beyond 1000 angstrom is passed over
 //   when it is chosen (slice_reach.h).
 // - The verbose listings of the crystal shape write n^4/6 lines for n
-//   planes; verbose is passed over unless the face lists of the input are
-//   short enough to give at most 16 planes.
+//   planes, and the verbose status bar of the face analysis a line for
+//   every probe position; verbose is passed over unless the face lists of
+//   the input are short enough to give at most 16 planes and no block is
+//   laid.
+// - Blocks too large for one quick face analysis are passed over
+//   (small_block.h; block a must have the structure cell within 0.1 for the
+//   analysis to go on, so the structure cell is small as well).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "console_kit.h"
 #include "context/vorfax_state.h"
+#include "earlier_run.h"
 #include "fuzz_support.h"
+#include "kit/file_set.h"
 #include "resources.h"
 #include "shell/startup.h"
 #include "slice_reach.h"
+#include "small_block.h"
 #include "textio.h"
 
 namespace {
@@ -49,19 +68,38 @@ struct PassOver {};
 
 enum Part {
   Console, Launcher, InstanceLine, AtomTypes, SpaceGroups, Structure, P4p, Faces, Slice,
-  Charges, HBonds, kParts
+  Charges, HBonds, Symmetry, BlockA, BlockB, BlockC, Journal, KestRun, KestList, Leftovers,
+  kParts
 };
 
 constexpr std::size_t kVerboseFaceLines = 8;
+// How far the cell of block a may lie from the structure cell (the sum of
+// the differences) for the face analysis to go on.
+constexpr float kCellTolerance = 0.1f;
 
 // The console kit with the outside programs left out, and the checks of the
 // preconditions at the dialogs that need them.
 class SessionKit : public kit::ConsoleKit {
  public:
-  SessionKit(std::istream& in, std::ostream& out, std::vector<std::string> args, bool verboseFits)
-      : ConsoleKit(resources::all(), in, out, std::move(args), false), verboseFits_(verboseFits) {}
+  SessionKit(std::istream& in, std::ostream& out, std::vector<std::string> args, bool verboseFits,
+             const std::string& kestRun, const std::string& kestList)
+      : ConsoleKit(resources::all(), in, out, std::move(args), false),
+        verboseFits_(verboseFits),
+        kestRun_(kestRun),
+        kestList_(kestList) {}
 
-  kit::CommandResult IOsCommand(const kit::Argv&, int) override { return {}; }
+  // kest leaves its list in the current folder (the job folder) and ends
+  // with the status and the text of the input; the other programs end
+  // with 0.
+  kit::CommandResult IOsCommand(const kit::Argv& argv, int flags) override {
+    if (argv.empty() || std::filesystem::path(argv[0]).filename() != "kest") return {};
+    if (!kestList_.empty()) std::ofstream("pli_face.lst", std::ios::binary) << kestList_;
+    if (kestRun_.empty()) return {};
+    const int status = static_cast<unsigned char>(kestRun_[0] - '0');
+    return {status == 255 ? -1 : status, (flags & kit::CommandKeepErrors) != 0
+                                             ? kestRun_.substr(1, kCommandErrorRoom)
+                                             : std::string()};
+  }
   void IOsExecute(const kit::Argv&) override {}
 
   bool WDialogLoad(int id) override {
@@ -91,6 +129,8 @@ class SessionKit : public kit::ConsoleKit {
 
  private:
   bool verboseFits_;
+  const std::string& kestRun_;
+  const std::string& kestList_;
   int current_ = 0;
 };
 
@@ -136,9 +176,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {AtomTypes, "exe/htypcon.dat"}, {SpaceGroups, "exe/SPG_A.LST"},
       {Structure, "job/" + job + ".INS"}, {P4p, "job/" + job + ".p4p"},
       {Faces, "job/haten.dat"}, {Slice, "job/slice.ins"},
-      {Charges, "job/ru_aty.lst"}, {HBonds, "job/" + job + "_hb.lst"}};
+      {Charges, "job/ru_aty.lst"}, {HBonds, "job/" + job + "_hb.lst"},
+      {Symmetry, "job/HABSYM.LST"}, {BlockA, "job/block_a.ins"}, {BlockB, "job/block_b.ins"},
+      {BlockC, "job/block_c.ins"}};
   for (const auto& [part, name] : named) {
     if (!p[part].empty()) files.emplace_back(name, p[part]);
+  }
+  const fuzz::EarlierRun earlier =
+      fuzz::earlierRun("job", kit::fileset::kJournalName, p[Journal], p[Leftovers]);
+  if (!earlier.withinScratch) return 0;
+  files.insert(files.end(), earlier.files.begin(), earlier.files.end());
+  bool blocks = false;
+  for (const Part block : {BlockA, BlockB, BlockC}) {
+    if (p[block].empty()) continue;
+    if (!fuzz::smallBlock(p[block], fuzz::kLargestBlockEdge + kCellTolerance)) return 0;
+    blocks = true;
   }
   fuzz::lay(files);
   static const bool home = [&] {
@@ -147,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)home;
 
-  const bool verboseFits = lineCount(p[Faces]) + lineCount(p[P4p]) <= kVerboseFaceLines;
+  const bool verboseFits =
+      !blocks && lineCount(p[Faces]) + lineCount(p[P4p]) <= kVerboseFaceLines;
   std::vector<std::string> args = {(exe / "vorfax").string()};
   if ((choice & 2u) == 0) {
     args.push_back(job);
@@ -155,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::istringstream in(p[Console]);
   std::ostringstream out;
-  SessionKit kit(in, out, args, verboseFits);
+  SessionKit kit(in, out, args, verboseFits, p[KestRun], p[KestList]);
   shell::Vorfax vx(kit);
   const fuzz::InFolder inJob(jobFolder);
   try {
