@@ -7,7 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "input_names.h"
 #include "textio.h"
@@ -151,13 +153,38 @@ bool isFolder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
+// Opens `path` for writing without following a symbolic link at its name:
+// a link there is removed and the file created in its place (O_EXCL, so that
+// a link put back meanwhile is refused, not followed). The descriptor, or -1
+// with errno set.
+int openOwnFile(const fs::path& path, bool append) {
+  const int flags =
+      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  return ::open(path.c_str(), flags | O_EXCL, 0666);
+}
+
 std::ofstream openForWriting(std::string_view name, int unit, const fs::path& dir,
                              std::ios::openmode mode, const char* what) {
   const fs::path path = resolve(name, dir);
   if (isFolder(path)) throw FileError(std::string(what) + " (is a folder)", path.string(), unit);
   errno = 0;
-  std::ofstream out(path, mode);
-  if (!out) throw FileError(what + describeErrno(errno), path.string(), unit);
+  if (takesWritingAsItIs(path)) {
+    std::ofstream out(path, mode);
+    if (!out) throw FileError(what + describeErrno(errno), path.string(), unit);
+    return out;
+  }
+  const int fd = openOwnFile(path, (mode & std::ios::app) != 0);
+  if (fd < 0) throw FileError(what + describeErrno(errno), path.string(), unit);
+  // The stream opens the file the descriptor holds, whatever the name has
+  // become since.
+  errno = 0;
+  std::ofstream out("/proc/self/fd/" + std::to_string(fd), mode);
+  const int error = errno;
+  ::close(fd);
+  if (!out) throw FileError(what + describeErrno(error), path.string(), unit);
   return out;
 }
 
@@ -173,6 +200,14 @@ std::ifstream openResolved(const fs::path& path, int unit) {
 }
 
 }  // namespace
+
+bool takesWritingAsItIs(const fs::path& path) {
+  struct stat own {};
+  struct stat led {};
+  if (::lstat(path.c_str(), &own) != 0) return false;
+  if (!S_ISLNK(own.st_mode)) return !S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode);
+  return ::stat(path.c_str(), &led) == 0 && (S_ISCHR(led.st_mode) || S_ISFIFO(led.st_mode));
+}
 
 fs::path resolve(std::string_view name, const fs::path& dir) {
   return resolvePath(fs::path(name), dir);

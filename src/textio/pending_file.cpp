@@ -127,14 +127,15 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir,
   const fs::file_status status = fs::status(resolved, ec);
   if (fs::is_directory(status))
     throw FileError(std::string(kCannotCreate) + " (is a folder)", shown, unit);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
+  if (files::takesWritingAsItIs(resolved)) {
     openDirect(resolved, shown);
     return;
   }
-  // The file itself, not a link to it, is replaced; a link that leads
-  // nowhere is replaced by the file.
-  const bool replacing = fs::exists(status);
-  target_ = replacing ? fs::canonical(resolved, ec) : fs::absolute(resolved, ec);
+  // The name itself is replaced: a link there (to a file in another folder,
+  // or to nothing) gives way to the new file, and what it led to stays as it
+  // was.
+  const bool replacing = fs::is_regular_file(fs::symlink_status(resolved, ec));
+  target_ = fs::absolute(resolved, ec);
   if (ec) throw FileError(std::string(kCannotCreate) + " (" + ec.message() + ")", shown, unit);
   // A file the user may not write stays as it is, as it would when opened
   // for writing in place (so the check goes by the effective user and

@@ -34,16 +34,17 @@ class PendingFile {
   ~PendingFile();
 
   // Creates the temporary ".<leaf>.part-XXXXXX" beside the file `name`
-  // (looked up in `dir` without regard to case, as files::openWrite does;
-  // a link to a file is followed, so the file it names is the one
-  // replaced), with the permission bits of the file it replaces (those of
-  // any new file when there is none), and opens it for writing. A file the
-  // user may not write is not replaced unless `earlier` says so: FileError,
-  // as when it is opened for writing in place. A name that stands for a
-  // device or a pipe (/dev/null) cannot be replaced and is opened for
-  // writing as it is. A file still pending from an earlier open() is
-  // discarded first. Throws FileError naming the file and `unit` when the
-  // file cannot be started.
+  // (looked up in `dir` without regard to case, as files::openWrite does),
+  // with the permission bits of the file it replaces (those of any new file
+  // when there is none), and opens it for writing. The name itself is
+  // replaced: a symbolic link of that name is replaced by the new file, and
+  // the file it leads to is never written. A file the user may not write is
+  // not replaced unless `earlier` says so: FileError, as when it is opened
+  // for writing in place. A name that stands for a character device or a
+  // pipe (/dev/null, also through a link) cannot be replaced and is opened
+  // for writing as it is (files::takesWritingAsItIs). A file still pending
+  // from an earlier open() is discarded first. Throws FileError naming the
+  // file and `unit` when the file cannot be started.
   void open(std::string_view name, int unit, const std::filesystem::path& dir = ".",
             Protected earlier = Protected::Refused);
 

@@ -286,12 +286,20 @@ std::optional<Stamp> stamp(std::string_view name, const std::filesystem::path& d
 std::ifstream openRead(std::string_view name, int unit,
                        const std::filesystem::path& dir = ".");
 
+// Whether `path` names a character device or a pipe (/dev/null, /dev/full),
+// itself or through a symbolic link: such a name is written as it is, never
+// replaced. A link to anything else is no file to write into.
+bool takesWritingAsItIs(const std::filesystem::path& path);
+
 // Opens for writing, replacing an existing case variant under its existing
 // name, else creating the name as spelled; throws FileError when it cannot.
+// Nothing is written through a symbolic link: a link of that name is
+// removed and a new file takes its place (but for takesWritingAsItIs).
 std::ofstream openWrite(std::string_view name, int unit,
                         const std::filesystem::path& dir = ".");
 
 // Opens for appending (created when missing); throws FileError when it cannot.
+// A symbolic link of that name is replaced by a new file, as openWrite does.
 std::ofstream openAppend(std::string_view name, int unit,
                          const std::filesystem::path& dir = ".");
 

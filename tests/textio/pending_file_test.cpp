@@ -77,7 +77,8 @@ TEST_F(PendingFiles, ACommittedFileReplacesTheOldOneUnderItsName) {
 }
 
 // The replaced file keeps its permission bits whole, whatever the umask
-// would take from a new file; through a link, the file it names keeps its.
+// would take from a new file; a link replaced leaves the file it led to as
+// it was.
 TEST_F(PendingFiles, TheReplacedFileKeepsItsPermissionBits) {
   const fs::perms cases[] = {
       fs::perms::owner_read | fs::perms::owner_write,
@@ -97,12 +98,15 @@ TEST_F(PendingFiles, TheReplacedFileKeepsItsPermissionBits) {
     EXPECT_EQ(contents("haten.dat"), "new\n") << shown;
     EXPECT_EQ(permissions("haten.dat"), mode) << shown;
 
+    // A link is no earlier file of the name: the new file takes the bits of
+    // any new file, and the file the link led to keeps its own and its text.
     fs::create_symlink(dir_ / "haten.dat", dir_ / "link.dat");
     PendingFile linked("link.dat", 21, dir_);
     linked.out() << "linked\n";
     linked.commit();
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link.dat")) << shown;
-    EXPECT_EQ(contents("haten.dat"), "linked\n") << shown;
+    EXPECT_FALSE(fs::is_symlink(dir_ / "link.dat")) << shown;
+    EXPECT_EQ(contents("link.dat"), "linked\n") << shown;
+    EXPECT_EQ(contents("haten.dat"), "new\n") << shown;
     EXPECT_EQ(permissions("haten.dat"), mode) << shown;
     fs::remove(dir_ / "link.dat");
   }
@@ -119,11 +123,10 @@ TEST_F(PendingFiles, AFileTheUserMayNotWriteIsNotReplaced) {
   touch("real.dat", "protected\n");
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(dir_ / "real.dat", readOnly);
-  fs::create_symlink(dir_ / "real.dat", dir_ / "link.dat");
   const struct {
     const char* name;     // as the program names the file
     const char* inPlace;  // the same file as files::openWrite is given it
-  } cases[] = {{"real.dat", "real.dat"}, {"REAL.DAT", "real.dat"}, {"link.dat", "link.dat"}};
+  } cases[] = {{"real.dat", "real.dat"}, {"REAL.DAT", "real.dat"}};
   for (const auto& c : cases) {
     const int code = runAsOrdinaryUser([&] {
       textio::FileError inPlace("", "", 0);
@@ -211,14 +214,15 @@ TEST_F(PendingFiles, AFullDiskIsAWriteErrorNamingTheFileAndLeavesTheOldFile) {
   EXPECT_EQ(contents("block_a.ins"), "old block\n");
 }
 
-TEST_F(PendingFiles, ALinkIsFollowedAndADeviceIsWrittenAsItIs) {
+TEST_F(PendingFiles, ALinkIsReplacedAndADeviceIsWrittenAsItIs) {
   touch("real.ins", "old\n");
   fs::create_symlink(dir_ / "real.ins", dir_ / "link.ins");
   PendingFile linked("LINK.INS", 0, dir_);
   linked.out() << "new\n";
   linked.commit();
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.ins"));
-  EXPECT_EQ(contents("real.ins"), "new\n");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "link.ins"));
+  EXPECT_EQ(contents("link.ins"), "new\n");
+  EXPECT_EQ(contents("real.ins"), "old\n");
 
   fs::create_symlink("/dev/null", dir_ / "null.lst");
   PendingFile discarded("null.lst", 0, dir_);
@@ -234,6 +238,81 @@ TEST_F(PendingFiles, ALinkIsFollowedAndADeviceIsWrittenAsItIs) {
     EXPECT_THROW(full.commit(), textio::FileError);
   }
   EXPECT_EQ(temporaries(), Names{});
+}
+
+// A link in the job folder, to a file elsewhere (one the user may not
+// write among them) or to nothing: every way of writing the name replaces
+// the link by a new file and leaves the file it led to, bytes and bits, as
+// it was; a delete by name removes the link alone. As an ordinary user, so
+// that a read-only file would refuse a write that reached it.
+TEST_F(PendingFiles, NothingIsWrittenOrDeletedThroughALink) {
+  fs::permissions(dir_, fs::perms::all);
+  fs::create_directory(dir_ / "outside");
+  fs::permissions(dir_ / "outside", fs::perms::all);
+  touch("outside/kept.dat", "outside\n");
+  touch("outside/locked.dat", "locked\n");
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms readWrite = readOnly | fs::perms::owner_write | fs::perms::others_write;
+  fs::permissions(dir_ / "outside/kept.dat", readWrite);
+  fs::permissions(dir_ / "outside/locked.dat", readOnly);
+  const struct {
+    const char* way;
+    std::function<void(const std::string&)> write;
+  } ways[] = {
+      {"pending file",
+       [&](const std::string& name) {
+         PendingFile f(name, 4, dir_);
+         f.out() << "new\n";
+         f.commit();
+       }},
+      {"written in place",
+       [&](const std::string& name) {
+         std::ofstream out = textio::files::openWrite(name, 4, dir_);
+         out << "new\n";
+         textio::files::closeWritten(out, name, 4);
+       }},
+      {"appended",
+       [&](const std::string& name) {
+         std::ofstream out = textio::files::openAppend(name, 4, dir_);
+         out << "new\n";
+         textio::files::closeWritten(out, name, 4);
+       }},
+  };
+  const struct {
+    const char* what;
+    fs::path leadsTo;
+  } links[] = {{"a file", dir_ / "outside/kept.dat"},
+               {"a file the user may not write", dir_ / "outside/locked.dat"},
+               {"nothing", dir_ / "outside/none.dat"}};
+  for (const auto& w : ways) {
+    for (const auto& l : links) {
+      SCOPED_TRACE(std::string(w.way) + ", a link to " + l.what);
+      fs::create_symlink(l.leadsTo, dir_ / "Scratch.lst");
+      const int code = runAsOrdinaryUser([&] {
+        try {
+          w.write("scratch.lst");
+        } catch (const textio::FileError&) {
+          return 2;
+        }
+        return 0;
+      });
+      if (code == kNoOrdinaryUser) GTEST_SKIP() << "no ordinary user to run as";
+      EXPECT_EQ(code, 0);
+      EXPECT_FALSE(fs::is_symlink(dir_ / "Scratch.lst"));
+      EXPECT_EQ(contents("Scratch.lst"), "new\n");
+      EXPECT_EQ(contents("outside/kept.dat"), "outside\n");
+      EXPECT_EQ(contents("outside/locked.dat"), "locked\n");
+      EXPECT_EQ(permissions("outside/kept.dat"), readWrite);
+      EXPECT_EQ(permissions("outside/locked.dat"), readOnly);
+      EXPECT_FALSE(fs::exists(dir_ / "outside/none.dat"));
+      EXPECT_EQ(temporaries(), Names{});
+      fs::remove(dir_ / "Scratch.lst");
+    }
+  }
+  fs::create_symlink(dir_ / "outside/kept.dat", dir_ / "Scratch.lst");
+  EXPECT_TRUE(textio::files::removeAll("scratch.lst", dir_));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "Scratch.lst")));
+  EXPECT_EQ(contents("outside/kept.dat"), "outside\n");
 }
 
 TEST_F(PendingFiles, AFolderOfThatNameIsRefused) {
