@@ -212,13 +212,6 @@ void undoCommit(const std::vector<Move>& moves, const fs::path& journal, const R
   if (!cause.empty()) throw textio::FileError(cause + "the earlier files stay", file, 0);
 }
 
-// Whether `p` lies in the folder `folder` itself (not reached through a link
-// into another one).
-bool inFolder(const fs::path& p, const fs::path& folder) {
-  std::error_code ec;
-  return fs::equivalent(p.parent_path(), folder, ec);
-}
-
 }  // namespace
 
 FolderLock::FolderLock(const fs::path& dir, Mode mode) {
@@ -266,7 +259,6 @@ void FileSet::commit() {
   const fs::path folder = fs::absolute(dir_, ec);
   std::vector<Move> moves;
   std::vector<const Entry*> moved;  // the entry of each move; none for a deletion
-  std::vector<const Entry*> elsewhere;
   const auto setAside = [&](const fs::path& target) {
     // A backup left by an earlier run must not pass for this one's.
     if (const std::error_code failed = removeFile(backupOf(target)))
@@ -279,21 +271,15 @@ void FileSet::commit() {
     // A device or pipe is written as it is: nothing to put in place.
     if (e.file->temporary().empty()) continue;
     const fs::path& target = e.file->target();
-    if (!inFolder(target, folder)) {
-      elsewhere.push_back(&e);
-      continue;
-    }
     moves.push_back({target, e.file->temporary(), setAside(target)});
     moved.push_back(&e);
   }
   for (const std::string& pattern : removed_) {
     for (const std::string& name : textio::files::list(pattern, dir_)) {
       const fs::path target = folder / name;
-      // A file this run writes (also through a link) is replaced, not
-      // deleted.
+      // A file this run writes is replaced, not deleted.
       const bool written = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        std::error_code differs;
-        return fs::equivalent(target, e.file->target(), differs);
+        return e.file->target().filename() == name;
       });
       if (written) continue;
       moves.push_back({target, fs::path(), setAside(target)});
@@ -302,7 +288,7 @@ void FileSet::commit() {
   }
 
   if (!moves.empty()) {
-    textio::PendingFile journalFile(kJournalName, 0, dir_);
+    textio::PendingFile journalFile(journal_, 0, dir_);
     const std::string text = journalText(owner_, moves);
     journalFile.out().write(text.data(), static_cast<std::streamsize>(text.size()));
     journalFile.commit();
@@ -322,13 +308,11 @@ void FileSet::commit() {
       if (e != nullptr) e->file->release();
     if (const std::error_code failed = removeFile(journal))
       undoCommit(moves, journal, rename_, owner_,
-                 "Cannot remove the journal (" + failed.message() + "); ",
-                 std::string(kJournalName));
+                 "Cannot remove the journal (" + failed.message() + "); ", journal_);
     // The new set stands; a backup left here is removed by the next run.
     for (const Move& m : moves)
       if (!m.backup.empty()) removeFile(m.backup);
   }
-  for (const Entry* e : elsewhere) e->file->commit();
   // The files are the folder's now: a later add() starts the next set.
   entries_.clear();
   removed_.clear();
@@ -344,24 +328,32 @@ std::optional<std::string> unfinishedCommit(const fs::path& dir) {
 }
 
 bool recoverEarlierRun(const fs::path& dir, std::string_view owner,
-                       const std::vector<std::string_view>& names, const Rename& rename) {
+                       const std::vector<std::string_view>& names, const Rename& rename,
+                       std::string_view journalName) {
   endsignals::SignalsHeld held;
-  const fs::path journal = textio::files::resolve(kJournalName, dir);
+  const fs::path journal = textio::files::resolve(journalName, dir);
   const bool interrupted = present(journal);
   if (interrupted)
     undoCommit(readJournal(journal, owner, names), journal, rename, owner, "", "");
+  removeLeftovers(dir, names, journalName);
+  return interrupted;
+}
 
+void removeLeftovers(const fs::path& dir, const std::vector<std::string_view>& names,
+                     std::string_view journal) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string leaf = it->path().filename().string();
+    // A link is a leftover too (a backup of a link that stood there): it
+    // goes, what it leads to stays.
     std::error_code statusError;
-    if (!it->is_regular_file(statusError)) continue;
+    if (!it->is_regular_file(statusError) && !it->is_symlink(statusError)) continue;
     const std::string name = leftoverOf(leaf);
     if (name.empty()) continue;
-    if (matchesOne(names, name) || (textio::pending::isTemporaryOf(leaf, kJournalName)))
+    if (matchesOne(names, name) ||
+        (!journal.empty() && textio::pending::isTemporaryOf(leaf, journal)))
       removeFile(it->path());
   }
-  return interrupted;
 }
 
 }  // namespace kit::fileset

@@ -28,8 +28,9 @@
 // 3) the next run removes. This guards against a process that stops; the
 // files are not synced to disk.
 //
-// A file that the folder reaches through a link into another folder cannot
-// be named in the journal: it is put in place after step 3, by one rename.
+// Every file is replaced by name: a symbolic link of a file's name is
+// replaced (or, for a deleted file, removed) like a file, and what it leads
+// to is never written or deleted.
 #pragma once
 
 #include <filesystem>
@@ -56,9 +57,15 @@ std::error_code systemRename(const std::filesystem::path& from, const std::files
 class FileSet {
  public:
   // The files of a run of the program `owner` (its name in the journal and
-  // in the messages about it) in the folder `dir`.
-  FileSet(std::filesystem::path dir, std::string owner, Rename rename = systemRename)
-      : dir_(std::move(dir)), owner_(std::move(owner)), rename_(std::move(rename)) {}
+  // in the messages about it) in the folder `dir`, committed under the
+  // journal `journal` (a program whose files no other program shares may
+  // keep a journal of its own).
+  FileSet(std::filesystem::path dir, std::string owner, Rename rename = systemRename,
+          std::string journal = std::string(kJournalName))
+      : dir_(std::move(dir)),
+        owner_(std::move(owner)),
+        rename_(std::move(rename)),
+        journal_(std::move(journal)) {}
 
   // Writes `text` as the file `name` of the folder to its temporary; a name
   // added again replaces what was added before. Throws textio::FileError
@@ -93,6 +100,7 @@ class FileSet {
   std::filesystem::path dir_;
   std::string owner_;
   Rename rename_;
+  std::string journal_;
   std::vector<Entry> entries_;
   std::vector<std::string> removed_;
 };
@@ -134,8 +142,19 @@ std::optional<std::string> unfinishedCommit(const std::filesystem::path& dir);
 // a file of its own folder by its bare name, holds what no commit writes,
 // or the earlier files cannot be put back; the journal and every file then
 // stay as they are.
+// The journal is kJournalName unless `journal` names the program's own.
 bool recoverEarlierRun(const std::filesystem::path& dir, std::string_view owner,
                        const std::vector<std::string_view>& names,
-                       const Rename& rename = systemRename);
+                       const Rename& rename = systemRename,
+                       std::string_view journal = kJournalName);
+
+// Removes from `dir` the temporaries and backups (".<file>.earlier") of the
+// files that match one of `names` (`*` the only wildcard), and the
+// temporaries of the journal `journal` unless it is empty: what a run
+// killed outside its commit leaves. Only a program that no other run can be
+// writing those names with meanwhile may call it; links are removed, never
+// followed.
+void removeLeftovers(const std::filesystem::path& dir, const std::vector<std::string_view>& names,
+                     std::string_view journal = {});
 
 }  // namespace kit::fileset

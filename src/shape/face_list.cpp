@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "context/services.h"
 #include "crystal/metric/bfdh_list.h"
 #include "shape/viewer_files.h"
-#include "pending_file.h"
 #include "shape/symmetry.h"
 #include "textio.h"
 
@@ -152,19 +152,18 @@ FaceLabel faceFileLabel(const Miller& hkl) {
   return hkl[0] > -10 && hkl[0] < 10 ? planeLabel(hkl) : kBlankLabel;
 }
 
-bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx) {
+bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx, kit::fileset::FileSet& outputs) {
   shell::runEditor(vx, kBfdhList);
   const std::optional<std::vector<ListedPlane>> listed = readBfdhList(vx);
   if (!listed) return false;
-  textio::PendingFile faces(kFaceFile, shell::unit::FaceFile);
-  std::ofstream& out = faces.out();
+  std::ostringstream out;
   out << textio::fmt::free("1 / d input file (leave this line)") << '\n';
   for (const Miller& p : planesForFaceFile(vx, *listed)) {
     textio::fmt::put(out, "\n", "(3I4,A10)", p[0], p[1], p[2], kBfdhWeightText);
     const Miller q = opposite(p);
     textio::fmt::put(out, "\n", "(3I4,A10)", q[0], q[1], q[2], kBfdhWeightText);
   }
-  faces.commit();
+  outputs.add(kFaceFile, out.str(), shell::unit::FaceFile);
   return true;
 }
 

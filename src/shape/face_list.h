@@ -29,7 +29,8 @@ FaceLabel faceFileLabel(const Miller& hkl);
 // whatever the indices (an index that does not fit gives "**").
 FaceLabel planeLabel(const Miller& hkl);
 
-// Shows pli_face.lst in the text editor, then rewrites haten.dat from it:
+// Shows pli_face.lst in the text editor, then writes haten.dat from it into
+// `outputs`, the files of the command replaced together:
 // the title " 1 / d input file (leave this line)" and, for every plane, the
 // records "(3I4,A10)" of h k l and of -h -k -l with the weight "       10.".
 // Every unmarked plane is written; a "same spacing" plane only when the
@@ -41,7 +42,7 @@ FaceLabel planeLabel(const Miller& hkl);
 // h -999 .. 999, k and l -99 .. 99, which "(3I4)" holds for the plane and
 // its opposite with a blank before k and l) shows an OK box, leaves
 // haten.dat as it was and returns false.
-bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx);
+bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx, kit::fileset::FileSet& outputs);
 
 // The records of an open face file (title line first) into state.planes,
 // with EMAX and EMIN. An empty file, or a record that does not read as

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "context/services.h"
@@ -122,34 +124,57 @@ void refuseViewerFiles(shell::Vorfax& vx, std::string_view stem, const ViewerFie
   shell::statusText(vx, shell::part::Progress, " ");
 }
 
+// The picture the viewer drew of the earlier crystal.
+std::string pictureName(std::string_view stem) { return std::string(stem) + ".svg"; }
+
+// Puts the command's files in place as one set; with new viewer files the
+// picture of the earlier crystal goes in the same step.
+void commitCrystalFiles(ShapeState& state, kit::fileset::FileSet& outputs) {
+  const std::string& stem = state.files.stem;
+  if (!stem.empty() && outputs.holds(stem + ".AGL")) outputs.removeAtCommit(pictureName(stem));
+  outputs.commit();
+}
+
 // The common tail of every way through but too many corners on a face.
-void commonTail(shell::Vorfax& vx, ShapeState& state, std::string_view stem) {
+void commonTail(shell::Vorfax& vx, ShapeState& state, std::string_view stem,
+                kit::fileset::FileSet& outputs) {
   listFaces(vx, state);
-  state.files.close();
-  copyViewerFiles(vx, stem);
+  state.files.close(outputs);
+  copyViewerFiles(vx, stem, outputs);
+  commitCrystalFiles(state, outputs);
+}
+
+// The face file: the one this command wrote (BFDH), as written, or the
+// folder's. Nothing (the box shown) when there is none.
+std::unique_ptr<std::istream> openFaceFile(shell::Vorfax& vx,
+                                           const kit::fileset::FileSet& outputs) {
+  if (outputs.holds(kFaceFile)) return std::make_unique<std::istringstream>(outputs.text(kFaceFile));
+  auto faces = std::make_unique<std::ifstream>(
+      textio::files::openIfPresent("HATEN.DAT", shell::unit::FaceFile));
+  if (faces->is_open()) return faces;
+  shell::messageBox(vx, vx.set.IRSET(shell::irs::HasP4p) != 0 ? "Use Calculate/P4P before Quavel"
+                                                              : "File not Found Run HABIT");
+  return nullptr;
 }
 
 // Reads, weights, expands and sorts the face list; false when the
 // command goes straight to the common tail.
 bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR, ShapeState& state,
-                           std::string_view stem) {
-  if (isBfdh(vx) && !rebuildFaceFileFromBfdhList(vx)) {
+                           std::string_view stem, kit::fileset::FileSet& outputs) {
+  if (isBfdh(vx) && !rebuildFaceFileFromBfdhList(vx, outputs)) {
     noFaceList(vx, IERR);
     return false;
   }
-  std::ifstream faces = textio::files::openIfPresent("HATEN.DAT", shell::unit::FaceFile);
-  if (!faces.is_open()) {
-    shell::messageBox(vx, vx.set.IRSET(shell::irs::HasP4p) != 0 ? "Use Calculate/P4P before Quavel"
-                                                                : "File not Found Run HABIT");
+  const std::unique_ptr<std::istream> faces = openFaceFile(vx, outputs);
+  if (!faces) {
     noFaceList(vx, IERR);
     return false;
   }
   state.files.open(stem);
-  if (!readFaceRecords(vx, faces, state)) {
+  if (!readFaceRecords(vx, *faces, state)) {
     IERR = kSliceEnergyOrSymmetry;
     return false;
   }
-  faces.close();
 
   if (isAsem(vx)) scaleAsemWeights(vx, state);
   if (vx.set.IRSET(shell::irs::UseDummy) == 0) SYMMOPS(vx, IERR, state);
@@ -164,17 +189,47 @@ bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR
 
 }  // namespace
 
+std::vector<std::string> quavelFiles(std::string_view stem) {
+  const std::string job(stem);
+  return {kFaceFile,         job + ".AGL",      job + ".BGL",      job + ".TGL",
+          job + ".NGL",      job + "_qev.agl",  job + "_qev.bgl",  job + "_qev.ngl",
+          job + "_qev.tgl",  pictureName(stem)};
+}
+
+bool recoverEarlierCrystal(shell::Vorfax& vx, std::string_view stem,
+                           const kit::fileset::Rename& rename) {
+  const std::vector<std::string> files = quavelFiles(stem);
+  const std::vector<std::string_view> names(files.begin(), files.end());
+  try {
+    if (kit::fileset::recoverEarlierRun(".", kQuavelProgram, names, rename, kQuavelJournal))
+      shell::logAndShow(vx, "Quavel stopped while it replaced its files: the earlier files are back");
+  } catch (const textio::FileError& e) {
+    shell::logAndShow(vx, e.what());
+    return false;
+  }
+  return true;
+}
+
 void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobStem, int& IERR,
                ShapeState& state) {
   IERR = kShapeMade;
   formShapeMatrix(CELL, state);
+  // An earlier command whose commit was cut short is undone before this
+  // one writes anything.
+  if (!recoverEarlierCrystal(vx, jobStem, state.rename)) {
+    noFaceList(vx, IERR);
+    return;
+  }
+  kit::fileset::FileSet outputs(".", std::string(kQuavelProgram), state.rename,
+                                std::string(kQuavelJournal));
   // A fatal file error on the way, or a value that a viewer file cannot
-  // hold, leaves the earlier viewer files and their copies as they were.
+  // hold, leaves the earlier files of the command as they were.
   try {
-    if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem)) {
+    if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem, outputs)) {
       if (!buildPolyhedron(vx, state, IERR)) {
         reportNoCrystal(vx, state, "Too many corners: more than 20 on one face");
-        state.files.close();
+        state.files.close(outputs);
+        commitCrystalFiles(state, outputs);
         return;
       }
       if (!isCrystal(state.planes, state.corners)) {
@@ -182,7 +237,7 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
         IERR = kNoCrystal;
       }
     }
-    commonTail(vx, state, jobStem);
+    commonTail(vx, state, jobStem, outputs);
   } catch (const ViewerFieldMisfit& misfit) {
     state.files.discard();
     refuseViewerFiles(vx, jobStem, misfit);

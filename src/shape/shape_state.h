@@ -21,7 +21,8 @@
 //                           and triangle records, the edge file, the end record;
 //      inter-face angles -> run-log listing only.
 //  - common tail (quavel.cpp): the face listing (reads PLANED and IPOLCT),
-//    the label file, closing and copying of the viewer files.
+//    the label file, closing and copying of the viewer files, and the
+//    commit of the command's files as one set.
 //
 // Indexing: every array is indexed from 0, entry i belonging to plane or
 // pair number i + 1. Plane references (KeptCorner::planes, IAPL) hold the
@@ -150,6 +151,9 @@ struct ShapeState {
   KeptCorners kept;
   EdgeList edges;
   ViewerFiles files;  // the four viewer files, open from the heading to the tail
+  // How the commit of the command's files renames one (rename(2); a test
+  // may stop the program at a given rename).
+  kit::fileset::Rename rename = kit::fileset::systemRename;
 
   static std::unique_ptr<ShapeState> create() { return std::make_unique<ShapeState>(); }
 };

@@ -1,5 +1,6 @@
 #include "shape/viewer_files.h"
 
+#include <utility>
 #include <vector>
 
 #include "context/services.h"
@@ -109,26 +110,39 @@ void writeLabelRecord(std::ostream& ngl, std::string_view label) {
 
 void ViewerFiles::open(std::string_view jobStem) {
   stem = std::string(jobStem);
-  AGL.open(fileName(stem, ".AGL"), unit::AtomFile);
-  BGL.open(fileName(stem, ".BGL"), unit::EdgeFile);
-  TGL.open(fileName(stem, ".TGL"), unit::TriangleFile);
-  NGL.open(fileName(stem, ".NGL"), unit::LabelFile);
+  for (ViewerText* file : {&AGL, &BGL, &TGL, &NGL}) file->start();
   writeHeading(AGL.out());
 }
 
-void ViewerFiles::close() {
-  for (textio::PendingFile* file : {&AGL, &BGL, &TGL, &NGL}) file->finishWriting();
-  for (textio::PendingFile* file : {&AGL, &BGL, &TGL, &NGL}) file->commit();
+void ViewerFiles::close(kit::fileset::FileSet& outputs) {
+  const struct {
+    ViewerText* file;
+    const char* extension;
+    int unit;
+  } files[] = {{&AGL, ".AGL", unit::AtomFile},
+               {&BGL, ".BGL", unit::EdgeFile},
+               {&TGL, ".TGL", unit::TriangleFile},
+               {&NGL, ".NGL", unit::LabelFile}};
+  for (const auto& f : files)
+    if (f.file->isOpen()) outputs.add(fileName(stem, f.extension), f.file->take(), f.unit);
 }
 
 void ViewerFiles::discard() noexcept {
-  for (textio::PendingFile* file : {&AGL, &BGL, &TGL, &NGL}) file->discard();
+  for (ViewerText* file : {&AGL, &BGL, &TGL, &NGL}) file->drop();
 }
 
-void copyViewerFiles(shell::Vorfax& vx, std::string_view stem) {
+void copyViewerFiles(shell::Vorfax& vx, std::string_view stem, kit::fileset::FileSet& outputs) {
   std::vector<std::string> failed;
-  for (const char* ext : {".agl", ".bgl", ".ngl", ".tgl"}) {
+  // Each copy's extension, and that of the viewer file as this command
+  // writes it.
+  const std::pair<const char*, const char*> extensions[] = {
+      {".agl", ".AGL"}, {".bgl", ".BGL"}, {".ngl", ".NGL"}, {".tgl", ".TGL"}};
+  for (const auto& [ext, written] : extensions) {
     const std::string from = fileName(stem, ext);
+    if (outputs.holds(fileName(stem, written))) {
+      outputs.add(fileName(stem, std::string("_qev") + ext), outputs.text(fileName(stem, written)));
+      continue;
+    }
     vx.kit.clearError();
     if (vx.kit.IOsCopyFile(from, fileName(stem, std::string("_qev") + ext))) continue;
     // A file that no command has written yet has no copy to make.

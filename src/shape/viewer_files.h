@@ -10,15 +10,17 @@
 // Atom numbers count the atom records from 1 in file order (vertices, then
 // face centres, then normal points); the heading and end records are not
 // counted. At the end of a command each file is copied to <job>_qev.<ext>.
+// The files of a command, with their copies, are put in place as one set.
 #pragma once
 
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "crystal/types.h"
-#include "pending_file.h"
+#include "file_set.h"
 
 namespace shell {
 struct Vorfax;
@@ -76,24 +78,53 @@ void writeTriangleRecord(std::ostream& tgl, int first, int second, int centre);
 // "(A6)": a face label.
 void writeLabelRecord(std::ostream& ngl, std::string_view label);
 
-// The four files of one command, written under temporary names. open()
-// starts them and writes the heading; close() finishes those that are open,
-// in the order atom, edge, triangle, label (a write error is fatal:
-// textio::FileError, and no file is replaced), then puts all four in place
-// of the earlier files; discard() drops them, leaving the earlier files.
+// The records of one viewer file, held until the command's files are put
+// in place together.
+class ViewerText {
+ public:
+  std::ostream& out() { return text_; }
+  bool isOpen() const { return open_; }
+  void start() {
+    text_.str({});
+    text_.clear();
+    open_ = true;
+  }
+  // The records written, and nothing open any more.
+  std::string take() {
+    open_ = false;
+    return std::move(text_).str();
+  }
+  void drop() noexcept {
+    open_ = false;
+    text_.str(std::string());
+  }
+
+ private:
+  std::ostringstream text_;
+  bool open_ = false;
+};
+
+// The four files of one command. open() starts them and writes the heading;
+// close() adds those that are open to the command's set of files, in the
+// order atom, edge, triangle, label (their temporaries are written there: a
+// write error is fatal, textio::FileError, and no file is replaced); the
+// set puts them in place with the command's other files. discard() drops
+// them, leaving the earlier files.
 struct ViewerFiles {
   std::string stem;  // the job name cut to its length
-  textio::PendingFile AGL, BGL, TGL, NGL;
+  ViewerText AGL, BGL, TGL, NGL;
 
   void open(std::string_view jobStem);
-  void close();
+  void close(kit::fileset::FileSet& outputs);
   void discard() noexcept;
 };
 
 // Copies <stem>.agl, .bgl, .ngl and .tgl, in this order, to <stem>_qev.agl,
-// ... through the kit; a missing source is passed over silently, a copy
-// that fails (a full disk) is reported in one box and the run log, naming
-// the file and the reason.
-void copyViewerFiles(shell::Vorfax& vx, std::string_view stem);
+// .... A viewer file that `outputs` holds (written by this command) has
+// its copy added to `outputs` too, to be put in place with it. The others,
+// the earlier files, are copied through the kit: a missing source is
+// passed over silently, a copy that fails (a full disk) is reported in one
+// box and the run log, naming the file and the reason.
+void copyViewerFiles(shell::Vorfax& vx, std::string_view stem, kit::fileset::FileSet& outputs);
 
 }  // namespace shape

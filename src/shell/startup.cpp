@@ -12,6 +12,7 @@
 #include "crystal/elements.h"
 #include "kit/end_signals.h"
 #include "kit/kit.h"
+#include "kit/file_set.h"
 #include "kit/os_services.h"
 #include "shell/atom_types.h"
 #include "shell/event_loop.h"
@@ -19,6 +20,7 @@
 #include "context/file_units.h"
 #include "shell/instance_file.h"
 #include "shell/job_name.h"
+#include "shape/quavel.h"
 #include "shell/morphology_input.h"
 #include "context/services.h"
 #include "shell/structure_file.h"
@@ -48,6 +50,13 @@ struct Run {
 constexpr const char* kInstallationCopies[] = {"kest",       "pliron",      "slabcomposer",
                                                "l_j_17.dat", "l_j_103.dat", "htypcon.dat"};
 constexpr const char* kScratchFiles[] = {"pliron.inp", "pli_face.lst", "dummy.dat", "youngs.dat"};
+
+// Files of the job folder that the start and the commands write through a
+// temporary besides the copies and scratch files above (Quavel's own are
+// shape::quavelFiles).
+std::vector<std::string> writtenAside(const std::string& job) {
+  return {"HABSYM.LST", job + ".INS", "habit.inp", "ru_aty.lst", job + "_hb.lst"};
+}
 
 // The main window and what is set up before the job is known: the
 // settings at their start values, the element table, the platform code,
@@ -432,6 +441,19 @@ std::vector<std::string> exitDeletes(const Vorfax& vx) {
   return names;
 }
 
+// What earlier runs of vorfax and of the programs it starts (kest, the
+// viewer) left in the job folder when they were killed: a commit of
+// Quavel's files cut short is undone, and the temporaries of every file
+// they write are removed. The folder is this run's (its lock is held);
+// the leftovers of slabcomposer and of Analyse Faces are theirs to take.
+void removeEarlierLeftovers(Vorfax& vx) {
+  shape::recoverEarlierCrystal(vx, vx.job.JNAME);
+  std::vector<std::string> names = writtenAside(vx.job.JNAME);
+  names.insert(names.end(), std::begin(kInstallationCopies), std::end(kInstallationCopies));
+  names.insert(names.end(), std::begin(kScratchFiles), std::end(kScratchFiles));
+  kit::fileset::removeLeftovers(".", std::vector<std::string_view>(names.begin(), names.end()));
+}
+
 // From the moment the job folder is current, a signal ends the run by
 // deleting what the exit deletes (in a folder that cannot be listed the
 // exit deletes nothing either).
@@ -497,6 +519,7 @@ int VORFAX(Vorfax& vx) {
   statusText(vx, part::Progress, run.jobFolder);
   openRunLog(vx);
   if (!symmetryNote.empty()) vx.log.free(symmetryNote);
+  removeEarlierLeftovers(vx);
   if (!loadAtomTypes(vx, run) || !readStructure(vx, run)) return exitSteps(vx, run);
 
   crystal::Mat3 CELLMAT{};

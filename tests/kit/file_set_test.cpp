@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -39,8 +40,8 @@ std::map<std::string, std::string> filesIn(const fs::path& dir) {
 }
 
 // The earlier results: a hit file the run writes again, one it does not
-// (deleted by the commit), one reached through a link into another folder,
-// and a file that matches no pattern.
+// (deleted by the commit), one that is a link into another folder (written
+// again: the link is replaced), and a file that matches no pattern.
 struct Folder {
   TempFolder t;
   const fs::path job = t.path() / "job", other = t.path() / "other";
@@ -71,10 +72,12 @@ TEST(FileSet, TheCommitReplacesWritesAndDeletesTogether) {
                                                                  {"c_hit.ins", "new c\n"},
                                                                  {"d_hit.ins", "new d\n"},
                                                                  {"notes.txt", "notes\n"}}));
-  // The link stays a link; the file it leads to is the one replaced.
-  EXPECT_TRUE(fs::is_symlink(f.job / "c_hit.ins"));
-  EXPECT_EQ(read(f.other / "c_hit.ins"), "new c\n");
+  // The link is replaced by the new file; the file it led to keeps its
+  // bytes, alone in its folder.
+  EXPECT_FALSE(fs::is_symlink(f.job / "c_hit.ins"));
+  EXPECT_EQ(read(f.other / "c_hit.ins"), "earlier c\n");
   EXPECT_EQ(fs::directory_iterator(f.other)->path().filename(), "c_hit.ins");
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.other), fs::directory_iterator()), 1);
   // Nothing of the commit is left: no journal, backup or temporary.
   for (const auto& e : fs::directory_iterator(f.job))
     EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
@@ -82,11 +85,12 @@ TEST(FileSet, TheCommitReplacesWritesAndDeletesTogether) {
 }
 
 // Killed (SIGKILL, which no handler sees) after each rename of the commit:
-// the earlier a, b (deleted by the commit) and d (new) are moved aside or
-// in place in turn; recovery puts the earlier set back whole.
+// the earlier a, c (a link), b (deleted by the commit) and d (new) are moved
+// aside or in place in turn; recovery puts the earlier set back whole, the
+// link as a link, and the file it leads to is never touched.
 TEST(FileSet, ACommitKilledAtAnyRenameIsUndoneWhole) {
-  // Renames: a aside, a in place, d in place, b aside.
-  for (int after = 1; after <= 4; ++after) {
+  // Renames: a aside, a in place, c aside, c in place, d in place, b aside.
+  for (int after = 1; after <= 6; ++after) {
     SCOPED_TRACE("killed after rename " + std::to_string(after));
     Folder f;
     const std::map<std::string, std::string> earlier = filesIn(f.job);
@@ -100,6 +104,8 @@ TEST(FileSet, ACommitKilledAtAnyRenameIsUndoneWhole) {
     EXPECT_NE(filesIn(f.job), earlier);
     EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, {"*_hit.ins"}));
     EXPECT_EQ(filesIn(f.job), earlier);
+    EXPECT_TRUE(fs::is_symlink(f.job / "c_hit.ins"));
+    EXPECT_EQ(read(f.other / "c_hit.ins"), "earlier c\n");
     for (const auto& e : fs::directory_iterator(f.job))
       EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
   }

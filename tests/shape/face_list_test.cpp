@@ -16,7 +16,17 @@
 namespace shape {
 namespace {
 
-using FaceListTest = ShapeFixture;
+// The face file written from the BFDH list and put in place, as Quavel
+// puts it with the rest of its files.
+class FaceListTest : public ShapeFixture {
+ protected:
+  bool rebuildFaceFileFromBfdhList(shell::Vorfax& v) {
+    kit::fileset::FileSet outputs(".", "a test");
+    const bool built = shape::rebuildFaceFileFromBfdhList(v, outputs);
+    outputs.commit();
+    return built;
+  }
+};
 
 TEST(FaceLabels, IndicesRightAlignedInTwoPlaces) {
   struct Case {

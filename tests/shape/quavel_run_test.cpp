@@ -256,10 +256,10 @@ TEST(QuavelRun, NoCrystalLeavesNoPictureOfAnEarlierOne) {
     if (picture) {
       EXPECT_NE(in.jobFile("asp.svg"), earlier);
     }
-    EXPECT_EQ(has(r.out, "vupl: no crystal in the viewer files of asp\n"
-                         "vupl: asp.svg of an earlier crystal removed\n"),
-              !c.crystal)
-        << r.out;
+    // The earlier picture went with the earlier viewer files, in Quavel's
+    // commit: the viewer finds none to remove.
+    EXPECT_EQ(has(r.out, "vupl: no crystal in the viewer files of asp\n"), !c.crystal) << r.out;
+    EXPECT_FALSE(has(r.out, "of an earlier crystal removed")) << r.out;
   }
 }
 

@@ -69,9 +69,7 @@ void polyhedron(benchmark::State& state) {
       s->planes.IPLANE[i] = planes[i].first;
       s->planes.PLANEE[i] = 1.0f / planes[i].second;
     }
-    for (std::ofstream* f : {&s->files.AGL.out(), &s->files.BGL.out(), &s->files.TGL.out(),
-                             &s->files.NGL.out()})
-      f->open("/dev/null");
+    s->files.open("bench");
     int IERR = 0;
     if (!shape::buildPolyhedron(vx, *s, IERR)) state.SkipWithError("too many corners");
     state.counters["corners"] = static_cast<double>(s->corners.kept.size());

@@ -102,20 +102,38 @@ TEST_F(ViewerFilesTest, OpenedWithTheHeadingReplacingEarlierFilesThenCopied) {
   ViewerFiles files;
   files.open("asp");
   writeLabelRecord(files.NGL.out(), " 1 0 0");
-  files.close();
-  files.close();  // closing again does nothing
+  kit::fileset::FileSet outputs(".", "a test");
+  files.close(outputs);
+  files.close(outputs);  // closing again adds nothing
+  copyViewerFiles(vx, "asp", outputs);
+  // Nothing replaced before the set is put in place.
+  EXPECT_EQ(t.read("asp.agl"), "old atoms\n");
+  EXPECT_EQ(t.read("asp_qev.ngl"), "old copy\n");
+  outputs.commit();
   EXPECT_EQ(t.read("asp.agl"), "TITL     XTAL\nREM XTAL\nCELL .71069 1. 1. 1. 90. 90. 90.\nFVAR\n");
   EXPECT_FALSE(t.exists("asp.AGL"));
   EXPECT_EQ(t.read("asp.BGL"), "");
   EXPECT_EQ(t.read("asp.TGL"), "");
   EXPECT_EQ(t.read("asp.NGL"), " 1 0 0\n");
 
-  copyViewerFiles(vx, "asp");
   const std::pair<std::string, std::string> copied[] = {{"asp_qev.agl", "asp.agl"},
                                                         {"asp_qev.bgl", "asp.BGL"},
                                                         {"asp_qev.ngl", "asp.NGL"},
                                                         {"asp_qev.tgl", "asp.TGL"}};
   for (const auto& [copy, source] : copied) EXPECT_EQ(t.read(copy), t.read(source)) << copy;
+  // The copies of new files are the set's, not the kit's.
+  EXPECT_TRUE(kit.callsOf("IOsCopyFile").empty());
+}
+
+// Viewer files that the command did not write (no face list) are copied
+// as they stand, through the kit.
+TEST_F(ViewerFilesTest, EarlierFilesAreCopiedThroughTheKit) {
+  for (const char* name : {"asp.AGL", "asp.BGL", "asp.NGL", "asp.TGL"})
+    t.write(name, std::string("earlier ") + name + "\n");
+  kit::fileset::FileSet outputs(".", "a test");
+  copyViewerFiles(vx, "asp", outputs);
+  EXPECT_EQ(t.read("asp_qev.agl"), "earlier asp.AGL\n");
+  EXPECT_EQ(t.read("asp_qev.tgl"), "earlier asp.TGL\n");
   std::vector<std::string> copies;
   for (const auto& c : kit.callsOf("IOsCopyFile")) copies.push_back(c.args[0] + ">" + c.args[1]);
   EXPECT_EQ(copies, (std::vector<std::string>{"asp.agl>asp_qev.agl", "asp.bgl>asp_qev.bgl",
@@ -124,7 +142,8 @@ TEST_F(ViewerFilesTest, OpenedWithTheHeadingReplacingEarlierFilesThenCopied) {
 
 TEST_F(ViewerFilesTest, CopiesOfMissingFilesArePassedOverSilently) {
   t.write("job.TGL", "   1   2   3\n");
-  copyViewerFiles(vx, "job");
+  kit::fileset::FileSet outputs(".", "a test");
+  copyViewerFiles(vx, "job", outputs);
   EXPECT_EQ(t.read("job_qev.tgl"), "   1   2   3\n");
   EXPECT_FALSE(t.exists("job_qev.agl"));
   EXPECT_TRUE(kit.messages().empty());
@@ -140,7 +159,8 @@ TEST_F(ViewerFilesTest, CopiesThatFailOnAFullDiskAreReportedNamingTheFile) {
   t.write("asp_qev.agl", "old atoms\n");
   t.write("asp_qev.ngl", "old labels\n");
   const int code = testing_support::runWithFileSizeLimit(256, [this] {
-    copyViewerFiles(vx, "asp");
+    kit::fileset::FileSet outputs(".", "a test");
+    copyViewerFiles(vx, "asp", outputs);
     const auto& boxes = kit.messages();
     if (boxes.size() != 1) return 1;
     const std::string& box = boxes[0].text;

@@ -117,10 +117,11 @@ struct InputFields : CommandFixture {
   std::string bfdhList(const std::string& text) {
     t.write(shape::kBfdhList, text);
     const std::size_t boxes = kit.messages().size();
-    if (!shape::rebuildFaceFileFromBfdhList(vx)) {
+    kit::fileset::FileSet outputs(".", "a test");
+    if (!shape::rebuildFaceFileFromBfdhList(vx, outputs)) {
       return "refused: " + (kit.messages().size() > boxes ? kit.messages().back().text : "");
     }
-    return t.read(shape::kFaceFile);
+    return outputs.text(shape::kFaceFile);
   }
 };
 
