@@ -202,9 +202,10 @@ bool recoverEarlierCrystal(shell::Vorfax& vx, std::string_view stem,
   const std::vector<std::string_view> names(files.begin(), files.end());
   try {
     if (kit::fileset::recoverEarlierRun(".", kQuavelProgram, names, rename, kQuavelJournal))
-      shell::logAndShow(vx, "Quavel stopped while it replaced its files: the earlier files are back");
+      shell::logAndShowLines(
+          vx, {"Quavel stopped while it replaced its files: the earlier files are back"});
   } catch (const textio::FileError& e) {
-    shell::logAndShow(vx, e.what());
+    shell::logAndShowLines(vx, {e.what()});
     return false;
   }
   return true;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -181,6 +187,115 @@ TEST_F(QuavelTest, BfdhFaceFileOnAFullDiskLeavesTheEarlierFile) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(t.read("haten.dat"), earlier);
   EXPECT_TRUE(temporaries(t.path()).empty());
+}
+
+// The files of an earlier BFDH crystal of the job "asp", each with a text
+// of its own, and the list of the next one: what every test of the set
+// below starts from.
+const char* const kCrystalFiles[] = {"haten.dat",   "asp.AGL",     "asp.BGL",
+                                     "asp.TGL",     "asp.NGL",     "asp_qev.agl",
+                                     "asp_qev.bgl", "asp_qev.tgl", "asp_qev.ngl",
+                                     "asp.svg"};
+
+void layOutAnEarlierCrystal(ShapeFixture& f) {
+  f.vx.set.IRSET(shell::irs::Method) = 2;
+  f.vx.set.IRSET(shell::irs::UseDummy) = 1;
+  for (const char* name : kCrystalFiles) f.t.write(name, std::string("earlier ") + name + "\n");
+  f.t.write("pli_face.lst", "   1   0   0\n   1   1   0\n   1   1   1\n\n");
+}
+
+// Which of the crystal files hold their earlier text ("earlier"), a new one
+// ("new") or are gone ("-").
+std::vector<std::string> crystalFileStates(const ShapeFixture& f) {
+  std::vector<std::string> states;
+  for (const char* name : kCrystalFiles) {
+    if (!f.t.exists(name)) {
+      states.push_back(std::string(name) + " -");
+      continue;
+    }
+    const bool earlier = f.t.read(name) == std::string("earlier ") + name + "\n";
+    states.push_back(std::string(name) + (earlier ? " earlier" : " new"));
+  }
+  return states;
+}
+
+std::vector<std::string> allCrystalFiles(const char* state) {
+  std::vector<std::string> states;
+  for (const char* name : kCrystalFiles) states.push_back(std::string(name) + " " + state);
+  return states;
+}
+
+// Killed (SIGKILL, which no handler sees) after each rename of its commit,
+// the command leaves files of two crystals side by side; the next command,
+// or the next start, puts the earlier crystal's files back whole before it
+// writes anything, and says so. Without a kill the whole new set stands,
+// and the earlier picture is gone with the earlier files.
+TEST_F(QuavelTest, ACommandKilledAtAnyRenameLeavesTheEarlierFilesWholeOnceRecovered) {
+  // Nine files each moved aside and put in place, then the picture aside.
+  constexpr int kRenames = 9 * 2 + 1;
+  for (int after = 1; after <= kRenames; ++after) {
+    SCOPED_TRACE("killed after rename " + std::to_string(after));
+    layOutAnEarlierCrystal(*this);
+    auto done = std::make_shared<int>(0);
+    state->rename = [=](const std::filesystem::path& from, const std::filesystem::path& to) {
+      const std::error_code ec = kit::fileset::systemRename(from, to);
+      if (++*done == after) ::kill(::getpid(), SIGKILL);
+      return ec;
+    };
+    EXPECT_EXIT(runOn(*this, kCubic), ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_NE(crystalFileStates(*this), allCrystalFiles("earlier"));
+    const std::size_t boxes = kit.messages().size();
+    EXPECT_TRUE(recoverEarlierCrystal(vx, "asp"));
+    EXPECT_EQ(crystalFileStates(*this), allCrystalFiles("earlier"));
+    ASSERT_EQ(kit.messages().size(), boxes + 1);
+    EXPECT_EQ(kit.messages().back().text,
+              "Quavel stopped while it replaced its files: the earlier files are back");
+    for (const auto& e : std::filesystem::directory_iterator(t.path()))
+      EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+  }
+  layOutAnEarlierCrystal(*this);
+  state->rename = kit::fileset::systemRename;
+  EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+  std::vector<std::string> made = allCrystalFiles("new");
+  made.back() = "asp.svg -";
+  EXPECT_EQ(crystalFileStates(*this), made);
+  EXPECT_EQ(t.read("asp_qev.agl"), t.read("asp.AGL"));
+}
+
+// A file of the set that does not fit (a file-size limit, as a full disk)
+// leaves every file of the earlier crystal, the picture too, and no
+// temporary; the error names the file.
+TEST_F(QuavelTest, AFileOfTheSetThatDoesNotFitLeavesTheEarlierFilesWhole) {
+  layOutAnEarlierCrystal(*this);
+  const int code = testing_support::runWithFileSizeLimit(600, [this] {
+    try {
+      runOn(*this, kCubic);
+    } catch (const textio::FileError& e) {
+      return e.error() == "write error (File too large)" && e.file() == "asp.AGL" ? 0 : 2;
+    }
+    return 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(crystalFileStates(*this), allCrystalFiles("earlier"));
+  EXPECT_TRUE(temporaries(t.path()).empty());
+}
+
+// What a kill leaves outside the commit (temporaries of the set, backups
+// after the journal went, the journal's own temporary) the next command
+// removes; the files of other programs and the user's stay.
+TEST_F(QuavelTest, LeftoversOfAnEarlierCommandAreRemoved) {
+  layOutAnEarlierCrystal(*this);
+  const char* const leftovers[] = {".haten.dat.part-a1B2c3", ".asp.AGL.part-xYz123",
+                                   ".asp_qev.ngl.part-QQQQQQ", ".asp.svg.part-000000",
+                                   ".asp.TGL.earlier", "..quavel-commit.part-abcdef"};
+  const char* const kept[] = {".bl_100_hit.ins.part-a1B2c3", ".block_a.ins.earlier",
+                              "..slabcomposer-commit.part-abcdef", ".asp.AGL.part-toolong1",
+                              "asp.AGL.part-abcdef"};
+  for (const char* name : leftovers) t.write(name, "left\n");
+  for (const char* name : kept) t.write(name, "kept\n");
+  EXPECT_EQ(runOn(*this, kCubic), kShapeMade);
+  for (const char* name : leftovers) EXPECT_FALSE(t.exists(name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(t.exists(name)) << name;
 }
 
 TEST_F(QuavelTest, BfdhListOfThreeFormsOnACubicCell) {

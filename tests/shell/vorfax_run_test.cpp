@@ -144,6 +144,49 @@ TEST(VorfaxRun, NormalStartAndExit) {
   EXPECT_FALSE(in.jobHas("HABSYM.LST"));  // not a P4P job
 }
 
+// What a vorfax killed at work leaves: the temporaries of the files it,
+// kest and the viewer write, and a commit of Quavel's files cut short
+// between two files (its journal, the atom file new and its earlier text
+// aside, the edge file's new text still a temporary). The next start puts
+// the earlier crystal back, says so in a box and the run log, and removes
+// those leftovers; the leftovers of slabcomposer and of Analyse Faces,
+// which their own next runs need, and the user's files stay.
+TEST(VorfaxRun, AStartRemovesTheLeftoversOfItsOwnProgramsAndUndoesACutQuavel) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  const std::string nul(1, '\0');
+  in.job(".quavel-commit", "Quavel commit\n" + ("asp.AGL" + nul + ".asp.AGL.part-Ab12Cd" + nul +
+                                                ".asp.AGL.earlier" + nul) +
+                               ("asp.BGL" + nul + ".asp.BGL.part-Ef34Gh" + nul +
+                                ".asp.BGL.earlier" + nul));
+  in.job("asp.AGL", "new atoms\n");
+  in.job(".asp.AGL.earlier", "earlier atoms\n");
+  in.job("asp.BGL", "earlier edges\n");
+  in.job(".asp.BGL.part-Ef34Gh", "new edges\n");
+  const char* const leftovers[] = {
+      ".htypcon.dat.part-Ab12Cd", ".PLIRON.INP.part-Ab12Cd", ".kest.part-Ab12Cd",
+      ".pli_face.lst.part-Ab12Cd", ".asp.NGL.part-Ab12Cd", ".asp_qev.agl.part-Ab12Cd",
+      ".asp.svg.part-Ab12Cd", ".haten.dat.part-Ab12Cd", ".haten.dat.earlier",
+      ".HABSYM.LST.part-Ab12Cd", ".habit.inp.part-Ab12Cd", "..quavel-commit.part-Ab12Cd"};
+  const char* const kept[] = {".block_a.ins.part-Ab12Cd", ".bl_100_hit.ins.earlier",
+                              "..slabcomposer-commit.part-Ab12Cd", "notes.part-Ab12Cd",
+                              ".notes.txt.part-Ab12Cd"};
+  for (const char* name : leftovers) in.job(name, "left\n");
+  for (const char* name : kept) in.job(name, "kept\n");
+
+  const RunResult r = in.run({"asp", "1"}, "close\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string back = "Quavel stopped while it replaced its files: the earlier files are back";
+  EXPECT_TRUE(has(r.out, "Message: " + back + "\n")) << r.out;
+  EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), " " + back + "\n")) << in.jobFile("VORFAX.LOG");
+  EXPECT_EQ(in.jobFile("asp.AGL"), "earlier atoms\n");
+  EXPECT_EQ(in.jobFile("asp.BGL"), "earlier edges\n");
+  for (const char* name : {".quavel-commit", ".asp.AGL.earlier", ".asp.BGL.part-Ef34Gh"})
+    EXPECT_FALSE(in.jobHas(name)) << name;
+  for (const char* name : leftovers) EXPECT_FALSE(in.jobHas(name)) << name;
+  for (const char* name : kept) EXPECT_EQ(in.jobFile(name), "kept\n") << name;
+}
+
 TEST(VorfaxRun, ARunLogOnAFullDeviceIsAFatalFileError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Installation in;
