@@ -61,6 +61,18 @@ std::map<std::string, std::string> entries(const fs::path& folder) {
   return found;
 }
 
+// The names whose entry differs between two listings (or is in one only),
+// so that a failure names the files rather than printing them.
+std::vector<std::string> differing(const std::map<std::string, std::string>& a,
+                                   const std::map<std::string, std::string>& b) {
+  std::set<std::string> names;
+  for (const auto& [name, text] : a)
+    if (!b.contains(name) || b.at(name) != text) names.insert(name);
+  for (const auto& [name, text] : b)
+    if (!a.contains(name)) names.insert(name);
+  return {names.begin(), names.end()};
+}
+
 class OutsideFiles {
  public:
   explicit OutsideFiles(const Job& job) : job_(job) {
@@ -144,10 +156,10 @@ TEST(OutsideFiles, LinksAtEveryNameTheSuiteWritesOrRemovesLeaveTheFilesTheyLeadT
     const std::map<std::string, std::string> outsideBefore = entries(suite.outside());
     const VorfaxProcess linked = suite.run();
     EXPECT_EQ(linked.status, 0) << linked.out;
-    EXPECT_EQ(entries(suite.outside()), outsideBefore);
+    EXPECT_EQ(differing(entries(suite.outside()), outsideBefore), std::vector<std::string>{});
     // Each link gave way to the file the run writes, or went with the
     // scratch files: the folder holds what the plain run left.
-    EXPECT_EQ(entries(suite.jobFolder()), made);
+    EXPECT_EQ(differing(entries(suite.jobFolder()), made), std::vector<std::string>{});
   }
 }
 
