@@ -191,9 +191,9 @@ bool prepareWeightedPlanes(shell::Vorfax& vx, const shell::Cell& CELL, int& IERR
 
 std::vector<std::string> quavelFiles(std::string_view stem) {
   const std::string job(stem);
-  return {kFaceFile,         job + ".AGL",      job + ".BGL",      job + ".TGL",
-          job + ".NGL",      job + "_qev.agl",  job + "_qev.bgl",  job + "_qev.ngl",
-          job + "_qev.tgl",  pictureName(stem)};
+  return {kFaceFile,        job + ".AGL",     job + ".BGL",     job + ".TGL",
+          job + ".NGL",     job + "_qev.agl", job + "_qev.bgl", job + "_qev.ngl",
+          job + "_qev.tgl", pictureName(stem)};
 }
 
 bool recoverEarlierCrystal(shell::Vorfax& vx, std::string_view stem,
