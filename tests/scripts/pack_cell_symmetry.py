@@ -4,12 +4,14 @@
   pack_cell_symmetry.py ROOT
 
 - A structure in a setting other than its group's standard one (naphthalene
-  in P 1 21/a 1 and in P 1 21/n 1, formamide in P b n m) is written in the
-  standard setting, and the output says so. Checked against gemmi and the
-  CIF's own operations, not against the packer's arithmetic: the cell
-  written is the CIF's lattice on the axes the REM line of JOB.INS names;
-  every atom of p1p.ins, taken back to the CIF's axes, is an image of a
-  CIF site under the CIF's operations, and every image is there; the
+  in P 1 21/a 1 and in P 1 21/n 1, formamide in P b n m, s-triazine on
+  rhombohedral axes) is written in the standard setting, and the output
+  says so. Checked against gemmi and the operations of the CIF's setting,
+  not against the packer's arithmetic: the cell written is the CIF's
+  lattice on the axes the REM line of JOB.INS names; every atom of
+  p1p.ins, taken back to the CIF's axes, is an image of a CIF site under
+  the CIF's operations, every image is there, and as often as the cell
+  written holds cells of the CIF (three for rhombohedral axes); the
   operations of "REM SG <n>" turn the first molecule of JOB.INS into the
   whole of p1p.ins; every face bfdh_list.py lists for JOB.INS is allowed by
   the CIF's operations in the CIF's axes, and the first has the largest
@@ -62,6 +64,8 @@ SETTINGS = [
      (8.0796, 6.0030, 8.2350, 90.0, 115.904, 90.0), 7.27),
     ("formamide-Pbnm.cif", None, "P b n m", "P n m a", 62,
      (7.4, 9.6, 6.3, 90.0, 90.0, 90.0), None),
+    ("s-triazine-rhombohedral.cif", None, "R -3 c:R", "R -3 c:H", 167,
+     (9.647, 9.647, 7.281, 90.0, 90.0, 120.0), None),
 ]
 
 
@@ -184,10 +188,7 @@ def check_setting(case, folder):
     structure = gemmi.read_small_structure(cif)
     cif_cell = [structure.cell.a, structure.cell.b, structure.cell.c, structure.cell.alpha,
                 structure.cell.beta, structure.cell.gamma]
-    block = gemmi.cif.read(cif).sole_block()
-    cif_ops = [gemmi.Op(gemmi.cif.as_string(t))
-               for t in (list(block.find_values("_space_group_symop_operation_xyz"))
-                         or list(block.find_values("_symmetry_equiv_pos_as_xyz")))]
+    cif_ops = list(gemmi.find_spacegroup_by_name(given).operations())
     sites = [(s.element.name, np.array([s.fract.x, s.fract.y, s.fract.z])) for s in structure.sites]
 
     p = axes_from_rem(job.rems)
@@ -197,9 +198,12 @@ def check_setting(case, folder):
     if not np.allclose(p.T @ metric(cif_cell) @ p, metric(p1p.cell), atol=2e-2):
         faults.append(f"{cif_name}: the cell written is not the CIF's lattice on the axes {p}")
     back = [(e, p @ x) for e, x in p1p.positions()]
-    wrong = same_sites(back, unique_images(sites, cif_ops, cif_cell), cif_cell)
-    if wrong:
-        faults.append(f"{cif_name}: p1p.ins taken back to the CIF's axes: {wrong}")
+    images = unique_images(sites, cif_ops, cif_cell)
+    wrong = same_sites(unique_images(back, [gemmi.Op("x,y,z")], cif_cell), images, cif_cell)
+    cells = round(abs(np.linalg.det(p)))
+    if wrong or len(back) != cells * len(images):
+        faults.append(f"{cif_name}: p1p.ins taken back to the CIF's axes: {wrong}, "
+                      f"{len(back)} atoms for {cells} cells of {len(images)}")
 
     standard_ops = list(gemmi.find_spacegroup_by_number(number).operations())
     first = [(e, x) for (e, x), a in zip(job.positions(), job.atoms) if a[4] == 1]
