@@ -17,15 +17,17 @@ molecule by molecule, so every molecule lists its atoms in the same order.
 
 The symmetry operations come from the CIF's operation loop, else its Hall
 symbol, else its full H-M symbol (with ":1", ":2", ":H" or ":R" where the
-group has a choice), else its space-group number (the group's first setting,
-origin choice 1, rhombohedral groups on the axes the cell shows). Items that
-disagree are refused, naming them. A structure given in a setting other
-than its group's standard one (P 1 21/a 1, P 1 21/n 1, P b n m, R -3 c:R,
-...) is turned into the standard setting before it is packed, so that
-"REM SG <number>" holds for the cell and coordinates written; the output
-says so, and JOB.INS says how the axes were turned. A cell in which two
-atoms lie closer than any bond is refused, naming them: the symmetry does
-not fit the coordinates (a wrong setting or origin choice).
+group has a choice), else its space-group number (the group's first
+setting, origin choice 1, rhombohedral groups on the axes the cell shows);
+P 1 when the CIF gives none of them. Items that disagree are refused,
+naming them; an item gemmi cannot read is passed over with a note.
+A structure given in a setting other than its group's standard one
+(P 1 21/a 1, P 1 21/n 1, P b n m, R -3 c:R, ...) is turned into the
+standard setting before it is packed, so that "REM SG <number>" holds for
+the cell and coordinates written; the output says so, and JOB.INS says how
+the axes were turned. A cell in which two atoms lie closer than any bond is
+refused, naming them: the symmetry does not fit the coordinates (a wrong
+setting or origin choice).
 Needs Debian's python3-gemmi (scripts/install-deps.sh pack).
 """
 import fractions
@@ -185,7 +187,7 @@ def number_item(text, cell):
 def symmetry_items(block, cell):
     """Every symmetry item the CIF gives, in the order they are taken."""
     items = [item for item in (loop_item(block, name) for name in LOOP_ITEMS) if item]
-    for names, reader in ((HALL_ITEMS, lambda t: hall_item(t)),
+    for names, reader in ((HALL_ITEMS, hall_item),
                           (HM_ITEMS, lambda t: hm_item(t, cell)),
                           (NUMBER_ITEMS, lambda t: number_item(t, cell))):
         for name in names:
