@@ -21,7 +21,8 @@
   whether the CIF gives the operations by a loop, the Hall symbol or the
   H-M symbol with ":2"; the number alone (origin choice 1) lays rings over
   each other and is refused naming the pair; items that disagree are
-  refused naming both. Nothing is written on a refusal.
+  refused naming both. Nothing is written on a refusal. Given in origin
+  choice 1 throughout, the rings are packed where the CIF puts them.
 """
 import fractions
 import itertools
@@ -236,14 +237,19 @@ def check_setting(case, folder):
 
 
 SULFUR = os.path.join(HERE, "sulfur-Fddd.cif")
+SULFUR_CELL = [10.4646, 12.866, 24.486, 90.0, 90.0, 90.0]
 SYMMETRY_ITEM = re.compile(r"^_(space_group|symmetry)_(name|IT|Int)")
 
 
-def sulfur_with(items, loop):
+def sulfur_with(items, loop, shift=0.0):
     """The sulfur CIF with its symmetry items replaced by `items` and, where
-    `loop` names a setting, that setting's operation loop."""
+    `loop` names a setting, that setting's operation loop; its sites moved
+    by `shift` along each axis."""
+    def moved(match):
+        return match[1] + " ".join(f"{float(x) + shift:.5f}" for x in match[2].split())
     with open(SULFUR) as f:
-        lines = [line for line in f if not SYMMETRY_ITEM.match(line)]
+        lines = [re.sub(r"^(S\d S )(.*)$", moved, line) for line in f
+                 if not SYMMETRY_ITEM.match(line)]
     head = [line + "\n" for line in items]
     if loop:
         head += ["loop_\n", "_space_group_symop_operation_xyz\n"]
@@ -315,10 +321,30 @@ def check_sulfur(folder):
             if reference is None:
                 reference = atoms
             else:
-                wrong = same_sites(atoms, reference, [10.4646, 12.866, 24.486, 90, 90, 90])
+                wrong = same_sites(atoms, reference, SULFUR_CELL)
                 if wrong:
                     faults.append(f"{what}: another cell than the H-M symbol's: {wrong}")
-    return faults
+    return faults + check_origin_choice_kept(folder, reference)
+
+
+def check_origin_choice_kept(folder, reference):
+    """The rings in origin choice 1 (sites moved by 1/8, the loop and H-M
+    symbol of F d d d :1) are packed where the CIF puts them: the setting
+    differs from the standard one only in its origin, which REM SG 70 does
+    not fix, so nothing is turned."""
+    with tempfile.TemporaryDirectory() as out:
+        cif = os.path.join(folder, "sulfur-1.cif")
+        with open(cif, "w") as f:
+            f.write(sulfur_with(["_space_group_name_H-M_alt 'F d d d :1'"], "F d d d:1", 0.125))
+        r = run(PACK, cif, out, "job", cwd=folder)
+        if r.returncode != 0 or r.stdout != "128 atoms, 16 molecules, space group 70\n":
+            return [f"origin choice 1: status {r.returncode}, {r.stdout!r} {r.stderr!r}"]
+        job = Shelx(os.path.join(out, "job.INS"))
+        atoms = [(e, x - 0.125) for e, x in Shelx(os.path.join(out, "p1p.ins")).positions()]
+        wrong = reference and same_sites(atoms, reference, SULFUR_CELL)
+        if wrong or job.rems != ["REM SG 70"] or job.cell != SULFUR_CELL:
+            return [f"origin choice 1: {wrong}, {job.rems}, {job.cell}"]
+    return []
 
 
 def main():
