@@ -78,7 +78,7 @@ NUMBER_ITEMS = ('_symmetry_Int_Tables_number', '_space_group_IT_number')
 
 # The turn that keeps b and brings a monoclinic cell from an acute to an
 # obtuse beta: a and b reversed, c kept (a twofold axis along c, which maps
-# the operations of every monoclinic group on b to themselves).
+# the operations of the monoclinic groups on b to themselves; checked).
 OBTUSE_TURN = '-x,-y,z'
 # Changes of coordinates that shorten a monoclinic cell within its a-c
 # plane: c' = c -+ a or c -+ 2a, a' = a -+ c or a -+ 2c. One is taken only
@@ -286,8 +286,9 @@ def monoclinic_cell(cell, change, ops):
             trial_size = turned_cell(cell, trial)
             if trial_size.a + trial_size.c < size.a + size.c - 1e-6:
                 change, size, shortened = trial, trial_size, True
-    if size.beta < 90.0:
-        change = gemmi.Op(OBTUSE_TURN).combine(change)
+    turn = gemmi.Op(OBTUSE_TURN)
+    if size.beta < 90.0 and keeps_operations(turn, ops):
+        change = turn.combine(change)
     return change
 
 
