@@ -14,11 +14,27 @@ writes into FOLDER, a folder that exists
 
 Atoms are named per element through the whole cell (C1, C2, ..., H1, ...),
 molecule by molecule, so every molecule lists its atoms in the same order.
+
+The symmetry operations come from the CIF's operation loop, else its Hall
+symbol, else its full H-M symbol (with ":1", ":2", ":H" or ":R" where the
+group has a choice), else its space-group number (the group's first
+setting, origin choice 1, rhombohedral groups on the axes the cell shows);
+P 1 when the CIF gives none of them. Items that disagree are refused,
+naming them; an item gemmi cannot read is passed over with a note.
+A structure given in a setting other than its group's standard one
+(P 1 21/a 1, P 1 21/n 1, P b n m, R -3 c:R, ...) is turned into the
+standard setting before it is packed, so that "REM SG <number>" holds for
+the cell and coordinates written; the output says so, and JOB.INS says how
+the axes were turned. A cell in which two atoms lie closer than any bond is
+refused, naming them: the symmetry does not fit the coordinates (a wrong
+setting or origin choice).
 Needs Debian's python3-gemmi (scripts/install-deps.sh pack).
 """
+import fractions
 import itertools
 import math
 import os
+import re
 import sys
 
 # The command line is answered before gemmi is needed: the usage shows also
@@ -39,6 +55,11 @@ except ImportError:
 SAME_SITE = 0.05
 # Two atoms are bonded when closer than the sum of their covalent radii and this.
 BOND_SLACK = 0.4
+# No bond is shorter than this part of the sum of the two covalent radii
+# (triple bonds come to about 0.77 of it, an X-H bond placed by X-ray
+# refinement to 0.85): two atoms closer than that are one structure laid
+# over another, as a wrong origin choice or setting makes them.
+SHORTEST_BOND = 0.5
 # A centroid within this of a cell edge (fractional) lies on it: the mean of
 # coordinates such as 0.1387, 0 and -0.1387 (a molecule on a special
 # position) comes out a rounding error below 0, which must not move the
@@ -48,21 +69,265 @@ ON_EDGE = 1e-9
 DEFAULT_RADIUS = 0.8
 WAVELENGTH = "0.71073"
 
+# The CIF items that give the symmetry, in the order they are taken: the
+# operation loop, the Hall symbol, the H-M symbol, the space-group number.
+LOOP_ITEMS = ('_symmetry_equiv_pos_as_xyz', '_space_group_symop_operation_xyz')
+HALL_ITEMS = ('_space_group_name_Hall', '_symmetry_space_group_name_Hall')
+HM_ITEMS = ('_space_group_name_H-M_alt', '_symmetry_space_group_name_H-M')
+NUMBER_ITEMS = ('_symmetry_Int_Tables_number', '_space_group_IT_number')
 
-def symmetry_of(cif_path):
-    """The symmetry operations of the CIF (its operation loop, else the
-    space-group number's operations) and the space-group number."""
-    block = gemmi.cif.read(cif_path).sole_block()
-    xyz = (list(block.find_values('_symmetry_equiv_pos_as_xyz'))
-           or list(block.find_values('_space_group_symop_operation_xyz')))
-    number = (block.find_value('_symmetry_Int_Tables_number')
-              or block.find_value('_space_group_IT_number'))
-    if xyz:
-        ops = [gemmi.Op(gemmi.cif.as_string(x)) for x in xyz]
-        group = gemmi.find_spacegroup_by_ops(gemmi.GroupOps(ops))
-        return ops, group.number if group else int(number or 1)
-    group = gemmi.SpaceGroup(int(number)) if number else gemmi.SpaceGroup(1)
-    return list(group.operations()), group.number
+# The turn that keeps b and brings a monoclinic cell from an acute to an
+# obtuse beta: a and b reversed, c kept (a twofold axis along c, which maps
+# the operations of the monoclinic groups on b to themselves; checked).
+OBTUSE_TURN = '-x,-y,z'
+# Changes of coordinates that shorten a monoclinic cell within its a-c
+# plane: c' = c -+ a or c -+ 2a, a' = a -+ c or a -+ 2c. One is taken only
+# where it keeps the group's operations (c -+ a would turn a c-glide into
+# an n-glide).
+SHEARS = ('x+z,y,z', 'x-z,y,z', 'x+2*z,y,z', 'x-2*z,y,z',
+          'x,y,z+x', 'x,y,z-x', 'x,y,z+2*x', 'x,y,z-2*x')
+
+
+class Refused(Exception):
+    """A CIF that gives no packed cell; the text names the cause and the cure."""
+
+
+class Symmetry:
+    """The operations that the sites are expanded by, in the order they are
+    applied, and the table setting they make up (gemmi's SpaceGroup)."""
+
+    def __init__(self, ops, setting):
+        self.ops = ops
+        self.setting = setting
+
+
+class SymmetryItem:
+    """One CIF item that gives the symmetry: its name, its text as written
+    and the setting it names (None when gemmi cannot read it)."""
+
+    def __init__(self, name, text, symmetry):
+        self.name = name
+        self.text = text
+        self.symmetry = symmetry
+
+    def named(self):
+        return f"{self.name} '{self.text}'"
+
+
+def wrapped(op):
+    """A copy of the operation with its translation within the cell (gemmi's
+    wrap changes the operation itself)."""
+    copy = gemmi.Op(op.triplet())
+    copy.wrap()
+    return copy
+
+
+def op_set(ops):
+    """The operations as a set of triplets, translations within the cell."""
+    return frozenset(wrapped(op).triplet() for op in ops)
+
+
+def loop_item(block, name):
+    """The operation loop `name` of the block, or None when it has none. An
+    operation that cannot be read, or a loop whose operations are no setting
+    of a space group that gemmi knows, is refused."""
+    texts = [gemmi.cif.as_string(x) for x in block.find_values(name)]
+    if not texts:
+        return None
+    ops = []
+    for text in texts:
+        try:
+            ops.append(gemmi.Op(text))
+        except (RuntimeError, ValueError):
+            raise Refused(f"{name}: the operation '{text}' cannot be read - mend it")
+    # A loop that lists an operation twice (x+1,y,z beside x,y,z) is still
+    # the same group.
+    unique = {}
+    for op in ops:
+        unique.setdefault(wrapped(op).triplet(), wrapped(op))
+    setting = gemmi.find_spacegroup_by_ops(gemmi.GroupOps(list(unique.values())))
+    if setting is None:
+        raise Refused(f"the operations of {name} ({len(texts)} of them) are no setting of a "
+                      f"space group that gemmi knows - list every operation of the group, in a "
+                      f"setting of the International Tables")
+    return SymmetryItem(name, f"{len(texts)} operations", Symmetry(ops, setting))
+
+
+def hall_item(text):
+    try:
+        ops = gemmi.symops_from_hall(text)
+    except (RuntimeError, ValueError):
+        return None
+    setting = gemmi.find_spacegroup_by_ops(ops)
+    return Symmetry(list(ops), setting) if setting else None
+
+
+def hm_item(text, cell):
+    # The CIF writes subscripts as P2_1/c or P2(1)/c.
+    name = re.sub(r'\((\d)\)', r'\1', text.replace('_', ''))
+    setting = gemmi.find_spacegroup_by_name(name, cell.alpha, cell.gamma)
+    return Symmetry(list(setting.operations()), setting) if setting else None
+
+
+def number_item(text, cell):
+    try:
+        number = int(text)
+    except ValueError:
+        return None
+    if not 1 <= number <= 230:
+        return None
+    # The group's first setting; a rhombohedral group on the axes the cell
+    # has, hexagonal or rhombohedral.
+    setting = gemmi.find_spacegroup_by_number(number)
+    if setting.ext == 'H':
+        setting = gemmi.find_spacegroup_by_name(setting.hm, cell.alpha, cell.gamma)
+    return Symmetry(list(setting.operations()), setting)
+
+
+def symmetry_items(block, cell):
+    """Every symmetry item the CIF gives, in the order they are taken."""
+    items = [item for item in (loop_item(block, name) for name in LOOP_ITEMS) if item]
+    for names, reader in ((HALL_ITEMS, hall_item),
+                          (HM_ITEMS, lambda t: hm_item(t, cell)),
+                          (NUMBER_ITEMS, lambda t: number_item(t, cell))):
+        for name in names:
+            raw = block.find_value(name)
+            if raw is None or gemmi.cif.is_null(raw):
+                continue
+            text = gemmi.cif.as_string(raw).strip()
+            items.append(SymmetryItem(name, text, reader(text)))
+    return items
+
+
+def agrees(item, chosen):
+    """Whether the item names the chosen setting: the same operations for a
+    loop or a Hall symbol; the same symbol for an H-M symbol (and the same
+    origin choice or axes where it gives one); the same group for a number."""
+    mine, theirs = item.symmetry.setting, chosen.setting
+    if item.name in HM_ITEMS:
+        return mine.hm == theirs.hm and (':' not in item.text or mine.ext == theirs.ext)
+    if item.name in NUMBER_ITEMS:
+        return mine.number == theirs.number
+    return op_set(item.symmetry.ops) == op_set(chosen.ops)
+
+
+def symmetry_of(block, cell):
+    """The symmetry of the first item that can be read (the loop, the Hall
+    symbol, the H-M symbol, the number), checked against every other item
+    that can be read; P 1 when the CIF gives none. Items that cannot be read
+    are passed over with a note on standard error; a CIF whose every item is
+    such is refused."""
+    items = symmetry_items(block, cell)
+    if not items:
+        return Symmetry(list(gemmi.SpaceGroup(1).operations()), gemmi.SpaceGroup(1))
+    readable = [item for item in items if item.symmetry]
+    unread = [item.named() for item in items if item.symmetry is None]
+    if not readable:
+        raise Refused(f"no symmetry item names a space-group setting that gemmi knows "
+                      f"({', '.join(unread)}) - give the operation loop or a Hall symbol")
+    for name in unread:
+        sys.stderr.write(f"pack_cell.py: {name} names no space-group setting that gemmi "
+                         f"knows - passed over\n")
+    first = readable[0]
+    for item in readable[1:]:
+        if not agrees(item, first.symmetry):
+            raise Refused(f"the CIF's symmetry items disagree: {item.named()} is "
+                          f"{item.symmetry.setting.xhm()}, {first.named()} is "
+                          f"{first.symmetry.setting.xhm()} - mend or remove the one that is wrong")
+    return first.symmetry
+
+
+def standard_change(setting):
+    """The change of coordinates x' = change(x) from the setting to its
+    group's standard setting (monoclinic cells with an obtuse beta), or None
+    when the setting has the standard axes: a setting that differs only in
+    its origin (origin choice 1 or 2) is kept as the CIF gives it, as the
+    space-group number says nothing about the origin."""
+    basis = setting.basisop
+    if basis.rot == gemmi.Op('x,y,z').rot:
+        return None
+    return basis.inverse()
+
+
+def turned_cell(cell, change):
+    """The cell whose axes the coordinates x' = change(x) refer to."""
+    den = gemmi.Op.DEN
+    back = change.inverse().rot
+    orth = cell.orthogonalization_matrix.tolist()
+    axes = [[sum(orth[r][k] * back[k][j] / den for k in range(3)) for r in range(3)]
+            for j in range(3)]
+    lengths = [math.sqrt(sum(x * x for x in v)) for v in axes]
+
+    def angle(i, j):
+        cosine = sum(x * y for x, y in zip(axes[i], axes[j])) / (lengths[i] * lengths[j])
+        return math.degrees(math.acos(max(-1.0, min(1.0, cosine))))
+    return gemmi.UnitCell(*lengths, angle(1, 2), angle(0, 2), angle(0, 1))
+
+
+def keeps_operations(step, ops):
+    """Whether the change of coordinates `step` maps the operations to
+    themselves."""
+    back = step.inverse()
+    return op_set(step.combine(op).combine(back) for op in ops) == op_set(ops)
+
+
+def monoclinic_cell(cell, change, ops):
+    """The change followed by the shears that make the monoclinic cell's a
+    and c shortest, and then by the turn to an obtuse beta: the cell in
+    which a P 1 21/n 1 or P 1 21/a 1 structure is usually given as
+    P 1 21/c 1."""
+    steps = [gemmi.Op(s) for s in SHEARS if keeps_operations(gemmi.Op(s), ops)]
+    size = turned_cell(cell, change)
+    shortened = True
+    while shortened:
+        shortened = False
+        for step in steps:
+            trial = step.combine(change)
+            trial_size = turned_cell(cell, trial)
+            if trial_size.a + trial_size.c < size.a + size.c - 1e-6:
+                change, size, shortened = trial, trial_size, True
+    turn = gemmi.Op(OBTUSE_TURN)
+    if size.beta < 90.0 and keeps_operations(turn, ops):
+        change = turn.combine(change)
+    return change
+
+
+def to_standard(cell, sites, symmetry):
+    """The cell, the sites' fractional coordinates and the symmetry in the
+    standard setting of the group, and the change of coordinates used (None
+    when the setting is kept)."""
+    coordinates = [[s.fract.x, s.fract.y, s.fract.z] for s in sites]
+    change = standard_change(symmetry.setting)
+    if change is None:
+        return cell, coordinates, symmetry, None
+    standard = gemmi.get_spacegroup_reference_setting(symmetry.setting.number)
+    ops = list(standard.operations())
+    if standard.crystal_system_str() == 'monoclinic':
+        change = monoclinic_cell(cell, change, ops)
+    return (turned_cell(cell, change), [change.apply_to_xyz(c) for c in coordinates],
+            Symmetry(ops, standard), change)
+
+
+def axes_text(change):
+    """The new axes in terms of the CIF's (a'=c b'=-b c'=a), and the new
+    origin where it moved."""
+    back = change.inverse()
+    den = gemmi.Op.DEN
+    words = []
+    for j, name in enumerate("abc"):
+        terms = ""
+        for i, old in enumerate("abc"):
+            f = fractions.Fraction(back.rot[i][j], den)
+            if f == 0:
+                continue
+            sign = "-" if f < 0 else ("+" if terms else "")
+            size = "" if abs(f) == 1 else f"{abs(f)}"
+            terms += f"{sign}{size}{old}"
+        words.append(f"{name}'={terms}")
+    origin = [fractions.Fraction(t, den) for t in back.tran]
+    if any(origin):
+        words.append("origin at " + ",".join(str(o) for o in origin))
+    return " ".join(words)
 
 
 def cartesian(orth, v):
@@ -73,32 +338,55 @@ def length(orth, v):
     return math.sqrt(sum(c * c for c in cartesian(orth, v)))
 
 
-def cell_atoms(structure, ops, orth):
-    """Every symmetry image of every site once, inside the cell (0 <= x < 1):
-    lists of fractional positions and of element symbols."""
-    positions, elements = [], []
-    for site in structure.sites:
+class CellAtoms:
+    """Every atom of the cell: fractional positions, element symbols, and
+    where each came from (the site's label and the operation)."""
+
+    def __init__(self):
+        self.positions, self.elements, self.origins = [], [], []
+
+
+def cell_atoms(labels, elements, coordinates, ops, orth):
+    """Every symmetry image of every site once, inside the cell (0 <= x < 1)."""
+    atoms = CellAtoms()
+    for label, element, xyz in zip(labels, elements, coordinates):
         for op in ops:
-            p = [c % 1.0 for c in op.apply_to_xyz([site.fract.x, site.fract.y, site.fract.z])]
+            p = [c % 1.0 for c in op.apply_to_xyz(xyz)]
             if not any(length(orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, q)]) < SAME_SITE
-                       for q in positions):
-                positions.append(p)
-                elements.append(site.element.name)
-    return positions, elements
+                       for q in atoms.positions):
+                atoms.positions.append(p)
+                atoms.elements.append(element)
+                atoms.origins.append(f"{label} ({op.triplet()})")
+    return atoms
 
 
 def bonds(positions, elements, orth):
     """For each atom its bonded partners, each with the cell shift that takes
-    the partner next to it."""
+    the partner next to it; and the pairs closer than any bond (atom, atom,
+    distance)."""
     radius = [gemmi.Element(e).covalent_r or DEFAULT_RADIUS for e in elements]
     partners = [[] for _ in positions]
+    too_close = []
     for i, j in itertools.combinations(range(len(positions)), 2):
         for shift in itertools.product((-1, 0, 1), repeat=3):
             d = [positions[j][k] + shift[k] - positions[i][k] for k in range(3)]
-            if length(orth, d) < radius[i] + radius[j] + BOND_SLACK:
+            distance = length(orth, d)
+            if distance < SHORTEST_BOND * (radius[i] + radius[j]):
+                too_close.append((i, j, distance))
+            elif distance < radius[i] + radius[j] + BOND_SLACK:
                 partners[i].append((j, shift))
                 partners[j].append((i, tuple(-s for s in shift)))
-    return partners
+    return partners, too_close
+
+
+def refuse_overlap(atoms, too_close):
+    """Refuses a cell with two atoms closer than any bond, naming the closest
+    pair by the sites and operations that placed them."""
+    i, j, distance = min(too_close, key=lambda pair: pair[2])
+    raise Refused(f"atoms {atoms.origins[i]} and {atoms.origins[j]} lie {distance:.2f} A apart, "
+                  f"closer than any bond: the symmetry does not fit the coordinates - check the "
+                  f"setting and origin choice the CIF gives (or keep one of two disordered "
+                  f"positions)")
 
 
 def molecules(positions, partners):
@@ -149,28 +437,59 @@ def atom_lines(placed, elements, fragment, sfac):
     return lines
 
 
+def read_block(cif_path):
+    """The CIF's one data block; a file that gemmi cannot read as a CIF
+    (naming its reason), or one with no or several data blocks, is
+    refused."""
+    try:
+        document = gemmi.cif.read(cif_path)
+    except (RuntimeError, ValueError) as e:
+        raise Refused(f"not a CIF that gemmi reads ({e})")
+    if len(document) != 1:
+        raise Refused(f"holds {len(document)} data blocks - give a CIF of one structure")
+    return document[0]
+
+
 def pack(cif_path, folder, job):
-    structure = gemmi.read_small_structure(cif_path)
-    cell = structure.cell
-    ops, number = symmetry_of(cif_path)
+    block = read_block(cif_path)
+    structure = gemmi.make_small_structure_from_block(block)
+    if not structure.sites:
+        raise Refused("no atom sites (a loop of _atom_site_label, _atom_site_fract_x, y, z)")
+    given = symmetry_of(block, structure.cell)
+    cell, coordinates, symmetry, change = to_standard(structure.cell, structure.sites, given)
+    number = symmetry.setting.number
     orth = cell.orthogonalization_matrix.tolist()
-    positions, elements = cell_atoms(structure, ops, orth)
-    placed, fragment, count = molecules(positions, bonds(positions, elements, orth))
+    atoms = cell_atoms([s.label for s in structure.sites],
+                       [s.element.name for s in structure.sites], coordinates, symmetry.ops, orth)
+    partners, too_close = bonds(atoms.positions, atoms.elements, orth)
+    if too_close:
+        refuse_overlap(atoms, too_close)
+    placed, fragment, count = molecules(atoms.positions, partners)
     centre_in_cell(placed, fragment, count)
 
+    elements = atoms.elements
     kinds = sorted(set(elements))
     sfac = {e: k + 1 for k, e in enumerate(kinds)}
     cell_line = (f"CELL {WAVELENGTH} {cell.a:9.4f} {cell.b:9.4f} {cell.c:9.4f} "
                  f"{cell.alpha:8.3f} {cell.beta:8.3f} {cell.gamma:8.3f}")
     sfac_fvar = ["SFAC " + " ".join(kinds), "FVAR 1.0"]
-    atoms = atom_lines(placed, elements, fragment, sfac)
+    lines = atom_lines(placed, elements, fragment, sfac)
+    setting_notes = []
+    if change is not None:
+        setting_notes = [f"REM the CIF's {given.setting.xhm()} turned into {symmetry.setting.xhm()}",
+                         f"REM {axes_text(change)} of the CIF"]
 
     with open(f"{folder}/p1p.ins", "w") as f:
         f.write("\n".join(["TITL packed cell", cell_line, "LATT -1", *sfac_fvar,
-                           *(line for _, line in atoms), "HKLF 4"]) + "\n")
+                           *(line for _, line in lines), "HKLF 4"]) + "\n")
     with open(f"{folder}/{job}.INS", "w") as f:
-        f.write("\n".join([f"TITL {job}", cell_line, f"REM SG {number}", *sfac_fvar,
-                           *(line for frag, line in atoms if frag == 1), "HKLF 4"]) + "\n")
+        f.write("\n".join([f"TITL {job}", cell_line, f"REM SG {number}", *setting_notes,
+                           *sfac_fvar, *(line for frag, line in lines if frag == 1),
+                           "HKLF 4"]) + "\n")
+    if change is not None:
+        print(f"The CIF gives {given.setting.xhm()}, not the standard setting of space group "
+              f"{number}: the cell and coordinates written are those of "
+              f"{symmetry.setting.xhm()}, {axes_text(change)} of the CIF")
     print(f"{len(placed)} atoms, {count} molecules, space group {number}")
 
 
@@ -182,6 +501,8 @@ if __name__ == '__main__':
         sys.exit(f"pack_cell.py: {folder}: no such folder")
     try:
         pack(cif_path, folder, job)
+    except Refused as e:
+        sys.exit(f"pack_cell.py: {cif_path}: {e}")
     except OSError as e:
         sys.exit(f"pack_cell.py: {e.filename}: {e.strerror}" if e.filename
                  else f"pack_cell.py: {e}")

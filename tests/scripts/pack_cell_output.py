@@ -9,7 +9,9 @@
   whose centroid sums to a rounding error below 0).
 - An output folder that is not there, or a file in its place, and a CIF that
   is not there give one line on standard error naming it, status 1, and
-  nothing written.
+  nothing written; so do CIFs that give no cell to pack (a loop that is not
+  every operation of a group, two data blocks, no atom sites, a CIF syntax
+  error), naming the CIF and the cause.
 """
 import os
 import subprocess
@@ -61,22 +63,42 @@ def check_centroids(cif, known, folder):
     return faults
 
 
-def check_refusals(folder):
+# CIFs that give no cell to pack: file name, text, what the refusal names
+# beside the file.
+UNPACKABLE_CIFS = [
+    ("no-group.cif",
+     "data_a\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+     "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,y+1/2,-z+1/2'\n'-x,-y,-z'\n"
+     "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+     "C1 0.1 0.2 0.3\n", "_symmetry_equiv_pos_as_xyz"),
+    ("two-blocks.cif", "data_a\n_cell_length_a 5\ndata_b\n_cell_length_a 5\n", "2 data blocks"),
+    ("no-sites.cif", "data_a\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n",
+     "no atom sites"),
+    ("not-cif.cif", "data_a\n_cell_length_a 'five\n", "not a CIF"),
+]
+
+
+def check_refusals(folder, cifs):
     aspirin = CENTROID_CASES[0][0]
     with open(os.path.join(folder, "a-file"), "w"):
         pass
-    # CIF, output folder, the name the message gives
+    # CIF, output folder, the texts the message gives
     cases = [
-        (aspirin, "missing", "missing"),
-        (aspirin, os.path.join("missing", "deeper"), os.path.join("missing", "deeper")),
-        (aspirin, "a-file", "a-file"),
-        ("none.cif", ".", "none.cif"),
+        (aspirin, "missing", ["missing"]),
+        (aspirin, os.path.join("missing", "deeper"), [os.path.join("missing", "deeper")]),
+        (aspirin, "a-file", ["a-file"]),
+        ("none.cif", ".", ["none.cif"]),
     ]
+    for name, text, named in UNPACKABLE_CIFS:
+        with open(os.path.join(cifs, name), "w") as f:
+            f.write(text)
+        cases.append((os.path.join(cifs, name), ".", [name, named]))
     faults = []
     for cif, target, named in cases:
         r = run(cif, target, "job", cwd=folder)
         lines = r.stderr.splitlines()
-        if r.returncode != 1 or len(lines) != 1 or named not in lines[0] or r.stdout:
+        if r.returncode != 1 or len(lines) != 1 or r.stdout or \
+                not all(text in lines[0] for text in named):
             faults.append(f"{cif} into {target}: status {r.returncode}, stdout {r.stdout!r}, "
                           f"stderr {r.stderr!r}")
     left = sorted(os.listdir(folder))
@@ -90,8 +112,8 @@ def main():
     for cif, known in CENTROID_CASES:
         with tempfile.TemporaryDirectory() as folder:
             faults += check_centroids(cif, known, folder)
-    with tempfile.TemporaryDirectory() as folder:
-        faults += check_refusals(folder)
+    with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as cifs:
+        faults += check_refusals(folder, cifs)
     for f in faults:
         print(f)
     sys.exit(1 if faults else 0)
