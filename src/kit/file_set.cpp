@@ -118,15 +118,14 @@ bool isBareName(const std::string& name) {
 }
 
 // Whether `m`, as the journal gives it, is a move that a commit makes: the
-// temporary and the backup are the file's own, a file without an earlier
-// version (the one file the undo removes) is one of `names`, and a file the
-// commit deletes has its backup.
-bool isCommitMove(const Move& m, const std::vector<std::string_view>& names) {
+// temporary and the backup are the file's own, and a file the commit
+// deletes has its backup.
+bool isCommitMove(const Move& m) {
   const std::string target = m.target.string();
   if (target.empty()) return false;
   if (!m.temp.empty() && !textio::pending::isTemporaryOf(m.temp.string(), target)) return false;
   if (!m.backup.empty()) return m.backup == backupName(target);
-  return !m.temp.empty() && matchesOne(names, target);
+  return !m.temp.empty();
 }
 
 // The first line of the journal `text` without its line end; nothing when
@@ -154,9 +153,10 @@ std::string readWhole(const fs::path& path) {
   return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
-// The moves of the journal `path` of a commit of `owner` with the files
-// `names`; throws textio::FileError naming it when it cannot be read, is
-// cut short, is another program's, or holds what no commit writes.
+// The moves of the journal `path` of a commit of `owner`, whose result
+// files are `names`; throws textio::FileError naming it when it cannot be
+// read, is cut short, is another program's, names a file that is not one of
+// `names` (an input of the folder, say), or holds what no commit writes.
 std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
                               const std::vector<std::string_view>& names) {
   // A commit writes its journal whole under a temporary name, so one that
@@ -187,8 +187,14 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
   };
   std::vector<Move> moves;
   for (std::size_t i = 0; i < fields.size(); i += 3) {
+    // The undo puts a backup back over its file or removes the file: only
+    // the program's own results may be touched so.
+    if (!matchesOne(names, fields[i]))
+      throw textio::FileError("The journal of an earlier run names a file that " +
+                                  std::string(owner) + " does not write" + cure,
+                              path.string(), 0);
     const Move m{fields[i], fields[i + 1], fields[i + 2]};
-    if (!isCommitMove(m, names)) throw textio::FileError(foreign, path.string(), 0);
+    if (!isCommitMove(m)) throw textio::FileError(foreign, path.string(), 0);
     moves.push_back({inFolder(fields[i]), inFolder(fields[i + 1]), inFolder(fields[i + 2])});
   }
   return moves;
@@ -259,6 +265,20 @@ const std::string& FileSet::text(std::string_view name) const {
 
 void FileSet::removeAtCommit(std::string pattern) { removed_.push_back(std::move(pattern)); }
 
+fs::path FileSet::writeJournal(const std::string& text) const {
+  try {
+    textio::PendingFile journal(kJournalName, 0, dir_);
+    journal.out().write(text.data(), static_cast<std::streamsize>(text.size()));
+    journal.commit();
+    return journal.target();
+  } catch (const textio::FileError& e) {
+    // Nothing is renamed yet: the earlier files stand.
+    throw textio::FileError(owner_ + " cannot write the journal of its files: " + e.error() +
+                                "; no file is replaced, the earlier files stay",
+                            e.file(), 0);
+  }
+}
+
 void FileSet::commit() {
   // A signal that comes now takes effect once every file is in place.
   endsignals::SignalsHeld held;
@@ -302,11 +322,7 @@ void FileSet::commit() {
   }
 
   if (!moves.empty()) {
-    textio::PendingFile journalFile(kJournalName, 0, dir_);
-    const std::string text = journalText(owner_, moves);
-    journalFile.out().write(text.data(), static_cast<std::streamsize>(text.size()));
-    journalFile.commit();
-    const fs::path journal = journalFile.target();
+    const fs::path journal = writeJournal(journalText(owner_, moves));
 
     for (std::size_t i = 0; i < moves.size(); ++i) {
       const Move& m = moves[i];

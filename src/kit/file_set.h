@@ -85,6 +85,11 @@ class FileSet {
   void commit();
 
  private:
+  // Writes the journal `text` whole into the folder; returns its path.
+  // Throws textio::FileError naming the journal, the program and the
+  // system's reason when it cannot.
+  std::filesystem::path writeJournal(const std::string& text) const;
+
   struct Entry {
     std::string name;
     std::string text;
@@ -125,15 +130,16 @@ class FolderLock {
 std::optional<std::string> unfinishedCommit(const std::filesystem::path& dir);
 
 // What a run of `owner` finds of earlier runs in `dir`, before it writes
-// anything. A commit of `owner` cut short (its journal present) is undone:
-// the earlier files back, the new ones and the temporaries removed, the
-// journal last. Then the temporaries and backups of the files that match
-// one of `names` (`*` the only wildcard) and that no run owns any more are
+// anything. `names` are the files a run of `owner` writes or deletes (`*`
+// the only wildcard, case ignored). A commit of `owner` cut short (its
+// journal present) is undone: the earlier files back, the new ones and the
+// temporaries removed, the journal last. Then the temporaries and backups of
+// the files that match one of `names` and that no run owns any more are
 // removed. Returns true when a commit was undone. Throws textio::FileError
 // when the journal cannot be read, is another program's, names anything but
-// a file of its own folder by its bare name, holds what no commit writes,
-// or the earlier files cannot be put back; the journal and every file then
-// stay as they are.
+// a file of its own folder by its bare name, names a file that matches none
+// of `names`, holds what no commit writes, or the earlier files cannot be
+// put back; the journal and every file then stay as they are.
 bool recoverEarlierRun(const std::filesystem::path& dir, std::string_view owner,
                        const std::vector<std::string_view>& names,
                        const Rename& rename = systemRename);
