@@ -516,9 +516,9 @@ int VORFAX(Vorfax& vx) {
 }
 
 void fatalFileError(Vorfax& vx, const textio::FileError& e) {
-  messageBox(vx,
-             joinLines({"File error: " + e.error(), "File: " + e.file(),
-                        "Unit: " + std::to_string(e.unit())}),
+  const std::string named = joinLines({"File error: " + e.error(), "File: " + e.file()});
+  // Unit 0 is a file of no unit (a journal, a copy): no unit to name.
+  messageBox(vx, e.unit() == 0 ? named : joinLines({named, "Unit: " + std::to_string(e.unit())}),
              kit::BoxIcon::Stop);
   vx.log.abandon();
   // The scratch files go as the exit steps and the ending signals take them.
