@@ -147,6 +147,12 @@ std::string ownerOf(const std::string& line) {
   return owner;
 }
 
+// Whether `p` is a file itself, not a link or anything else.
+bool isPlainFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
 std::string readWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw textio::FileError("Cannot read the journal of an earlier run", path.string(), 0);
@@ -163,6 +169,11 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
   // cannot be followed was left by something else: the user decides.
   const std::string cure(kCure);
   const std::string foreign = "Not a journal of " + std::string(owner) + cure;
+  // A link, a folder or a pipe is no journal, and reading one (a link to a
+  // device, a pipe no one writes) might never end.
+  if (!isPlainFile(path))
+    throw textio::FileError("The journal of an earlier run is not a plain file" + cure,
+                            path.string(), 0);
   const std::string text = readWhole(path);
   const std::optional<std::string> line = firstLine(text);
   const std::string writer = line ? ownerOf(*line) : std::string();
@@ -353,6 +364,7 @@ void FileSet::commit() {
 std::optional<std::string> unfinishedCommit(const fs::path& dir) {
   const fs::path journal = textio::files::resolve(kJournalName, dir);
   if (!present(journal)) return std::nullopt;
+  if (!isPlainFile(journal)) return std::string();
   std::ifstream in(journal, std::ios::binary);
   std::string line;
   if (!std::getline(in, line) || in.eof()) return std::string();

@@ -126,7 +126,8 @@ class FolderLock {
 
 // The program named by the journal in `dir`, when there is one: what stands
 // on its first line before " commit" (empty when the first line is not of
-// that form); nothing when there is no journal.
+// that form, or the journal is not a plain file); nothing when there is no
+// journal.
 std::optional<std::string> unfinishedCommit(const std::filesystem::path& dir);
 
 // What a run of `owner` finds of earlier runs in `dir`, before it writes
@@ -136,10 +137,11 @@ std::optional<std::string> unfinishedCommit(const std::filesystem::path& dir);
 // temporaries removed, the journal last. Then the temporaries and backups of
 // the files that match one of `names` and that no run owns any more are
 // removed. Returns true when a commit was undone. Throws textio::FileError
-// when the journal cannot be read, is another program's, names anything but
-// a file of its own folder by its bare name, names a file that matches none
-// of `names`, holds what no commit writes, or the earlier files cannot be
-// put back; the journal and every file then stay as they are.
+// when the journal is not a plain file or cannot be read, is another
+// program's, names anything but a file of its own folder by its bare name,
+// names a file that matches none of `names`, holds what no commit writes,
+// or the earlier files cannot be put back; the journal and every file then
+// stay as they are.
 bool recoverEarlierRun(const std::filesystem::path& dir, std::string_view owner,
                        const std::vector<std::string_view>& names,
                        const Rename& rename = systemRename);

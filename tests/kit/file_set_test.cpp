@@ -4,6 +4,7 @@
 #include "file_set.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -332,6 +333,53 @@ TEST(FileSet, AJournalThatCannotBeWrittenIsNamedAndTheEarlierFilesStay) {
     }
     EXPECT_EQ(left, (std::map<std::string, std::string>{}));
     EXPECT_EQ(read(job / "a_hit.ins"), "earlier a\n");
+  }
+}
+
+// What stands at the journal's name but is no file a commit wrote (a link,
+// even to a journal or to a device that never ends, a named pipe no one
+// writes, a folder) is read as a journal of no program and refused with the
+// cure, without reading it; nothing is touched.
+TEST(FileSet, AJournalThatIsNoPlainFileIsRefusedUnread) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& journal, const TempFolder& t)> lay;
+  } cases[] = {
+      {"a link to a journal",
+       [](const fs::path& journal, const TempFolder& t) {
+         t.write("elsewhere/journal",
+                 std::string(kProgram) + " commit\n" + entry("a_hit.ins", "", ".a_hit.ins.earlier"));
+         fs::create_symlink(t.path() / "elsewhere" / "journal", journal);
+       }},
+      {"a link to a device without end",
+       [](const fs::path& journal, const TempFolder&) {
+         fs::create_symlink("/dev/zero", journal);
+       }},
+      {"a named pipe", [](const fs::path& journal,
+                          const TempFolder&) { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); }},
+      {"a folder",
+       [](const fs::path& journal, const TempFolder& t) {
+         t.write(fs::relative(journal / "inside", t.path()).string(), "kept\n");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const fs::path job = t.path() / "job", journal = job / ".slabcomposer-commit";
+    t.write("job/a_hit.ins", "new a\n");
+    t.write("job/.a_hit.ins.earlier", "earlier a\n");
+    c.lay(journal, t);
+    const std::map<std::string, std::string> before = treeIn(t.path());
+    EXPECT_EQ(kit::fileset::unfinishedCommit(job), std::optional<std::string>(""));
+    try {
+      kit::fileset::recoverEarlierRun(job, kProgram, {"*_hit.ins"});
+      ADD_FAILURE() << "followed";
+    } catch (const textio::FileError& e) {
+      EXPECT_EQ(e.error(), "The journal of an earlier run is not a plain file (check the files "
+                           "it names, then remove it)");
+    }
+    EXPECT_EQ(treeIn(t.path()), before);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
   }
 }
 
