@@ -84,6 +84,12 @@ inline EarlierRun earlierRun(const std::string& job, std::string_view journalNam
   return run;
 }
 
+// The bytes of `file`; empty when it cannot be read.
+inline std::string fileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The files under the scratch folder, outside `folder`, and their texts.
 inline std::map<std::string, std::string> filesOutside(const std::filesystem::path& folder) {
   std::map<std::string, std::string> texts;
@@ -95,8 +101,7 @@ inline std::map<std::string, std::string> filesOutside(const std::filesystem::pa
       continue;
     }
     if (!it->is_regular_file(ec)) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    texts[it->path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    texts[it->path().string()] = fileText(it->path());
   }
   return texts;
 }

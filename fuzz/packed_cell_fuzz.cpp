@@ -11,11 +11,14 @@
 // blocks just written back. A read either gives a structure or ends in the
 // file error naming the file; the program ends with one of its own
 // statuses (0 done, 1 refused input, 2 file error), never crashes or hangs,
-// and says why when it does not end with 0. A run that ends with 0 leaves
-// no journal, and no file whose name starts with a dot that was not there
-// before it (a temporary, a backup or the journal of its own) but the
-// files the journal names, which the recovery may put back. No run changes
-// a file outside the job folder, whatever the journal names.
+// and says why when it does not end with 0. A run that recovers from the
+// earlier one and ends with 0 leaves no journal (a run that only shows its
+// usage ends with 0 before it looks at the folder: the journal rightly
+// stays). No run that ends with 0 leaves a file whose name starts with a
+// dot that was not there before it (a temporary, a backup or the journal
+// of its own) but the files the journal names, which the recovery may put
+// back. No run changes a file outside the job folder, whatever the journal
+// names, nor its input p1p.ins, which no journal of slabcomposer names.
 //
 // Harness precondition: the journal and the leftovers stay within the
 // scratch folder (earlier_run.h).
@@ -26,6 +29,7 @@
 #include <set>
 #include <sstream>
 
+#include "command_line.h"
 #include "earlier_run.h"
 #include "fuzz_support.h"
 #include "kit/file_set.h"
@@ -56,10 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::map<std::string, std::string> outside = fuzz::filesOutside(job);
+  const std::string input = fuzz::fileText(job / "p1p.ins");
   std::set<std::string> before = fuzz::dotFiles(job);
   before.insert(earlier.named.begin(), earlier.named.end());
   std::ostringstream out, err;
-  const int status = slabcomposer::run(fuzz::lines(p[CommandLine]), job, out, err);
+  const std::vector<std::string> args = fuzz::lines(p[CommandLine]);
+  const bool recovers = !textio::asksForHelp(args);
+  const int status = slabcomposer::run(args, job, out, err);
   // For writing seeds: VORFAX_FUZZ_ECHO=1 shows what the program wrote.
   if (std::getenv("VORFAX_FUZZ_ECHO") != nullptr)
     std::fprintf(stderr, "%s%sstatus %d, %zu files outside the job folder\n", out.str().c_str(),
@@ -71,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every refusal and file error says why.
   if (status != slabcomposer::kExitOk && err.str().empty()) __builtin_trap();
   if (fuzz::filesOutside(job) != outside) __builtin_trap();
+  if (fuzz::fileText(job / "p1p.ins") != input) __builtin_trap();
   if (status == slabcomposer::kExitOk) {
     const std::set<std::string> after = fuzz::dotFiles(job);
-    if (after.contains(std::string(kit::fileset::kJournalName))) __builtin_trap();
+    if (recovers && after.contains(std::string(kit::fileset::kJournalName))) __builtin_trap();
     if (!std::includes(before.begin(), before.end(), after.begin(), after.end())) __builtin_trap();
   }
   return 0;

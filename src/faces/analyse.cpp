@@ -39,11 +39,19 @@ using shell::rss::VerboseRan;
 // when its results are put in place.
 constexpr std::string_view kEarlierHits = "*_hit.ins";
 
-// Every file a command writes, by name or pattern: what the recovery of a
-// commit cut short may remove as new, and whose leftovers it removes.
+// Every file a command writes or deletes: its hit files and the earlier
+// ones it deletes, the molecule-hit files, the field maps and the slab
+// files. The recovery of a commit cut short touches these alone, and
+// removes their leftovers.
 const std::vector<std::string_view> kResultFiles = {
-    kEarlierHits, "*_mhit.ins", "*_map.lst", "bl_110.ins", "bl_101.ins",
-    "bl_b101.ins", "bl_011.ins", "bl_111.ins"};
+    kEarlierHits,    "bl_100_mhit.ins", "bl_010_mhit.ins", "bl_001_mhit.ins", "a_map.lst",
+    "a_n_map.lst",   "b_map.lst",       "b_n_map.lst",     "c_map.lst",       "c_n_map.lst",
+    "100_map.lst",   "100n_map.lst",    "010_map.lst",     "010n_map.lst",    "001_map.lst",
+    "001n_map.lst",  "110_map.lst",     "101_map.lst",     "b101_map.lst",    "bl_110.ins",
+    "bl_101.ins",    "bl_b101.ins",     "bl_011.ins",      "bl_111.ins"};
+
+// The program that writes the blocks, as it names itself in its journal.
+constexpr std::string_view kBlockProgram = "slabcomposer";
 
 // Lines of the H-bond list copied into the run log.
 constexpr int kHbCopyLines = 1000;
@@ -211,6 +219,18 @@ Step runPass(FaceRun& run) {
   return Step::Next;
 }
 
+// The tables in the run log are of results that a failed commit did not
+// put in place: the log says so, as the file-error box does. A log that
+// cannot take the lines leaves the box to say it.
+void logResultsNotReplaced(shell::Vorfax& vx, const textio::FileError& e) {
+  try {
+    vx.log.free("File error: " + e.error());
+    vx.log.free("File: " + e.file());
+    vx.log.flush();
+  } catch (const textio::FileError&) {
+  }
+}
+
 void faceAnalysis(FaceRun& run) {
   writeLogHeader(run);
   if (run.useBlockS() && copyBlockS(run, Block::A) == Step::Stop) return;
@@ -223,7 +243,12 @@ void faceAnalysis(FaceRun& run) {
   // The results of the last pass replace the earlier ones as one set; a
   // command that stopped before this point leaves the earlier set whole.
   run.outputs.removeAtCommit(std::string(kEarlierHits));
-  run.outputs.commit();
+  try {
+    run.outputs.commit();
+  } catch (const textio::FileError& e) {
+    logResultsNotReplaced(run.vx, e);
+    throw;
+  }
   shell::statusText(run.vx, shell::part::Message, " ");
   run.code = 0;
 }
@@ -234,11 +259,11 @@ void faceAnalysis(FaceRun& run) {
 
 bool recoverEarlierResults(shell::Vorfax& vx) {
   // Blocks or layers that slabcomposer did not finish replacing (its
-  // journal, or one of no program): blocks of two runs may stand side by
-  // side, only slabcomposer can put them back, and this run must not write
-  // its own journal over that one.
+  // journal): blocks of two runs may stand side by side, only slabcomposer
+  // can put them back, and this run must not write its own journal over
+  // that one. A journal of no program is refused below, with the cure.
   const std::optional<std::string> owner = kit::fileset::unfinishedCommit(".");
-  if (owner && *owner != kResultsProgram) {
+  if (owner && *owner == kBlockProgram) {
     shell::messageBox(vx, shell::joinLines({"slabcomposer stopped while it replaced the block "
                                             "files: they may be of two different runs",
                                             "Run slabcomposer again in the job folder: it puts "

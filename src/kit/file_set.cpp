@@ -118,15 +118,14 @@ bool isBareName(const std::string& name) {
 }
 
 // Whether `m`, as the journal gives it, is a move that a commit makes: the
-// temporary and the backup are the file's own, a file without an earlier
-// version (the one file the undo removes) is one of `names`, and a file the
-// commit deletes has its backup.
-bool isCommitMove(const Move& m, const std::vector<std::string_view>& names) {
+// temporary and the backup are the file's own, and a file the commit
+// deletes has its backup.
+bool isCommitMove(const Move& m) {
   const std::string target = m.target.string();
   if (target.empty()) return false;
   if (!m.temp.empty() && !textio::pending::isTemporaryOf(m.temp.string(), target)) return false;
   if (!m.backup.empty()) return m.backup == backupName(target);
-  return !m.temp.empty() && matchesOne(names, target);
+  return !m.temp.empty();
 }
 
 // The first line of the journal `text` without its line end; nothing when
@@ -148,21 +147,33 @@ std::string ownerOf(const std::string& line) {
   return owner;
 }
 
+// Whether `p` is a file itself, not a link or anything else.
+bool isPlainFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
 std::string readWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw textio::FileError("Cannot read the journal of an earlier run", path.string(), 0);
   return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
-// The moves of the journal `path` of a commit of `owner` with the files
-// `names`; throws textio::FileError naming it when it cannot be read, is
-// cut short, is another program's, or holds what no commit writes.
+// The moves of the journal `path` of a commit of `owner`, whose result
+// files are `names`; throws textio::FileError naming it when it cannot be
+// read, is cut short, is another program's, names a file that is not one of
+// `names` (an input of the folder, say), or holds what no commit writes.
 std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
                               const std::vector<std::string_view>& names) {
   // A commit writes its journal whole under a temporary name, so one that
   // cannot be followed was left by something else: the user decides.
   const std::string cure(kCure);
   const std::string foreign = "Not a journal of " + std::string(owner) + cure;
+  // A link, a folder or a pipe is no journal, and reading one (a link to a
+  // device, a pipe no one writes) might never end.
+  if (!isPlainFile(path))
+    throw textio::FileError("The journal of an earlier run is not a plain file" + cure,
+                            path.string(), 0);
   const std::string text = readWhole(path);
   const std::optional<std::string> line = firstLine(text);
   const std::string writer = line ? ownerOf(*line) : std::string();
@@ -187,8 +198,14 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
   };
   std::vector<Move> moves;
   for (std::size_t i = 0; i < fields.size(); i += 3) {
+    // The undo puts a backup back over its file or removes the file: only
+    // the program's own results may be touched so.
+    if (!matchesOne(names, fields[i]))
+      throw textio::FileError("The journal of an earlier run names a file that " +
+                                  std::string(owner) + " does not write" + cure,
+                              path.string(), 0);
     const Move m{fields[i], fields[i + 1], fields[i + 2]};
-    if (!isCommitMove(m, names)) throw textio::FileError(foreign, path.string(), 0);
+    if (!isCommitMove(m)) throw textio::FileError(foreign, path.string(), 0);
     moves.push_back({inFolder(fields[i]), inFolder(fields[i + 1]), inFolder(fields[i + 2])});
   }
   return moves;
@@ -252,6 +269,20 @@ const std::string& FileSet::text(std::string_view name) const {
 
 void FileSet::removeAtCommit(std::string pattern) { removed_.push_back(std::move(pattern)); }
 
+fs::path FileSet::writeJournal(const std::string& text) const {
+  try {
+    textio::PendingFile journal(journal_, 0, dir_);
+    journal.out().write(text.data(), static_cast<std::streamsize>(text.size()));
+    journal.commit();
+    return journal.target();
+  } catch (const textio::FileError& e) {
+    // Nothing is renamed yet: the earlier files stand.
+    throw textio::FileError(owner_ + " cannot write the journal of its files: " + e.error() +
+                                "; no file is replaced, the earlier files stay",
+                            e.file(), 0);
+  }
+}
+
 void FileSet::commit() {
   // A signal that comes now takes effect once every file is in place.
   endsignals::SignalsHeld held;
@@ -288,11 +319,7 @@ void FileSet::commit() {
   }
 
   if (!moves.empty()) {
-    textio::PendingFile journalFile(journal_, 0, dir_);
-    const std::string text = journalText(owner_, moves);
-    journalFile.out().write(text.data(), static_cast<std::streamsize>(text.size()));
-    journalFile.commit();
-    const fs::path journal = journalFile.target();
+    const fs::path journal = writeJournal(journalText(owner_, moves));
 
     for (std::size_t i = 0; i < moves.size(); ++i) {
       const Move& m = moves[i];
@@ -321,6 +348,7 @@ void FileSet::commit() {
 std::optional<std::string> unfinishedCommit(const fs::path& dir) {
   const fs::path journal = textio::files::resolve(kJournalName, dir);
   if (!present(journal)) return std::nullopt;
+  if (!isPlainFile(journal)) return std::string();
   std::ifstream in(journal, std::ios::binary);
   std::string line;
   if (!std::getline(in, line) || in.eof()) return std::string();

@@ -92,6 +92,11 @@ class FileSet {
   void commit();
 
  private:
+  // Writes the journal `text` whole into the folder; returns its path.
+  // Throws textio::FileError naming the journal, the program and the
+  // system's reason when it cannot.
+  std::filesystem::path writeJournal(const std::string& text) const;
+
   struct Entry {
     std::string name;
     std::string text;
@@ -129,17 +134,20 @@ class FolderLock {
 
 // The program named by the journal in `dir`, when there is one: what stands
 // on its first line before " commit" (empty when the first line is not of
-// that form); nothing when there is no journal.
+// that form, or the journal is not a plain file); nothing when there is no
+// journal.
 std::optional<std::string> unfinishedCommit(const std::filesystem::path& dir);
 
 // What a run of `owner` finds of earlier runs in `dir`, before it writes
-// anything. A commit of `owner` cut short (its journal present) is undone:
-// the earlier files back, the new ones and the temporaries removed, the
-// journal last. Then the temporaries and backups of the files that match
-// one of `names` (`*` the only wildcard) and that no run owns any more are
+// anything. `names` are the files a run of `owner` writes or deletes (`*`
+// the only wildcard, case ignored). A commit of `owner` cut short (its
+// journal present) is undone: the earlier files back, the new ones and the
+// temporaries removed, the journal last. Then the temporaries and backups of
+// the files that match one of `names` and that no run owns any more are
 // removed. Returns true when a commit was undone. Throws textio::FileError
-// when the journal cannot be read, is another program's, names anything but
-// a file of its own folder by its bare name, holds what no commit writes,
+// when the journal is not a plain file or cannot be read, is another
+// program's, names anything but a file of its own folder by its bare name,
+// names a file that matches none of `names`, holds what no commit writes,
 // or the earlier files cannot be put back; the journal and every file then
 // stay as they are.
 // The journal is kJournalName unless `journal` names the program's own.

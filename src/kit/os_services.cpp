@@ -117,15 +117,31 @@ FolderLock::~FolderLock() {
 
 FolderLock::Result FolderLock::acquire() {
   if (fd_ >= 0) return Result::Held;
-  const std::string path = textio::files::resolve(kFolderLockName).string();
+  problem_.clear();
+  const fs::path path = textio::files::resolve(kFolderLockName);
+  const std::string name = path.filename().string();
+  const auto unavailable = [&](const std::string& why) {
+    problem_ = name + " " + why;
+    return Result::Unavailable;
+  };
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (fs::is_symlink(status)) return unavailable("is a link");
+  if (fs::is_directory(status)) return unavailable("is a folder");
+  const bool made = !fs::exists(status);
   // Read-only and without truncation: the file's contents never matter. No
-  // symbolic link is followed, and a FIFO of that name does not block.
+  // symbolic link is followed (one put there since), and a FIFO of that
+  // name does not block.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-  if (fd < 0) return Result::Unavailable;
+  if (fd < 0) {
+    const std::string reason = std::strerror(errno);
+    return unavailable((made ? "cannot be created (" : "cannot be opened (") + reason + ")");
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
-    return error == EWOULDBLOCK ? Result::InUse : Result::Unavailable;
+    if (error == EWOULDBLOCK) return Result::InUse;
+    return unavailable("cannot be locked (" + std::string(std::strerror(error)) + ")");
   }
   fd_ = fd;
   return Result::Held;

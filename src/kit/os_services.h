@@ -52,7 +52,7 @@ class FolderLock {
   enum class Result {
     Held,         // this process holds the folder
     InUse,        // another process holds it
-    Unavailable,  // no lock can be had here (the file cannot be opened or locked)
+    Unavailable,  // no lock can be had here: problem() says why
   };
 
   FolderLock() = default;
@@ -61,11 +61,17 @@ class FolderLock {
   ~FolderLock();
 
   // Opens the lock file (created when missing, never truncated) and locks
-  // it without waiting.
+  // it without waiting. A link at its name is not followed.
   Result acquire();
+
+  // Why the last acquire() found no lock to be had, naming the lock file:
+  // it is a folder or a link, or what the system said when it was
+  // created, opened or locked.
+  const std::string& problem() const { return problem_; }
 
  private:
   int fd_ = -1;
+  std::string problem_;
 };
 
 }  // namespace kit::os

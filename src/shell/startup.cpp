@@ -172,17 +172,6 @@ void recordChosenFolder(const Vorfax& vx, const Run& run) {
   writeInstanceFile(instanceFilePath(vx.job.DRIVE, run.CIOSCR), run.jobFolder);
 }
 
-// The job folder (the current folder) for this run alone: another vorfax
-// that holds it refuses this start before anything is written. A folder
-// where no lock can be had (read-only, or a file system without locks) is
-// used unlocked, as before; its first write reports what is wrong.
-bool holdJobFolder(Vorfax& vx, Run& run) {
-  if (run.folderLock.acquire() != kit::os::FolderLock::Result::InUse) return true;
-  messageBox(vx, joinLines({"Job folder in use by another Vorfax: " + run.jobFolder,
-                            "Close that Vorfax first, or choose another folder"}));
-  return false;
-}
-
 // The first name of HABSYM_user.LST, HABSYM_user2.LST, ... that no file of
 // the job folder bears in any case.
 std::string freeKeptSymmetryName() {
@@ -260,6 +249,46 @@ void openRunLog(Vorfax& vx) {
   std::string name = vx.job.JNAME;
   name.resize(JobIdentity::kMaxName, ' ');
   vx.log.line(" Vorfax run for " + name);
+}
+
+// A start in a job folder that cannot be locked: a second vorfax there
+// would go unguarded too and take this one's files for leftovers. The box
+// names the cause and the cure and the run log gets the same lines; no
+// other file of the folder is touched. A run log that cannot be written
+// either leaves the box to say it.
+void refuseUnlockedFolder(Vorfax& vx, const Run& run) {
+  const std::string lines[] = {
+      "Job folder cannot be locked against a second Vorfax: " + run.jobFolder,
+      run.folderLock.problem(),
+      "Make it a plain file Vorfax can open, or remove it (Vorfax makes one), in a folder "
+      "Vorfax can write, then start the job again"};
+  messageBox(vx, joinLines({lines[0], lines[1], lines[2]}));
+  try {
+    openRunLog(vx);
+    for (const std::string& line : lines) vx.log.free(line);
+    vx.log.close();
+  } catch (const textio::FileError&) {
+    vx.log.abandon();
+  }
+}
+
+// The job folder (the current folder) for this run alone: another vorfax
+// that holds it refuses this start before anything is written, and so does
+// a folder where no lock can be had (its lock file a folder, a link or
+// unreadable, a read-only folder without one).
+bool holdJobFolder(Vorfax& vx, Run& run) {
+  switch (run.folderLock.acquire()) {
+    case kit::os::FolderLock::Result::Held:
+      return true;
+    case kit::os::FolderLock::Result::InUse:
+      messageBox(vx, joinLines({"Job folder in use by another Vorfax: " + run.jobFolder,
+                                "Close that Vorfax first, or choose another folder"}));
+      return false;
+    case kit::os::FolderLock::Result::Unavailable:
+      break;
+  }
+  refuseUnlockedFolder(vx, run);
+  return false;
 }
 
 // The box of a structure file without its space group.
@@ -539,9 +568,9 @@ int VORFAX(Vorfax& vx) {
 }
 
 void fatalFileError(Vorfax& vx, const textio::FileError& e) {
-  messageBox(vx,
-             joinLines({"File error: " + e.error(), "File: " + e.file(),
-                        "Unit: " + std::to_string(e.unit())}),
+  const std::string named = joinLines({"File error: " + e.error(), "File: " + e.file()});
+  // Unit 0 is a file of no unit (a journal, a copy): no unit to name.
+  messageBox(vx, e.unit() == 0 ? named : joinLines({named, "Unit: " + std::to_string(e.unit())}),
              kit::BoxIcon::Stop);
   vx.log.abandon();
   // The scratch files go as the exit steps and the ending signals take them.

@@ -131,8 +131,14 @@ TEST(VorfaxFaceRun, EachStopShowsOneBox) {
        "CELL 0.71069 11.7207 6.3276 11.3916 90.000 94.273 90.000\nFVAR\nHKLF 4\n",
        "Message: No atoms in block_a.ins"},
       {"a missing block", "block_b.ins", "", "Message: Run slabcomposer VORFAX in the job folder:"},
-      {"blocks whose replacement did not finish", ".slabcomposer-commit", "journal",
+      {"blocks whose replacement did not finish", ".slabcomposer-commit",
+       std::string("slabcomposer commit\nblock_a.ins") + '\0' + ".block_a.ins.part-Ab12Cd" +
+           '\0' + ".block_a.ins.earlier" + '\0',
        "Message: slabcomposer stopped while it replaced the block files"},
+      // Neither program's: nothing to run again, the user decides.
+      {"a journal of no program", ".slabcomposer-commit", "journal\n",
+       "Message: Not a journal of Analyse Faces (check the files it names, then remove it): "
+       ".slabcomposer-commit\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -439,6 +445,43 @@ TEST(VorfaxFaceRun, AResultThatDoesNotFitLeavesTheEarlierResultsWhole) {
   }
 }
 
+// A commit whose journal does not fit (a file-size limit, as on a full
+// disk: every result fits, the journal of the deletion of many earlier hit
+// files with long names does not) replaces nothing: the box names the
+// journal, the program and the system's reason and says the earlier files
+// stay, the run ends with status 1, and the run log, which holds the new
+// tables, ends with the same lines. No unit is named for the journal.
+TEST(VorfaxFaceRun, AJournalThatCannotBeWrittenLeavesTheEarlierResultsAndTheLogSaysSo) {
+  ExampleJob e;
+  layEarlierResults(e);
+  std::vector<std::string> longNames;
+  for (int i = 0; i < 250; ++i) {
+    std::string name = "earlier" + std::to_string(i);
+    name += std::string(230 - name.size(), 'x') + "_hit.ins";
+    longNames.push_back(name);
+    e.t.write("job/" + name, earlier(name));
+  }
+  const pid_t pid = startVorfax(e, kWithField, 100000);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const std::string out = e.t.read("rec/out.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << out;
+  const std::string error =
+      "File error: Analyse Faces cannot write the journal of its files: write error (File too "
+      "large); no file is replaced, the earlier files stay";
+  EXPECT_TRUE(has(out, "Message: " + error + "\n         File: .slabcomposer-commit\n")) << out;
+  EXPECT_FALSE(has(out, "Unit:")) << out;
+  EXPECT_EQ(resultSet(e), "earlier");
+  for (const std::string& name : longNames) EXPECT_EQ(e.t.read("job/" + name), earlier(name));
+  EXPECT_EQ(hiddenFiles(e.job), std::set<std::string>{});
+  const std::string log = e.t.read("job/VORFAX.LOG");
+  EXPECT_TRUE(has(log, " Face   +ve")) << log;
+  const std::string end = " " + error + "\n File: .slabcomposer-commit\n";
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+}
+
 // An analysis killed while it put its results in place left its journal and
 // a mixed folder: the next analysis puts the earlier results back first,
 // says so, and then goes its way (here: it stops at the missing H-bond
@@ -495,6 +538,60 @@ TEST(VorfaxFaceRun, ACommitCutShortIsUndoneByTheNextAnalysis) {
                            "folder (check the files it names, then remove it): " +
                                journalName))
         << r.out;
+    EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;
+    std::map<std::string, std::string> after = jobFiles(e.job);
+    for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// A journal names only the files its program writes. One of Analyse Faces
+// that names an input of the job folder, with a "backup" beside it to be
+// put back or as a new file to be removed, is refused whole with the cure,
+// and every file stays as it was; slabcomposer's journal naming its own
+// input p1p.ins is left to slabcomposer, which refuses it in turn.
+TEST(VorfaxFaceRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
+  const auto field = [](const std::string& text) { return text + std::string(1, '\0'); };
+  const std::string refused =
+      "Message: The journal of an earlier run names a file that Analyse Faces does not write "
+      "(check the files it names, then remove it): .slabcomposer-commit\n";
+  struct Case {
+    std::string what;
+    std::string journal;
+    std::string besides;  // a file the journal would move over an input
+    std::string box;
+  };
+  std::vector<Case> cases = {
+      {"slabcomposer's journal of p1p.ins",
+       "slabcomposer commit\n" + field("p1p.ins") + field("") + field(".p1p.ins.earlier"),
+       ".p1p.ins.earlier", "Message: slabcomposer stopped while it replaced the block files"},
+  };
+  for (const std::string name :
+       {"ru_aty.lst", "RU_ATY.LST", "block_a.ins", "block_b.ins", "block_c.ins", "block_s.ins",
+        "p1p.ins", "aspirin_QEV.INS", "aspirin_QEV_hb.lst", "haten.dat", "HABSYM.LST",
+        "habit.inp", "htypcon.dat", "VORFAX.LOG"}) {
+    const std::string backup = "." + name + ".earlier";
+    cases.push_back({name + " with its backup",
+                     "Analyse Faces commit\n" + field(name) + field("") + field(backup), backup,
+                     refused});
+    cases.push_back({name + " as a new file",
+                     "Analyse Faces commit\n" + field(name) +
+                         field("." + name + ".part-Ab12Cd") + field(""),
+                     "", refused});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExampleJob e;
+    layEarlierResults(e);
+    for (const char* input : {"block_s.ins", "haten.dat", "HABSYM.LST", "habit.inp"})
+      e.t.write(std::string("job/") + input, "the input\n");
+    if (!c.besides.empty()) e.t.write("job/" + c.besides, "not the input\n");
+    e.t.write("job/.slabcomposer-commit", c.journal);
+    const std::map<std::string, std::string> before = jobFiles(e.job);
+
+    const VorfaxProcess r = e.analyseFaces();
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, c.box)) << r.out;
     EXPECT_FALSE(has(r.out, "Dialog 101")) << r.out;
     std::map<std::string, std::string> after = jobFiles(e.job);
     for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);

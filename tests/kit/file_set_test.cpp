@@ -4,10 +4,14 @@
 #include "file_set.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,12 +19,15 @@
 #include <sstream>
 #include <string>
 
+#include "file_size_limit.h"
 #include "temp_folder.h"
+#include "textio.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kit::fileset::FileSet;
+using kit::fileset::FolderLock;
 
 constexpr const char* kProgram = "a test";
 
@@ -108,6 +115,277 @@ TEST(FileSet, ACommitKilledAtAnyRenameIsUndoneWhole) {
     EXPECT_EQ(read(f.other / "c_hit.ins"), "earlier c\n");
     for (const auto& e : fs::directory_iterator(f.job))
       EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+  }
+}
+
+// Every file below the folder, by its path relative to it, with its text.
+std::map<std::string, std::string> treeIn(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read(e.path());
+  return files;
+}
+
+// One file of a journal: the file, its temporary and its backup, each
+// ended by a NUL.
+std::string entry(const std::string& file, const std::string& temp, const std::string& backup) {
+  return file + '\0' + temp + '\0' + backup + '\0';
+}
+
+// The undo of a journal puts a backup back over its file, or removes a
+// file the commit made: it may do so only to the program's own files, each
+// named bare in the journal's folder. A journal that names anything else,
+// an input of the folder with its "backup" beside it, the folder itself or
+// the one above, a file in another folder, is refused whole with the cure,
+// and nothing is touched, however well the names fit otherwise.
+TEST(FileSet, AJournalIsFollowedOnlyForTheProgramsOwnFilesInItsFolder) {
+  const std::string outside = "The journal of an earlier run names a file outside its folder";
+  const std::string notOwn =
+      "The journal of an earlier run names a file that a test does not write";
+  const std::string cure = " (check the files it names, then remove it)";
+  TempFolder t;
+  const fs::path job = t.path() / "job";
+  const std::string whole = (t.path() / "other" / "a_hit.ins").string();
+  const struct {
+    const char* what;
+    std::string entries;
+    std::string error;
+  } cases[] = {
+      {"an input beside a backup", entry("p1p.ins", "", ".p1p.ins.earlier"), notOwn},
+      {"an input as a file the commit made", entry("notes.txt", ".notes.txt.part-Ab12Cd", ""),
+       notOwn},
+      {"an input in another case", entry("P1P.INS", "", ".P1P.INS.earlier"), notOwn},
+      {"the folder itself", entry(".", "", "..earlier"), outside},
+      {"the folder above", entry("..", "", "....earlier"), outside},
+      {"a file of a folder within", entry("sub/a_hit.ins", "", ".sub/a_hit.ins.earlier"),
+       outside},
+      {"a whole path", entry(whole, "", ""), outside},
+      {"an own file before an input",
+       entry("a_hit.ins", "", ".a_hit.ins.earlier") + entry("p1p.ins", "", ".p1p.ins.earlier"),
+       notOwn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(job);
+    fs::remove_all(t.path() / "other");
+    fs::create_directories(job);
+    t.write("job/p1p.ins", "the input\n");
+    t.write("job/.p1p.ins.earlier", "another text\n");
+    t.write("job/notes.txt", "notes\n");
+    t.write("job/a_hit.ins", "new a\n");
+    t.write("job/.a_hit.ins.earlier", "earlier a\n");
+    t.write("job/....earlier", "kept\n");
+    t.write("job/..earlier", "kept\n");
+    t.write("job/sub/a_hit.ins", "kept\n");
+    t.write("job/.sub/a_hit.ins.earlier", "kept\n");
+    t.write("other/a_hit.ins", "kept\n");
+    t.write("job/.slabcomposer-commit", std::string(kProgram) + " commit\n" + c.entries);
+    const std::map<std::string, std::string> before = treeIn(t.path());
+    try {
+      kit::fileset::recoverEarlierRun(job, kProgram, {"*_hit.ins"});
+      ADD_FAILURE() << "followed";
+    } catch (const textio::FileError& e) {
+      EXPECT_EQ(e.error(), c.error + cure);
+      EXPECT_EQ(e.file(), (job / ".slabcomposer-commit").string());
+    }
+    EXPECT_EQ(treeIn(t.path()), before);
+  }
+}
+
+// Readers share the folder, a writer holds it alone, whichever came first.
+TEST(FileSet, AFolderLockIsSharedByReadersAndHeldAloneByAWriter) {
+  using Mode = FolderLock::Mode;
+  const struct {
+    Mode first, second;
+    bool busy;
+  } cases[] = {{Mode::Shared, Mode::Shared, false},
+               {Mode::Shared, Mode::Exclusive, true},
+               {Mode::Exclusive, Mode::Shared, true},
+               {Mode::Exclusive, Mode::Exclusive, true}};
+  TempFolder t;
+  for (const auto& c : cases) {
+    // Two holders as two runs are: each opens the folder for itself.
+    const FolderLock first(t.path(), c.first);
+    ASSERT_FALSE(first.busy());
+    const FolderLock second(t.path(), c.second);
+    EXPECT_EQ(second.busy(), c.busy) << static_cast<int>(c.first) << static_cast<int>(c.second);
+  }
+}
+
+// A rename as the commit does it that fails with EIO where `fails` says.
+kit::fileset::Rename failingWhere(std::function<bool(const fs::path&, const fs::path&)> fails) {
+  return [=](const fs::path& from, const fs::path& to) {
+    if (fails(from, to)) return std::error_code(EIO, std::generic_category());
+    return kit::fileset::systemRename(from, to);
+  };
+}
+
+// A commit whose last file cannot be put in place is undone from the last
+// file back to the first: where even that fails (here the first file's
+// backup cannot go back), every file after it is back already, the error
+// says old and new may stand side by side, and the journal stays; the next
+// run finishes the undo.
+TEST(FileSet, AnUndoCutShortHasPutBackEveryLaterFile) {
+  TempFolder t;
+  const fs::path job = t.path() / "job";
+  t.write("job/a_hit.ins", "earlier a\n");
+  t.write("job/b_hit.ins", "earlier b\n");
+  // The new b put in place fails, and so does putting the earlier a back.
+  FileSet files(job, kProgram, failingWhere([](const fs::path& from, const fs::path& to) {
+                  const std::string leaf = from.filename().string();
+                  return (to.filename() == "b_hit.ins" && leaf.rfind(".b_hit.ins.part-", 0) == 0) ||
+                         leaf == ".a_hit.ins.earlier";
+                }));
+  files.add("a_hit.ins", "new a\n");
+  files.add("b_hit.ins", "new b\n");
+  try {
+    files.commit();
+    ADD_FAILURE() << "committed";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.file(), "a_hit.ins");
+    EXPECT_NE(e.error().find("Cannot put the earlier file back"), std::string::npos) << e.error();
+  }
+  EXPECT_EQ(read(job / "b_hit.ins"), "earlier b\n");
+  EXPECT_EQ(read(job / "a_hit.ins"), "new a\n");
+  ASSERT_TRUE(fs::exists(job / ".slabcomposer-commit"));
+  EXPECT_TRUE(kit::fileset::recoverEarlierRun(job, kProgram, {"*_hit.ins"}));
+  EXPECT_EQ(filesIn(job), (std::map<std::string, std::string>{{"a_hit.ins", "earlier a\n"},
+                                                              {"b_hit.ins", "earlier b\n"}}));
+}
+
+// A rename as the commit does it that kills the process (SIGKILL, which no
+// handler sees) just before rename number `at`, or just after it.
+kit::fileset::Rename killingAt(int at, bool before) {
+  auto done = std::make_shared<int>(0);
+  return [=](const fs::path& from, const fs::path& to) {
+    if (before && *done + 1 == at) ::kill(::getpid(), SIGKILL);
+    const std::error_code ec = kit::fileset::systemRename(from, to);
+    if (++*done == at) ::kill(::getpid(), SIGKILL);
+    return ec;
+  };
+}
+
+// The undo removes a file that had no earlier version only once its commit
+// has put it in place (its temporary gone): a file of that name that came
+// since the commit was cut short, before the new one was put there, stays.
+TEST(FileSet, AnUndoKeepsAFileItsCommitDidNotPutInPlace) {
+  Folder f;
+  // Renames: a aside, a in place, d in place, b aside: killed before d.
+  EXPECT_EXIT(f.commit(killingAt(2, false)), ::testing::KilledBySignal(SIGKILL), "");
+  f.t.write("job/d_hit.ins", "made since\n");
+  EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, {"*_hit.ins"}));
+  EXPECT_EQ(read(f.job / "d_hit.ins"), "made since\n");
+  EXPECT_EQ(read(f.job / "a_hit.ins"), "earlier a\n");
+  for (const auto& e : fs::directory_iterator(f.job))
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+// A backup that an earlier run left (killed after its journal was removed)
+// is not taken for this commit's: cut short before its first rename, the
+// commit is undone to the file as it stood, not to the older backup.
+TEST(FileSet, ABackupLeftByAnEarlierRunIsNotPutBack) {
+  Folder f;
+  f.t.write("job/.a_hit.ins.earlier", "older a\n");
+  EXPECT_EXIT(f.commit(killingAt(1, true)), ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, {"*_hit.ins"}));
+  EXPECT_EQ(read(f.job / "a_hit.ins"), "earlier a\n");
+  EXPECT_EQ(read(f.job / "b_hit.ins"), "earlier b\n");
+  EXPECT_FALSE(fs::exists(f.job / ".a_hit.ins.earlier"));
+}
+
+// A journal that cannot be written (a full disk, as a file-size limit that
+// the files fit and the journal does not; a folder in its place) stops the
+// commit before any rename: the error names the journal, the program and
+// the system's reason and says the earlier files stay, which they do, and
+// nothing of the commit is left.
+TEST(FileSet, AJournalThatCannotBeWrittenIsNamedAndTheEarlierFilesStay) {
+  const struct {
+    const char* what;
+    rlim_t limit;  // 0: none
+    bool folder;   // a folder at the journal's name
+    std::string reason;
+  } cases[] = {
+      {"a full disk", 40, false, "write error (File too large)"},
+      {"a folder in its place", 0, true, "Cannot create file (is a folder)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const fs::path job = t.path() / "job";
+    t.write("job/a_hit.ins", "earlier a\n");
+    if (c.folder) t.write("job/.slabcomposer-commit/inside", "kept\n");
+    const std::string expected = std::string(kProgram) +
+                                 " cannot write the journal of its files: " + c.reason +
+                                 "; no file is replaced, the earlier files stay";
+    const auto commit = [&] {
+      FileSet files(job, kProgram);
+      files.add("a_hit.ins", "new a\n");
+      files.add("b_hit.ins", "new b\n");
+      try {
+        files.commit();
+      } catch (const textio::FileError& e) {
+        const bool named = e.error() == expected && fs::path(e.file()).filename() ==
+                                                        ".slabcomposer-commit";
+        if (!named) ADD_FAILURE() << e.error() << ": " << e.file();
+        return named ? 0 : 2;
+      }
+      return 1;  // taken for a success
+    };
+    EXPECT_EQ(c.limit == 0 ? commit() : testing_support::runWithFileSizeLimit(c.limit, commit), 0);
+    std::map<std::string, std::string> left = treeIn(job);
+    EXPECT_EQ(left.erase("a_hit.ins"), 1u);
+    if (c.folder) {
+      EXPECT_EQ(left.erase(".slabcomposer-commit/inside"), 1u);
+    }
+    EXPECT_EQ(left, (std::map<std::string, std::string>{}));
+    EXPECT_EQ(read(job / "a_hit.ins"), "earlier a\n");
+  }
+}
+
+// What stands at the journal's name but is no file a commit wrote (a link,
+// even to a journal or to a device that never ends, a named pipe no one
+// writes, a folder) is read as a journal of no program and refused with the
+// cure, without reading it; nothing is touched.
+TEST(FileSet, AJournalThatIsNoPlainFileIsRefusedUnread) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& journal, const TempFolder& t)> lay;
+  } cases[] = {
+      {"a link to a journal",
+       [](const fs::path& journal, const TempFolder& t) {
+         t.write("elsewhere/journal",
+                 std::string(kProgram) + " commit\n" + entry("a_hit.ins", "", ".a_hit.ins.earlier"));
+         fs::create_symlink(t.path() / "elsewhere" / "journal", journal);
+       }},
+      {"a link to a device without end",
+       [](const fs::path& journal, const TempFolder&) {
+         fs::create_symlink("/dev/zero", journal);
+       }},
+      {"a named pipe", [](const fs::path& journal,
+                          const TempFolder&) { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); }},
+      {"a folder",
+       [](const fs::path& journal, const TempFolder& t) {
+         t.write(fs::relative(journal / "inside", t.path()).string(), "kept\n");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const fs::path job = t.path() / "job", journal = job / ".slabcomposer-commit";
+    t.write("job/a_hit.ins", "new a\n");
+    t.write("job/.a_hit.ins.earlier", "earlier a\n");
+    c.lay(journal, t);
+    const std::map<std::string, std::string> before = treeIn(t.path());
+    EXPECT_EQ(kit::fileset::unfinishedCommit(job), std::optional<std::string>(""));
+    try {
+      kit::fileset::recoverEarlierRun(job, kProgram, {"*_hit.ins"});
+      ADD_FAILURE() << "followed";
+    } catch (const textio::FileError& e) {
+      EXPECT_EQ(e.error(), "The journal of an earlier run is not a plain file (check the files "
+                           "it names, then remove it)");
+    }
+    EXPECT_EQ(treeIn(t.path()), before);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
   }
 }
 

@@ -4,7 +4,11 @@
 // pelvan/dir<digit>.def, and menu commands on standard input.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -604,6 +608,7 @@ TEST(VorfaxRun, AnAtomTypeTableThatCannotBeCopiedIsAFileErrorWithItsReason) {
     in.job("VORFAX.LOG", "earlier\n");  // a folder that vorfax ran in before
     if (c.fullDevice) std::filesystem::create_symlink("/dev/full", job / "htypcon.dat");
     if (c.readOnlyFolder) {
+      in.job("vorfax.lock", "");  // the lock of a folder vorfax ran in before it was made so
       std::filesystem::permissions(job, std::filesystem::perms::owner_read |
                                             std::filesystem::perms::owner_exec);
     }
@@ -626,6 +631,125 @@ TEST(VorfaxRun, AnAtomTypeTableThatCannotBeCopiedIsAFileErrorWithItsReason) {
           << in.jobFile("VORFAX.LOG");
     }
     EXPECT_EQ(temporaries(job), std::vector<std::string>{});
+  }
+}
+
+// A job folder whose lock cannot be taken is not used unguarded: held by
+// another process, the start is refused as in use; a lock file that is a
+// folder, a link (followed nowhere, whether it leads to a file of another
+// folder or to nothing) or unreadable, and a read-only folder without one,
+// refuse the start with the cause and the cure, in the box and in the run
+// log where it can be written. Status 1, no program runs, and no other file
+// of the folder, nor the one a link leads to, is made, changed or removed.
+TEST(VorfaxRun, AJobFolderThatCannotBeLockedIsNotUsed) {
+  const std::string cure =
+      "Make it a plain file Vorfax can open, or remove it (Vorfax makes one), in a folder "
+      "Vorfax can write, then start the job again";
+  enum Lock { HeldByAnother, Folder, LinkToAFile, LinkToNothing, Unreadable, ReadOnlyFolder };
+  const struct {
+    const char* what;
+    Lock lock;
+    std::string cause;  // empty: in use
+  } cases[] = {
+      {"held by another process", HeldByAnother, ""},
+      {"a folder", Folder, "vorfax.lock is a folder"},
+      {"a link to a file of another folder", LinkToAFile, "vorfax.lock is a link"},
+      {"a link to nothing", LinkToNothing, "vorfax.lock is a link"},
+      {"an unreadable file", Unreadable, "vorfax.lock cannot be opened (Permission denied)"},
+      {"a read-only folder without one", ReadOnlyFolder,
+       "vorfax.lock cannot be created (Permission denied)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    const std::filesystem::path job = in.t.path() / "job";
+    const std::filesystem::path lock = job / "vorfax.lock";
+    const std::filesystem::path outside = in.t.path() / "other" / "some.lock";
+    in.job("asp.INS", kIns);
+    in.t.write("other/some.lock", "another folder's file\n");
+    int release[2] = {-1, -1};
+    pid_t holder = -1;
+    switch (c.lock) {
+      case HeldByAnother: {
+        // A second process that holds the lock until the test lets it go.
+        in.job("vorfax.lock", "");
+        int ready[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+        holder = ::fork();
+        if (holder == 0) {
+          // Holds the lock until the test closes its end of `release`.
+          ::close(ready[0]);
+          ::close(release[1]);
+          const int fd = ::open(lock.c_str(), O_RDONLY);
+          char done = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+          if (::write(ready[1], &done, 1) != 1 || ::read(release[0], &done, 1) < 0) ::_exit(1);
+          ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        char held = 0;
+        ASSERT_EQ(::read(ready[0], &held, 1), 1);
+        ASSERT_EQ(held, 'y');
+        ::close(ready[0]);
+        break;
+      }
+      case Folder:
+        in.job("vorfax.lock/inside", "kept\n");
+        break;
+      case LinkToAFile:
+        std::filesystem::create_symlink(outside, lock);
+        break;
+      case LinkToNothing:
+        std::filesystem::create_symlink(in.t.path() / "other" / "none.lock", lock);
+        break;
+      case Unreadable:
+        in.job("vorfax.lock", "");
+        std::filesystem::permissions(lock, std::filesystem::perms::none);
+        break;
+      case ReadOnlyFolder:
+        std::filesystem::permissions(job, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+        break;
+    }
+    const std::vector<std::string> before = folderState(job);
+    const bool ordinary = c.lock == Unreadable || c.lock == ReadOnlyFolder;
+    const RunResult r = startOnly(in, RLIM_INFINITY, ordinary);
+    std::filesystem::permissions(job, std::filesystem::perms::owner_all);
+    if (holder > 0) {
+      ::close(release[1]);
+      ::waitpid(holder, nullptr, 0);
+    }
+    if (r.status == kNoOrdinaryRights) {
+      ADD_FAILURE() << "cannot run vorfax without the superuser's file rights";
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(in.calls(), "");
+    EXPECT_EQ(in.t.read("other/some.lock"), "another folder's file\n");
+    EXPECT_FALSE(in.t.exists("other/none.lock"));
+    std::vector<std::string> after = folderState(job);
+    if (c.cause.empty()) {
+      EXPECT_TRUE(has(r.out, "Job folder in use by another Vorfax: " + job.string())) << r.out;
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    const std::vector<std::string> lines = {
+        "Job folder cannot be locked against a second Vorfax: " + job.string(), c.cause, cure};
+    EXPECT_TRUE(has(r.out, "Message: " + lines[0] + "\n         " + lines[1] + "\n         " +
+                               lines[2] + "\n"))
+        << r.out;
+    if (c.lock == ReadOnlyFolder) {
+      EXPECT_FALSE(in.jobHas("VORFAX.LOG"));
+    } else {
+      std::vector<std::string> logged;
+      for (const std::string& line : in.logLines()) logged.push_back(line.substr(1));
+      EXPECT_EQ(logged, lines);
+      after.erase(std::remove_if(after.begin(), after.end(),
+                                 [](const std::string& e) { return e.starts_with("VORFAX.LOG"); }),
+                  after.end());
+    }
+    EXPECT_EQ(after, before);
   }
 }
 

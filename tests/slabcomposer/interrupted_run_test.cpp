@@ -366,6 +366,45 @@ TEST(InterruptedRun, AJournalNoCommitWroteIsNotFollowed) {
   }
 }
 
+// A journal names only the files slabcomposer writes. One that names an
+// input of the job folder, with a "backup" of it beside it to be put back
+// or as a new file to be removed, is refused whole with the cure, whatever
+// the case of the name, and the input keeps its bytes.
+TEST(InterruptedRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
+  const std::string inputs[] = {"p1p.ins",     "P1P.INS",     "ru_aty.lst",  "block_s.ins",
+                                "job_QEV.INS", "job_QEV_hb.lst", "haten.dat", "htypcon.dat",
+                                "HABSYM.LST",  "habit.inp",   "pli_face.lst", "PLIRON.INP",
+                                "VORFAX.LOG",  "vorfax.lock"};
+  for (const std::string& name : inputs) {
+    for (const bool made : {false, true}) {
+      SCOPED_TRACE(name + (made ? " as a new file" : " with its backup"));
+      TempDir dir;
+      prepare(dir);
+      const std::string input = readText(dir / "p1p.ins");
+      if (name != "p1p.ins" && name != "P1P.INS") writeText(dir / name, "the input\n");
+      writeText(dir / ("." + name + ".earlier"), "not the input\n");
+      // As slabcomposer writes its journal: the file, its temporary (none
+      // for a file that is put back), its backup (none for a new file).
+      const std::string journal =
+          std::string("slabcomposer commit\n") + name + '\0' +
+          (made ? "." + name + ".part-Ab12Cd" : "") + '\0' +
+          (made ? "" : "." + name + ".earlier") + '\0';
+      writeText(dir / kJournal, journal);
+      const RunResult r = test::runIn(dir.path());
+      EXPECT_EQ(r.status, kExitFileError);
+      EXPECT_EQ(r.err, " The journal of an earlier run names a file that slabcomposer does not "
+                       "write (check the files it names, then remove it): " +
+                           (dir / kJournal).string() + "\n");
+      const bool cell = name == "p1p.ins" || name == "P1P.INS";
+      EXPECT_EQ(readText(dir / (cell ? "p1p.ins" : name)), cell ? input : "the input\n");
+      EXPECT_EQ(readText(dir / ("." + name + ".earlier")), "not the input\n");
+      EXPECT_EQ(readText(dir / kJournal), journal);
+      for (const std::string& output : kOutputs)
+        EXPECT_TRUE(readText(dir / output) == earlier(output)) << output << " replaced";
+    }
+  }
+}
+
 // What runs stopped by SIGKILL or a power cut leave besides a journal (the
 // temporaries of files not yet in place, the backups of a commit that ended
 // between removing its journal and its backups) is removed by the next run,
