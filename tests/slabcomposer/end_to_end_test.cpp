@@ -432,8 +432,7 @@ TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
        packedCell("CELL 0.71 8 9 10 60 60 150", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}), kNoCell},
       {"a negative angle",
        packedCell("CELL 0.71 8 9 10 90 -95 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}), kNoCell},
-      // Fits p1p.ins, but the cell line of the blocks writes it 0.000.
-      {"an angle the blocks write as 0",
+      {"an angle next to 0",
        packedCell("CELL 0.71 8 9 10 90 90 0.0004", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
        kNoCell},
       {"too many atoms", packedCell("CELL 0.71 8 9 10 90 90 90", tooMany),
