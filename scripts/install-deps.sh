@@ -71,13 +71,12 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 
-# apt-get and dpkg talk to a log file; it is shown only when they fail.
-log=$(mktemp "${TMPDIR:-/tmp}/install-deps.XXXXXX")
-trap 'rm -f "$log"' EXIT
+# apt-get's own lines show the progress (each package fetched, unpacked and
+# set up) as it goes; -q leaves out the progress bars, which a log or CI
+# output would only fill with carriage returns.
 apt_get() {
-  if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -qq -o Dpkg::Use-Pty=0 \
-      "$@" </dev/null >"$log" 2>&1; then
-    cat "$log" >&2
+  if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o Dpkg::Use-Pty=0 \
+      "$@" </dev/null; then
     echo "apt-get $1 failed; as root this installs the packages:" >&2
     echo "  $install_line" >&2
     exit 1

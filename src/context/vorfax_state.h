@@ -117,6 +117,22 @@ struct Vorfax {
   // 0 otherwise.
   int groupWithoutKest = 0;
 
+  // The structure file's REM SG line as the start read it, for the boxes
+  // that explain a missing BFDH list. 1 to 230 name a space group; kest is
+  // never run for any other number.
+  struct SpaceGroupLine {
+    long line = 0;   // its line number in <job>.INS (0: none read)
+    int number = 0;  // the number it gives
+
+    // A line was read, and its number names no group.
+    bool namesNoGroup() const { return line != 0 && (number < 1 || number > 230); }
+    // "<job>.INS line <n>: REM SG <number>"
+    std::string where(const std::string& job) const {
+      return job + ".INS line " + std::to_string(line) + ": REM SG " + std::to_string(number);
+    }
+  };
+  SpaceGroupLine spaceGroupLine;
+
   // kest's failure at this start (an exit status other than 0): its status,
   // the first line it wrote on its standard error, and the stamp of the
   // BFDH list as that run left it (nothing when there was none): an earlier

@@ -93,26 +93,6 @@ std::ifstream openHbList(shell::Vorfax& vx) {
   return {};
 }
 
-// Whether a line holds something to read: a character that is neither
-// blank nor a control character.
-bool holdsText(std::string_view line) {
-  return std::any_of(line.begin(), line.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > ' ' && u != 0x7f;
-  });
-}
-
-// A line with every control character but the tab shown as '?': what the
-// run log receives of a list.
-std::string printable(std::string_view line) {
-  std::string shown(line);
-  for (char& c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u < ' ' && c != '\t') || u == 0x7f) c = '?';
-  }
-  return shown;
-}
-
 // Reads the H-bond list once: its entries, and the lines the log header
 // copies (up to the 1000th, comment lines left out). The list is read to
 // its end. false, with the box that names the list, when it does not open
@@ -128,8 +108,9 @@ bool readHbList(shell::Vorfax& vx, FaceInputs& inputs) {
   bool listGoesOn = true, readable = false;
   std::string line;
   for (int n = 0; lines.next(line); ++n) {
-    readable = readable || holdsText(line);
-    const std::string shown = printable(line);
+    readable = readable || textio::fmt::holdsText(line);
+    // What the run log receives of the list.
+    const std::string shown = textio::fmt::printable(line);
     if (listGoesOn) listGoesOn = entries.take(shown);
     if (n < kHbCopyLines && shown.compare(0, 3, "REM") != 0) {
       inputs.hbCopy.push_back(textio::fmt::trimmed(shown));

@@ -74,9 +74,12 @@ BlockRead readBlockAtoms(std::istream& in, BlockAtoms& atoms,
   };
 
   // Up to FVAR: the last CELL line counts.
-  bool haveCell = false;
+  bool haveCell = false, readable = false;
   for (;;) {
-    if (!lines.next(line)) return fail(BlockRead::Status::EndBeforeFvar);
+    if (!lines.next(line)) {
+      return fail(readable ? BlockRead::Status::EndBeforeFvar : BlockRead::Status::NothingToRead);
+    }
+    readable = readable || textio::fmt::holdsText(line);
     if (hasKeyword(line, "FVAR")) break;
     if (!hasKeyword(line, "CELL")) continue;
     float wavelength = 0.0f;
@@ -189,20 +192,27 @@ bool endsTheRunOtherwise(BlockRead::Status status) {
          status == BlockRead::Status::EndBeforeHklf || status == BlockRead::Status::CellDiffers;
 }
 
+// A block's file as its boxes name it: with "Use block_s", the copy's
+// origin too.
+std::string shownName(const FaceRun& run, const std::string& name) {
+  return run.useBlockS() ? name + " (copied from block_s.ins)" : name;
+}
+
 // Stops with the box of a block read that the run cannot use (see
 // loadBlock); Step::Next for a usable one of `atoms` atoms.
 Step refuseUnusable(FaceRun& run, const std::string& name, const BlockRead& r, int atoms) {
   switch (r.status) {
     case BlockRead::Status::NoCell:
       return run.stopAtUnusableBlock("No CELL line before FVAR in " + name);
+    case BlockRead::Status::NothingToRead:
+      return run.stopAtUnusableBlock(shownName(run, name) + " holds no readable line");
     case BlockRead::Status::TooManyAtoms:
       return run.stopAtUnusableBlock(name + " holds " + std::to_string(r.atomLines) +
                                      " atoms, more than " + std::to_string(BlockAtoms::kCapacity));
     case BlockRead::Status::BadLine:
       return run.stopAtUnusableBlock("Cannot read line " + std::to_string(r.line) + " of " + name);
     case BlockRead::Status::FarAtom:
-      return run.stopAtUnusableBlock(
-          farAtomText(run.useBlockS() ? name + " (copied from block_s.ins)" : name, r.line));
+      return run.stopAtUnusableBlock(farAtomText(shownName(run, name), r.line));
     default:
       break;
   }

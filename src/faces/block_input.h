@@ -75,8 +75,10 @@ Step loadCharges(FaceRun& run, crystal::AtomTable& table, int n);
 
 // Result of reading the atoms of a block file from a stream.
 struct BlockRead {
+  // NothingToRead: the file ends without a line that holds anything but
+  // blanks and control characters (empty, or NULs).
   enum class Status { Ok, NoCell, CellDiffers, TooManyAtoms, BadLine, FarAtom, EndBeforeFvar,
-                      EndBeforeHklf };
+                      EndBeforeHklf, NothingToRead };
   Status status = Status::Ok;
   long line = 0;       // the offending line (BadLine, FarAtom)
   long atomLines = 0;  // atom lines up to HKLF (all of them also when too many)

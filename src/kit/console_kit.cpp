@@ -80,12 +80,31 @@ void writeMenu(std::ostream& out, const std::vector<MenuEntry>& entries, const s
   }
 }
 
+// A character as the terminal gets it.
+char shownChar(char c) { return c == '\n' || textio::fmt::printable(c) ? c : '?'; }
+
 }  // namespace
+
+ShownText::int_type ShownText::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char shown = shownChar(traits_type::to_char_type(c));
+  if (traits_type::eq_int_type(terminal_->sputc(shown), traits_type::eof()))
+    return traits_type::eof();
+  return c;
+}
+
+std::streamsize ShownText::xsputn(const char* text, std::streamsize n) {
+  std::string shown(text, static_cast<std::size_t>(n));
+  for (char& c : shown) c = shownChar(c);
+  return terminal_->sputn(shown.data(), n);
+}
+
+int ShownText::sync() { return terminal_->pubsync(); }
 
 ConsoleKit::ConsoleKit(const ResourceSet& resources, std::istream& in, std::ostream& out,
                        std::vector<std::string> args, bool interactive)
-    : resources_(resources), in_(in), out_(out), args_(std::move(args)),
-      interactive_(interactive) {}
+    : resources_(resources), in_(in), shown_(out.rdbuf()), out_(&shown_),
+      args_(std::move(args)), interactive_(interactive) {}
 
 ConsoleKit::ConsoleKit(const ResourceSet& resources, int argc, char** argv)
     : ConsoleKit(resources, std::cin, std::cout, std::vector<std::string>(argv, argv + argc),

@@ -17,7 +17,10 @@
 //  - the file dialog: one line, a path; an empty line or the end of input
 //    cancels.
 // Message boxes read nothing. Pauses sleep only when the input is a
-// terminal; prompts are written only then too.
+// terminal; prompts are written only then too. Control characters of what
+// is written (an escape sequence in a line of an input file that a box
+// quotes) are shown as '?', as the run log shows them; line ends and tabs
+// stay.
 #pragma once
 
 #include <array>
@@ -25,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,21 @@
 #include "textio.h"
 
 namespace kit {
+
+// The way from the kit to the terminal: every character passes here, and
+// each control character but the line end and the tab goes on as '?'.
+class ShownText : public std::streambuf {
+ public:
+  explicit ShownText(std::streambuf* terminal) : terminal_(terminal) {}
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize n) override;
+  int sync() override;
+
+ private:
+  std::streambuf* terminal_;
+};
 
 class ConsoleKit : public Kit {
  public:
@@ -111,7 +130,8 @@ class ConsoleKit : public Kit {
   const ResourceSet& resources_;
   std::istream& in_;
   textio::LineReader lines_{in_};  // standard input, one bounded line at a time
-  std::ostream& out_;
+  ShownText shown_;  // between out_ and the output the kit was given
+  std::ostream out_;
   std::vector<std::string> args_;
   bool interactive_;
   int menuId_ = 0;

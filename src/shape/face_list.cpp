@@ -1,6 +1,7 @@
 #include "shape/face_list.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -48,6 +49,19 @@ bool isListOfAFailedStart(shell::Vorfax& vx) {
   return true;
 }
 
+// A word of a command line as it is typed into a shell: as it stands when
+// it holds nothing the shell would take apart, else in single quotes.
+std::string typedWord(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::string_view("/._+-,:@%=").find(c) != std::string_view::npos;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // The planes of pli_face.lst, in list order; nothing when the list is
 // missing or left by a failed start, a line does not begin with three
 // integers or has an index beyond the list's limits (the box is shown).
@@ -64,11 +78,22 @@ std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
         "Space group " + std::to_string(vx.groupWithoutKest) +
             " is one that SPG_A.LST marks as not handled: kest does not run for it, "
             "so its BFDH list is not made",
-        "The suite's scripts/bfdh_list.py makes the list for any space group: write it "
-        "into the job folder as pli_face.lst (scripts/bfdh_list.py " + vx.job.JNAME +
-            ".INS > pli_face.lst) while vorfax runs or before it starts, or paste its output "
-            "into the editor that Quavel opens; then choose Quavel again"};
-    shell::logAndShowLines(vx, {lines[0], lines[1], lines[2]});
+        "The suite's bfdh_list.py makes the list for any space group; in the job folder run",
+        typedWord(shell::installPath(vx, "bfdh_list.py")) + " " +
+            typedWord(shell::jobFileName(vx.job.JNAME + ".INS")) + " > pli_face.lst",
+        "while vorfax runs or before it starts, or paste its output into the editor that "
+        "Quavel opens; then choose Quavel again"};
+    shell::logAndShowLines(vx, {lines[0], lines[1], lines[2], lines[3], lines[4]});
+    return std::nullopt;
+  }
+  if (!in.is_open() && vx.spaceGroupLine.namesNoGroup()) {
+    // Starting again cannot help until the line names a group.
+    shell::messageBox(
+        vx, shell::joinLines({"pli_face.lst not found: no BFDH crystal built",
+                              vx.spaceGroupLine.where(vx.job.JNAME) +
+                                  " names no space group (1 to 230), so kest made no list: mend "
+                                  "the REM SG line and start the job again, or write h k l per "
+                                  "line and an empty line at the end"}));
     return std::nullopt;
   }
   if (!in.is_open()) {
@@ -98,7 +123,7 @@ std::optional<std::vector<ListedPlane>> readBfdhList(shell::Vorfax& vx) {
                                               "again"}));
       return std::nullopt;
     }
-    planes.push_back({hkl, text.ends_with(crystal::bfdh_list::kSameSpacingMark)});
+    planes.push_back({hkl, crystal::bfdh_list::endsWithSameSpacingMark(line)});
   }
   return planes;
 }
@@ -174,9 +199,11 @@ bool readFaceRecords(shell::Vorfax& vx, std::istream& in, ShapeState& state) {
   w.EMAX = 0.0f;
   w.EMIN = 1000.0f;
   textio::LineReader lines(in);
+  // The title line is passed over. An empty file reads as one of a title
+  // alone: no records, and the shape's box says that no crystal is built,
+  // as for a file of blanks or NULs.
   std::string title;
-  if (!lines.next(title))
-    throw textio::FileError("end of file", "HATEN.DAT", shell::unit::FaceFile);
+  lines.next(title);
   textio::FreeReader reader(lines);
   state.leftOut.records = 0;
   for (int record = 1;; ++record) {

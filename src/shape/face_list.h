@@ -45,8 +45,8 @@ FaceLabel planeLabel(const Miller& hkl);
 bool rebuildFaceFileFromBfdhList(shell::Vorfax& vx, kit::fileset::FileSet& outputs);
 
 // The records of an open face file (title line first) into state.planes,
-// with EMAX and EMIN. An empty file, or a record that does not read as
-// numbers, is a fatal file error. A plane 0 0 0 and, in ASEM, a weight of 0
+// with EMAX and EMIN. An empty file holds no records, as a title line alone;
+// a record that does not read as numbers is a fatal file error. A plane 0 0 0 and, in ASEM, a weight of 0
 // are skipped with a run-log line. The records after the 100th are not read
 // but counted in state.leftOut.records. Returns false on the first negative
 // weight in ASEM (end record included): the box "Slice Energy positive Check

@@ -297,6 +297,31 @@ std::string addSpaceGroupText(const Vorfax& vx) {
          ".INS";
 }
 
+// The lines of the fatal file-error box.
+// The lines of the file-error box. Unit 0 is a file of no unit (a journal,
+// a copy): no unit to name.
+std::vector<std::string> fileErrorLines(const textio::FileError& e) {
+  std::vector<std::string> lines = {"File error: " + e.error(), "File: " + e.file()};
+  if (e.unit() != 0) lines.push_back("Unit: " + std::to_string(e.unit()));
+  return lines;
+}
+
+// Runs a read of the start-up. A file error it throws stays fatal, as
+// everywhere; like the cause of a refused start, the box's lines go into
+// the run log first (control characters of a quoted line as '?'). A log that
+// cannot take them does not hide the error itself.
+template <typename Read> auto loggingFileErrors(Vorfax& vx, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const textio::FileError& e) {
+    try {
+      for (const std::string& line : fileErrorLines(e)) vx.log.free(textio::fmt::printable(line));
+    } catch (const textio::FileError&) {
+    }
+    throw;
+  }
+}
+
 // A start that cannot go on once the run log is open: the box names the
 // cause (and the cure), the run log gets the same lines, and the exit steps
 // follow without the launcher, ending vorfax with status 1.
@@ -343,9 +368,11 @@ bool loadAtomTypes(Vorfax& vx, Run& run) {
                  ": the start ends here"});
     return false;
   }
-  std::ifstream in = textio::files::openRead("htypcon.dat", unit::AtomTypes);
-  const bool ended = readAtomTypeTable(in, "htypcon.dat", vx.pairs, vx.log,
-                                       [&vx](const std::string& line) { SOUT(vx, line, 1); });
+  const bool ended = loggingFileErrors(vx, [&vx] {
+    std::ifstream in = textio::files::openRead("htypcon.dat", unit::AtomTypes);
+    return readAtomTypeTable(in, "htypcon.dat", vx.pairs, vx.log,
+                             [&vx](const std::string& line) { SOUT(vx, line, 1); });
+  });
   if (!ended) {
     refuseStart(vx, run, {"htypcon.dat ends without an END line: the start ends here"});
     return false;
@@ -438,8 +465,21 @@ bool readStructure(Vorfax& vx, Run& run) {
   run.cell = h.cell;
   run.cellLine = h.cellLine;
   run.ISPGR = h.ISPGR;
+  vx.spaceGroupLine = {h.spaceGroupLine, h.ISPGR};
   vx.set.RSET(rss::SpaceGroup) = static_cast<float>(h.ISPGR);
   return true;
+}
+
+// A REM SG number that names no space group (other than 0, for which the
+// exit steps ask for the group): the start goes on, since only kest's BFDH
+// list needs the group, but the box and the run log say that kest makes
+// none and where to mend it.
+void noteGroupNumberOutOfRange(Vorfax& vx) {
+  const Vorfax::SpaceGroupLine& g = vx.spaceGroupLine;
+  if (g.number == 0 || !g.namesNoGroup()) return;
+  logAndShowLines(vx, {g.where(vx.job.JNAME) + " names no space group (1 to 230)",
+                       "kest makes no BFDH list for it; the other commands work. Mend the "
+                       "REM SG line and start the job again for a BFDH crystal"});
 }
 
 // Whether the job folder (the current folder) is the installation folder,
@@ -549,7 +589,10 @@ int VORFAX(Vorfax& vx) {
   openRunLog(vx);
   if (!symmetryNote.empty()) vx.log.free(symmetryNote);
   removeEarlierLeftovers(vx);
-  if (!loadAtomTypes(vx, run) || !readStructure(vx, run)) return exitSteps(vx, run);
+  if (!loadAtomTypes(vx, run) ||
+      !loggingFileErrors(vx, [&vx, &run] { return readStructure(vx, run); })) {
+    return exitSteps(vx, run);
+  }
 
   crystal::Mat3 CELLMAT{};
   if (!crystal::MATL(run.cell, CELLMAT, vx.ort.RECMAT)) {
@@ -562,15 +605,17 @@ int VORFAX(Vorfax& vx) {
     refuseStart(vx, run, {where + " " + *why, "Mend the CELL line and start the job again"});
     return exitSteps(vx, run);
   }
+  noteGroupNumberOutOfRange(vx);
   RPLIRON(vx, run.cell, run.ISPGR);
   SPARE(vx, run.cell, run.CIOSCR);
   return exitSteps(vx, run);
 }
 
 void fatalFileError(Vorfax& vx, const textio::FileError& e) {
-  const std::string named = joinLines({"File error: " + e.error(), "File: " + e.file()});
-  // Unit 0 is a file of no unit (a journal, a copy): no unit to name.
-  messageBox(vx, e.unit() == 0 ? named : joinLines({named, "Unit: " + std::to_string(e.unit())}),
+  const std::vector<std::string> lines = fileErrorLines(e);
+  messageBox(vx,
+             lines.size() == 3 ? joinLines({lines[0], lines[1], lines[2]})
+                               : joinLines({lines[0], lines[1]}),
              kit::BoxIcon::Stop);
   vx.log.abandon();
   // The scratch files go as the exit steps and the ending signals take them.

@@ -72,6 +72,7 @@ StructureHeader readStructureHeader(std::istream& in, const std::string& fileNam
     if (!isSpaceGroupLine(line)) continue;
     readOrFail(blankColumns(line, 6), {&h.ISPGR}, fileName, unit::Structure);
     h.spaceGroupFound = true;
+    h.spaceGroupLine = lines.lineNumber();
     break;
   }
   return h;

@@ -17,6 +17,7 @@ struct StructureHeader {
   long cellLine = 0;       // its line number in the file
   bool spaceGroupFound = false;  // a valid "REM SG" line followed the "CELL" line
   int ISPGR = 0;           // its space-group number; 0 when there is none
+  long spaceGroupLine = 0;  // its line number in the file
 };
 
 // Reads the first "CELL" line (columns 1-4; wavelength and six values) and

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crystal/block_exchange.h"
+#include "crystal/cell.h"
 #include "refusal.h"
 #include "sizing.h"
 #include "textio.h"
@@ -89,6 +90,13 @@ PackedCell readPackedCell(const std::filesystem::path& dir, std::ostream& consol
     if (std::isnan(cellValueAsWritten(file.A, i)))
       throw Refusal(std::string("Cell angle ") + kAngleNames[i - 3] +
                     " in p1p.ins does not fit the block files: -9999.999 to 99999.999 degrees");
+  // Angles that close no cell (0 0 0, or one wider than the other two
+  // together) place no molecule anywhere: refused as vorfax refuses such a
+  // structure cell.
+  crystal::Mat3 matrix{};
+  crystal::Recmat recmat{};
+  if (!crystal::MATL(file.A, matrix, recmat))
+    throw Refusal("The cell in p1p.ins is not a valid unit cell: its angles close no cell");
   if (file.atoms.LATM() > kMaxCellAtoms)
     throw Refusal("More than 5000 atoms in p1p.ins");
   if (file.atoms.LATM() == 0) throw Refusal("There are no atoms in p1p.ins");

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "textio.h"
+
 namespace textio {
 
 namespace {
@@ -30,7 +32,7 @@ int showUsage(const Usage& usage, std::ostream& out) {
 }
 
 int refuseCommandLine(const Usage& usage, std::string_view why, std::ostream& err) {
-  err << usage.program << ": " << why << usage.eol;
+  err << usage.program << ": " << fmt::printable(why) << usage.eol;
   writeLines(usage.text, usage.eol, err);
   return kExitUnknownArgument;
 }

@@ -35,6 +35,7 @@ bool asksForHelp(const std::vector<std::string>& args);
 int showUsage(const Usage& usage, std::ostream& out);
 
 // "<program>: <why>" and the usage on `err`; returns kExitUnknownArgument.
+// Control characters of `why` (of an argument it quotes) are shown as '?'.
 int refuseCommandLine(const Usage& usage, std::string_view why, std::ostream& err);
 
 // "<program>: unknown argument: <arg>" and the usage on `err`; returns

@@ -1,6 +1,7 @@
 // Field texts under the A, I and F edit descriptors, and free-form lines.
 #include "edit_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -160,6 +161,26 @@ std::string freeLine(const std::vector<Item>& items) {
 std::string trimmed(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+bool printable(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= ' ' || c == '\t') && u != 0x7f;
+}
+
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (!printable(c)) c = '?';
+  }
+  return shown;
+}
+
+bool holdsText(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > ' ' && u != 0x7f;
+  });
 }
 
 }  // namespace textio::fmt

@@ -123,6 +123,19 @@ template <typename... Ts> std::string free(const Ts&... vs) {
 // trailing blanks, whole, however long; a blank text gives an empty line.
 std::string trimmed(std::string_view text);
 
+// Whether a character is shown as written: anything but a control
+// character (below a blank, or DEL), the tab excepted.
+bool printable(char c);
+
+// `text` with every character that is not printable shown as '?': the run
+// log and the console show input lines so, so that an escape sequence in a
+// file cannot drive the terminal.
+std::string printable(std::string_view text);
+
+// Whether a line holds something to read: a character that is neither a
+// blank nor a control character (a line of NULs or tabs holds nothing).
+bool holdsText(std::string_view line);
+
 }  // namespace fmt
 
 // ---------------------------------------------------------------- reading

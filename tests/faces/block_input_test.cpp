@@ -79,6 +79,12 @@ TEST_F(ReaderTest, Failures) {
       {"atom line with a word", blockText({"C1   1 0.1 x 0.3"}), nullptr, Status::BadLine, 5},
       {"no FVAR", "CELL 0.7 10 12 8 90 95 90\nC1   1 0.1 0.2 0.3\n", nullptr,
        Status::EndBeforeFvar, 2},
+      {"one readable character", "  \n\x01x\n", nullptr, Status::EndBeforeFvar, 2},
+      {"empty", "", nullptr, Status::NothingToRead, 0},
+      {"NULs", std::string(300, '\0') + "\n" + std::string(300, '\0'), nullptr,
+       Status::NothingToRead, 2},
+      {"blanks, tabs and control characters", " \t\n\x1b\x07\x7f\n", nullptr,
+       Status::NothingToRead, 2},
       {"no HKLF", "CELL 0.7 10 12 8 90 95 90\nFVAR\nC1   1 0.1 0.2 0.3\n", nullptr,
        Status::EndBeforeHklf, 3},
       {"cell within 0.1 of the structure",
@@ -267,6 +273,15 @@ TEST_F(BlockStep, Failures) {
        true},
       {"block_s.ins without atoms", "block_s.ins", blockText({}), own,
        "No atoms in block_b.ins" + mendBlockS, true},
+      // Nothing to read: a box as for any other unusable block, not the
+      // fatal end of file of a block cut short.
+      {"empty block", "block_a.ins", "", own, "block_a.ins holds no readable line" + remake},
+      {"block of NULs", "block_a.ins", std::string(3000, '\0'), own,
+       "block_a.ins holds no readable line" + remake},
+      {"blanks, tabs and control characters", "block_a.ins", "  \n\t\n\x01\x7f\r\n\n", own,
+       "block_a.ins holds no readable line" + remake},
+      {"empty block_s.ins", "block_s.ins", "", own,
+       "block_b.ins (copied from block_s.ins) holds no readable line" + mendBlockS, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

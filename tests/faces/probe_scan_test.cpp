@@ -337,6 +337,48 @@ TEST_F(PlaneProbeScan, NoFaceIsEmptyWhereverTheOriginLies) {
   }
 }
 
+// How far the columns of an ascending face reach. On the -100 face of a
+// 10 A cube (the plane x = 0, the probe rising along x in steps of 0.2 A) a
+// column goes on until the probe lies at least PROBER + STEP (1.7 A) above
+// the lowest atom, and never stops short of the range the descending face
+// would take, mirrored through the plane (to 1.7 A minus the lowest atom's
+// height). A target atom T straight above the middle column is first
+// touched where the probe is 2.95 A below it (probe and atom radii 1.5):
+// at the range's last position it is hit, one position further it is not.
+// The lowest atom L and the highest X stand aside of that column.
+TEST_F(PlaneProbeScan, AnAscendingFaceReachesPastTheLowestAtomAndNoShorterThanMirrored) {
+  const struct {
+    const char* what;
+    float lowest;  // x of L, in cells
+    float target;  // x of T, in cells
+    bool hit;
+  } cases[] = {
+      // L at 3.05 A: the range ends at the first position at least 4.75 A up,
+      // 4.8 A (the mirrored one ends at -1.35 A).
+      {"first position 1.7 A above the lowest atom", 0.305f, 0.775f, true},
+      {"one position past it", 0.305f, 0.795f, false},
+      // L at -3.05 A: the reach past L ends at -1.2 A, the mirrored range at
+      // 4.8 A.
+      {"within the mirrored range", -0.305f, 0.695f, true},
+      {"the mirrored range's last position", -0.305f, 0.775f, true},
+      {"one position past the mirrored range", -0.305f, 0.795f, false},
+  };
+  for (const auto& c : cases) {
+    for (ContactMethod method : {ContactMethod::Grid, ContactMethod::InOrder}) {
+      SCOPED_TRACE(std::string(c.what) + (method == ContactMethod::Grid ? ", grid" : ", in order"));
+      start(kCube);
+      load(kCube, {{"X1", {0.9f, 1.1f, 1.9f}, 1.5f, 0.0f, 1},
+                   {"T1", {c.target, 1.5f, 1.5f}, 1.5f, 0.0f, 2},
+                   {"L1", {c.lowest, 1.1f, 1.1f}, 1.5f, 0.0f, 3}});
+      exactMatrix(10.0f);
+      planeProbeScan(*run, Face::Minus100, ScanOptions{method, 1});
+      const std::vector<std::string> hits = hitNames(read("bl_100n_hit.ins"));
+      EXPECT_EQ(std::count(hits.begin(), hits.end(), "T1  "), c.hit ? 1 : 0);
+      EXPECT_EQ(std::count(hits.begin(), hits.end(), "L1  "), 1);
+    }
+  }
+}
+
 // An atom outside the window that lies exactly on a contact point adds no
 // field term (it would divide by zero); the verbose log counts it.
 TEST_F(PlaneProbeScan, FieldTermAtDistanceZeroIsLeftOutAndLogged) {

@@ -258,6 +258,10 @@ TEST(VorfaxFaceRun, InputsThatDoNotOpenLeaveTheEarlierResults) {
        "Message: Cell of block_a.ins differs from the structure cell\n"},
       {"block c cut short", "block_c.ins", Case::Write, cell + "FVAR\nC1    1 .1 .1 .1\n",
        "File error: end of file", 1},
+      {"an empty block b", "block_b.ins", Case::Write, "",
+       "Message: block_b.ins holds no readable line\n"},
+      {"block a of NUL bytes", "block_a.ins", Case::Write, std::string(3000, '\0'),
+       "Message: block_a.ins holds no readable line\n"},
   };
   const std::vector<std::string> earlier = {"bl_a_hit.ins", "bl_110_hit.ins", "bl_100_mhit.ins",
                                             "bl_110.ins", "a_map.lst"};

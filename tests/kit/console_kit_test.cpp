@@ -135,6 +135,43 @@ TEST_F(ConsoleKitTest, StatusBarChangesAndMessageBoxesAreWrittenAndReadNothing) 
   EXPECT_EQ(k.WEventWait().value, 40002);  // the boxes consumed no input
 }
 
+// Text from input files reaches the terminal through boxes, the status bar,
+// dialog values and the echo of a typed line: an escape sequence there must
+// not set the terminal's title or clear its screen. Every control character
+// but the line end and the tab is shown as '?', as the run log shows it;
+// bytes of UTF-8 text pass unchanged.
+TEST_F(ConsoleKitTest, ControlCharactersReachTheTerminalAsQuestionMarks) {
+  using namespace std::string_literals;
+  const std::string escapes = "a\x1b]0;PWNED\x07" "b\x1b[2J\x7f\x01\x00\x1f" "c"s;
+  const std::string shown = "a?]0;PWNED?b?[2J????c";
+  kit::ConsoleKit& k = kitWith("\x1b[2J\n40002\n");
+  k.WMessageBox(kit::BoxType::Ok, kit::BoxIcon::Stop, 0,
+                "File error: bad row '" + escapes + "'\rFile: HABSYM.LST", " ");
+  k.WMessageBox(kit::BoxType::Ok, kit::BoxIcon::Stop, 0, "tab\tand \xc3\xa5", "\x1b]0;t\x07");
+  k.WStatusBarText(4, "/jobs/" + escapes);
+  k.WDialogLoad(106);
+  k.WDialogPutString(1013, escapes);
+  k.WDialogShow(kit::ShowMode::Modeless);
+  k.WDialogUnload();
+  const std::string written = out_.str();
+  EXPECT_NE(written.find("Message: File error: bad row '" + shown + "'\n"
+                         "         File: HABSYM.LST\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("Message ?]0;t?: tab\tand \xc3\xa5\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("Status 4: /jobs/" + shown + "\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("  1013  text    = \"" + shown + "\"\n"), std::string::npos) << written;
+  for (char c : written) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || c == '\t' || (u >= ' ' && u != 0x7f)) << static_cast<int>(u);
+  }
+  // A typed line is echoed the same way.
+  k.WindowOpen("V", 30001);
+  out_.str("");
+  EXPECT_EQ(k.WEventWait().value, 40002);
+  EXPECT_EQ(out_.str(), "unknown command: ?[2J\n");
+}
+
 TEST_F(ConsoleKitTest, ModalDialogTakesFieldLinesUntilAButton) {
   kit::ConsoleKit& k = kitWith(
       "1003=1\n"

@@ -4,6 +4,7 @@
   bfdh_list_check.py ROOT kest VORFAX KEST EXE   groups SPG_A.LST handles
   bfdh_list_check.py ROOT gemmi EXE              groups it marks as not handled
   bfdh_list_check.py ROOT files                  structure files read or refused
+  bfdh_list_check.py ROOT rules                  places kept and ranges widened
 
 kest: for each space group that the SPG_A.LST of the build folder EXE
 handles, a structure file with a cell of the group's crystal system (each
@@ -90,10 +91,17 @@ def cell_of(number):
 
 # Cells of a known case beside each group's own: iodoform (P6_3), whose
 # forms of 2, 6, 6, 12, 12 planes make 38 and the next form of 12 would
-# make exactly 50: the list keeps 38; and a needle whose default scan
-# ranges (7, 175, 1050) are cut to the scan budget (7, 175, 474).
+# make exactly 50: the list keeps 38; a needle whose default scan ranges
+# (7, 175, 1050) are cut to the scan budget (7, 175, 474); and monoclinic
+# cells whose beta glibc's sinf (100.96, 135.76 degrees) or cosf (105.68,
+# 121.5 degrees) takes to another float than the double-precision function
+# rounded to single precision, which changes their lists.
 KNOWN_CELLS = [(173, (6.818, 6.818, 7.524, 90.0, 90.0, 120.0)),
-               (1, (2.0, 50.0, 300.0, 90.0, 95.0, 90.0))]
+               (1, (2.0, 50.0, 300.0, 90.0, 95.0, 90.0)),
+               (14, (8.898, 13.261, 8.458, 90.0, 100.96, 90.0)),
+               (4, (10.109, 10.005, 9.987, 90.0, 135.76, 90.0)),
+               (14, (6.788, 12.032, 14.744, 90.0, 105.68, 90.0)),
+               (11, (4.765, 5.756, 9.801, 90.0, 121.5, 90.0))]
 
 
 def structure_text(cell, number):
@@ -304,11 +312,38 @@ def check_files():
     return faults
 
 
+# ------------------------------------------------------ kest's rules
+
+def check_rules():
+    """Two rules whose breach rarely shows in a whole list: the list keeps
+    49 of kest's 50 places, and the scan ranges are widened far enough to
+    hold a plane just within the form tolerance below the last spacing."""
+    faults = []
+    # Iodoform: 38 planes in whole spacings, from the 49 places kept (the
+    # spacing of the 50th plane decides that the last form is cut).
+    cell = [bfdh.f32(x) for x in KNOWN_CELLS[0][1]]
+    listing, stopped, _ = bfdh.ranked_planes(cell, gemmi.find_spacegroup_by_number(173).operations())
+    planes = sum(len(g) for g in bfdh.forms(listing))
+    if (len(listing.d), planes, stopped) != (bfdh.PLACES - 1, 38, False):
+        faults.append(f"iodoform: {len(listing.d)} places kept, {planes} planes listed, "
+                      f"stopped {stopped}; expected {bfdh.PLACES - 1}, 38, False")
+    # Along a 10 A edge, (3 0 0) at 3.33333 A lies 0.00007 A below a last
+    # spacing of 3.3334 A, within the form tolerance (0.0001 A): the widened
+    # range must reach index 3, where the spacing alone reaches only 2.
+    edge, last = bfdh.f32(10.0), bfdh.f32(3.3334)
+    if not last - edge / bfdh.f32(3) <= bfdh.FORM_TOLERANCE or bfdh.reach(edge, last) != 3:
+        faults.append(f"a range widened for a last spacing of {last} along {edge} A reaches "
+                      f"{bfdh.reach(edge, last)}, not 3")
+    return faults
+
+
 def main():
     if sys.argv[2] == "kest":
         faults = check_against_kest(*(os.path.abspath(x) for x in sys.argv[3:6]))
     elif sys.argv[2] == "gemmi":
         faults = check_not_handled(os.path.abspath(sys.argv[3]))
+    elif sys.argv[2] == "rules":
+        faults = check_rules()
     else:
         faults = check_files()
     for f in faults:

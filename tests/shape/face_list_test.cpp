@@ -66,6 +66,9 @@ TEST_F(FaceListTest, RecordsOfTheFaceFile) {
        "t\r\n1,0,0,5\r\n\r\n-1, 0, 0, 5\r\n",
        {"1 0 0 5 [ 1 0 0]", "-1 0 0 5 [-1 0 0]"}},
       {"title only", "title\n", {}},
+      // Nothing to read: no planes, and the shape's "No crystal built" box.
+      {"an empty file", "", {}},
+      {"NULs", std::string(3000, '\0'), {}},
   };
   for (const Case& c : cases) {
     state = ShapeState::create();
@@ -121,8 +124,8 @@ TEST_F(FaceListTest, RecordsAfterTheHundredthAreCountedNotRead) {
   }
 }
 
-TEST_F(FaceListTest, AnEmptyFileOrARecordOfRealsIsAFileError) {
-  for (const char* text : {"", "t\n1.0 0 0 5\n", "t\n1 0 0 five\n"}) {
+TEST_F(FaceListTest, ARecordOfRealsIsAFileError) {
+  for (const char* text : {"t\n1.0 0 0 5\n", "t\n1 0 0 five\n"}) {
     std::istringstream in(text);
     EXPECT_THROW(readFaceRecords(vx, in, *state), textio::FileError) << text;
   }
@@ -317,6 +320,43 @@ TEST_F(FaceListTest, PlanesOfOneSpacingReachTheFaceFileUnlessTheSymmetryGivesThe
     t.write("pli_face.lst", c.list);
     ASSERT_TRUE(rebuildFaceFileFromBfdhList(vx)) << c.what;
     EXPECT_EQ(faceFilePlanes(t.read("haten.dat")), c.planes) << c.what;
+  }
+  EXPECT_TRUE(kit.messages().empty());
+}
+
+// A mark spaced by an editing hand (tabs, several blanks, blanks after it)
+// marks its plane as kest's own spelling does: the 2/m form of four planes
+// gives its form line alone, where unmarked lines would all reach the face
+// file (and the crystal gets each face twice).
+TEST_F(FaceListTest, TheSameSpacingMarkIsReadHoweverItIsSpaced) {
+  const SymmetryOp e{1, 0, 0, 0, 1, 0, 0, 0, 1}, inv{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  t.write("HABSYM.LST", symmetryFile({e, {-1, 0, 0, 0, 1, 0, 0, 0, -1}, inv,
+                                      {1, 0, 0, 0, -1, 0, 0, 0, 1}}));
+  const std::vector<std::string> formLineOnly = {"1 1 0"};
+  const std::vector<std::string> everyPlane = {"1 1 0", "-1 -1 0", "-1 1 0", "1 -1 0"};
+  const struct {
+    const char* mark;  // after the indices of each further plane
+    std::vector<std::string> planes;
+  } cases[] = {
+      {"  same spacing", formLineOnly},
+      {"\tsame\tspacing", formLineOnly},
+      {"  same\tspacing", formLineOnly},
+      {" \t same \t\t spacing", formLineOnly},
+      {"  same spacing\t", formLineOnly},
+      {"  same spacing \t \r", formLineOnly},
+      {" same spacing", formLineOnly},
+      // Not the mark: the planes are the user's own.
+      {"  samespacing", everyPlane},
+      {"  same spacing x", everyPlane},
+      {"", everyPlane},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.mark)));
+    t.write("pli_face.lst", std::string("   1   1   0\n") + "  -1  -1   0" + c.mark + "\n" +
+                                "  -1   1   0" + c.mark + "\n" + "   1  -1   0" + c.mark +
+                                "\n\n");
+    ASSERT_TRUE(rebuildFaceFileFromBfdhList(vx));
+    EXPECT_EQ(faceFilePlanes(t.read("haten.dat")), c.planes);
   }
   EXPECT_TRUE(kit.messages().empty());
 }

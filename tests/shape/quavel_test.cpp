@@ -578,6 +578,15 @@ TEST_F(QuavelTest, NoCrystalGetsOneBoxWithTheReason) {
        {"No crystal built\rThe faces do not enclose a crystal: the face list holds no planes\r" +
         open},
        "HKLF 4\n"},
+      // Nothing to read at all: the same box, not a fatal file error.
+      {"an empty face file", "", kNoCrystal,
+       {"No crystal built\rThe faces do not enclose a crystal: the face list holds no planes\r" +
+        open},
+       "HKLF 4\n"},
+      {"a face file of NULs", std::string(2000, '\0'), kNoCrystal,
+       {"No crystal built\rThe faces do not enclose a crystal: the face list holds no planes\r" +
+        open},
+       "HKLF 4\n"},
   };
   vx.set.IRSET(shell::irs::UseDummy) = 1;
   for (const Case& c : cases) {

@@ -384,6 +384,15 @@ TEST(VorfaxRun, FailedStarts) {
       {"empty htypcon.dat", {"asp", "1"}, {{"asp.INS", kIns}}, false,
        {"htypcon.dat ends without an END line: the start ends here"},
        {" htypcon.dat ends without an END line: the start ends here"}},
+      // A table line that does not read is a fatal file error; the run log
+      // gets the box's lines, as it gets the cause of every refused start,
+      // with each control character of the line shown as '?' (the line is
+      // cut at 256 columns).
+      {"htypcon.dat of NULs", {"asp", "1"}, {{"asp.INS", kIns}}, false,
+       {"File error: bad atom-type pair '" + std::string(256, '?') + "'\n",
+        "File: htypcon.dat\n", "Unit: 13\n"},
+       {" File error: bad atom-type pair '" + std::string(256, '?') + "'", " File: htypcon.dat",
+        " Unit: 13"}},
       // A mistyped job name: the structure file it names is missing. The
       // start ends before the folder is touched, without the launcher.
       {"molecule job without INS", {"asp_qev", "1"}, {}, false,
@@ -414,6 +423,18 @@ TEST(VorfaxRun, FailedStarts) {
         "No dummy INS file written"},
        {" asp.p4p line 1: a cell value too large for the CELL line of asp.INS",
         " No dummy INS file written"}},
+      // An escape sequence in the line reaches neither the terminal nor the
+      // run log.
+      {"CELL value that is not a number", {"asp", "1"},
+       {{"asp.INS", "TITL x\nCELL 0.7 5 six\x1b]0;x\x07 7 90 90 90\nREM SG 14\n"}}, false,
+       {"File error: bad number in '     0.7 5 six?]0;x? 7 90 90 90'\n", "File: asp.INS\n",
+        "Unit: 14\n"},
+       {" File error: bad number in '     0.7 5 six?]0;x? 7 90 90 90'", " File: asp.INS",
+        " Unit: 14"}},
+      {"REM SG number that is not a number", {"asp", "1"},
+       {{"asp.INS", "CELL 0.7 5 6 7 90 90 90\nREM SG P21/c\n"}}, false,
+       {"File error: bad number in '       P21/c'\n", "File: asp.INS\n", "Unit: 14\n"},
+       {" File error: bad number in '       P21/c'", " File: asp.INS", " Unit: 14"}},
       {"degenerate cell", {"asp", "1"}, {{"asp.INS", "CELL 0.7 0 6 7 90 90 90\nREM SG 14\n"}},
        false, {"CELL of asp.INS is not a valid unit cell"},
        {" CELL of asp.INS is not a valid unit cell"}},
@@ -466,6 +487,7 @@ TEST(VorfaxRun, FailedStarts) {
     if (c.noAtomTypes) std::filesystem::remove(in.t.path() / "exe/htypcon.dat");
     if (c.name == "htypcon.dat without END") in.t.write("exe/htypcon.dat", "1 5\n");
     if (c.name == "empty htypcon.dat") in.t.write("exe/htypcon.dat", "");
+    if (c.name == "htypcon.dat of NULs") in.t.write("exe/htypcon.dat", std::string(3000, '\0'));
     for (const auto& [name, text] : c.jobFiles) in.job(name, text);
     const RunResult r = in.run(c.args, "Edit_Habit.inp\n");
     EXPECT_EQ(r.status, 1) << r.out;
@@ -479,6 +501,9 @@ TEST(VorfaxRun, FailedStarts) {
       EXPECT_FALSE(has(r.out, "Add SG")) << r.out;
     }
     EXPECT_FALSE(has(r.out, "DARLEV"));  // a program the suite does not have
+    for (const char control : {'\x1b', '\x07', '\0'}) {
+      EXPECT_FALSE(has(r.out, std::string(1, control))) << static_cast<int>(control);
+    }
     if (c.name.rfind("P4P", 0) == 0) {
       EXPECT_FALSE(in.jobHas("asp.INS"));
     }
@@ -1121,11 +1146,15 @@ TEST(VorfaxRun, NoBfdhListForAGroupKestIsNotRunFor) {
   const std::string unhandled =
       "Space group 227 is one that SPG_A.LST marks as not handled: kest does not run for it, "
       "so its BFDH list is not made";
-  const std::string script =
-      "The suite's scripts/bfdh_list.py makes the list for any space group: write it into the "
-      "job folder as pli_face.lst (scripts/bfdh_list.py asp.INS > pli_face.lst) while vorfax "
-      "runs or before it starts, or paste its output into the editor that Quavel opens; then "
-      "choose Quavel again";
+  // The script by its full path in the installation folder, runnable as
+  // typed in the job folder (VorfaxKest.TheBfdhListCommandOfTheBoxRunsInTheJobFolder).
+  const auto script = [](const Installation& in) {
+    return std::vector<std::string>{
+        "The suite's bfdh_list.py makes the list for any space group; in the job folder run",
+        in.exe() + "/bfdh_list.py asp.INS > pli_face.lst",
+        "while vorfax runs or before it starts, or paste its output into the editor that "
+        "Quavel opens; then choose Quavel again"};
+  };
   const struct {
     const char* sg;
     bool kestLeavesNoList;
@@ -1150,10 +1179,13 @@ TEST(VorfaxRun, NoBfdhListForAGroupKestIsNotRunFor) {
     const std::string log = in.jobFile("VORFAX.LOG");
     EXPECT_EQ(has(r.out, "pli_face.lst not found: no BFDH crystal built\n"), !c.listInFolder)
         << r.out;
-    EXPECT_EQ(has(r.out, unhandled + "\n"), c.named) << r.out;
-    EXPECT_EQ(has(r.out, script + "\n"), c.named) << r.out;
+    const std::vector<std::string> lines = script(in);
+    EXPECT_EQ(has(r.out, unhandled + "\n         " + lines[0] + "\n         " + lines[1] +
+                             "\n         " + lines[2] + "\n"),
+              c.named)
+        << r.out;
     EXPECT_EQ(has(log, " pli_face.lst not found: no BFDH crystal built\n " + unhandled + "\n " +
-                           script + "\n"),
+                           lines[0] + "\n " + lines[1] + "\n " + lines[2] + "\n"),
               c.named)
         << log;
     EXPECT_FALSE(has(r.out, "pliron (DOSwindow)")) << r.out;
@@ -1162,6 +1194,56 @@ TEST(VorfaxRun, NoBfdhListForAGroupKestIsNotRunFor) {
       EXPECT_TRUE(has(in.jobFile("haten.dat"), "   1   1   1       10.\n  -1  -1  -1       10.\n"))
           << in.jobFile("haten.dat");
     }
+  }
+}
+
+// A REM SG number outside 1 to 230 names no space group. The start goes on
+// (only kest's BFDH list needs the group) but says so in a box and the run
+// log, naming the line; 0 is left to the "Add SG" box at the exit, as ever.
+// Quavel under BFDH then names the line too, where starting again as it is
+// cannot help.
+TEST(VorfaxRun, SpaceGroupNumbersThatNameNoGroupAreNamedWithTheirLine) {
+  const std::string generic =
+      "kest writes it when vorfax starts on a job whose space group SPG_A.LST lists: start the "
+      "job again, or write h k l per line and an empty line at the end";
+  const struct {
+    const char* sg;
+    bool noted;    // the start's box
+    bool noGroup;  // Quavel's box names the line
+    bool generic;  // Quavel's box of a group that SPG_A.LST does not list
+  } cases[] = {
+      {"231", true, true, false}, {"-4", true, true, false}, {"999999", true, true, false},
+      {"0", false, true, false},
+      // Groups: 1 is listed (kest runs and leaves its list), 230 is not.
+      {"1", false, false, false}, {"230", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sg);
+    Installation in;
+    std::string ins = kIns;
+    ins.replace(ins.find("REM SG 14"), 9, std::string("REM SG ") + c.sg);
+    in.job("asp.INS", ins);
+    const RunResult r = in.run({"asp", "1"}, "Calc.BFDH Xtal\nQuavel\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string line = std::string("asp.INS line 4: REM SG ") + c.sg;
+    const std::vector<std::string> note = {
+        line + " names no space group (1 to 230)",
+        "kest makes no BFDH list for it; the other commands work. Mend the REM SG line and "
+        "start the job again for a BFDH crystal"};
+    EXPECT_EQ(has(r.out, "Message: " + note[0] + "\n         " + note[1] + "\n"), c.noted)
+        << r.out;
+    const std::vector<std::string> log = in.logLines();
+    EXPECT_EQ(log.size() >= 2 && log[0] == " " + note[0] && log[1] == " " + note[1], c.noted);
+    EXPECT_EQ(has(r.out, "Message: pli_face.lst not found: no BFDH crystal built\n         " +
+                             line +
+                             " names no space group (1 to 230), so kest made no list: mend the "
+                             "REM SG line and start the job again, or write h k l per line and "
+                             "an empty line at the end\n"),
+              c.noGroup)
+        << r.out;
+    EXPECT_EQ(has(r.out, generic), c.generic) << r.out;
+    EXPECT_EQ(has(r.out, "Add SG"), std::string(c.sg) == "0") << r.out;
+    EXPECT_EQ(has(in.calls(), "kest\n"), std::string(c.sg) == "1") << in.calls();
   }
 }
 

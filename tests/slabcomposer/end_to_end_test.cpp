@@ -414,6 +414,8 @@ TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
   // 4000 atoms behind 2001 remarks: the lines past 6000 would be dropped.
   std::vector<std::string> tooLong(2001, "REM a remark");
   for (int i = 0; i < 4000; ++i) tooLong.push_back(atomLine("C1", 0.0001f * i, 0.5f, 0.5f, 1));
+  const std::string kNoCell =
+      " The cell in p1p.ins is not a valid unit cell: its angles close no cell\n";
   const std::vector<Refused> cases = {
       {"no atoms", packedCell("CELL 0.71 8 9 10 90 90 90", {}), " There are no atoms in p1p.ins\n"},
       {"zero edge", packedCell("CELL 0.71 8 0 10 90 90 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
@@ -421,6 +423,18 @@ TEST(GeneratedRun, RefusedCellsEndWithAMessageAndNoFiles) {
       {"negative edge",
        packedCell("CELL 0.71 -8 9 10 90 90 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
        " The cell in p1p.ins has an edge that is not positive\n"},
+      // Angles that close no cell, as vorfax refuses them at its start.
+      {"angles 0 0 0", packedCell("CELL 0.71 8 9 10 0 0 0", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
+       kNoCell},
+      {"an angle of 180", packedCell("CELL 0.71 8 9 10 90 180 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
+       kNoCell},
+      {"one angle wider than the other two together",
+       packedCell("CELL 0.71 8 9 10 60 60 150", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}), kNoCell},
+      {"a negative angle",
+       packedCell("CELL 0.71 8 9 10 90 -95 90", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}), kNoCell},
+      {"an angle next to 0",
+       packedCell("CELL 0.71 8 9 10 90 90 0.0004", {atomLine("C1", 0.1f, 0.1f, 0.1f, 1)}),
+       kNoCell},
       {"too many atoms", packedCell("CELL 0.71 8 9 10 90 90 90", tooMany),
        " More than 5000 atoms in p1p.ins\n"},
       {"edge too long to size",

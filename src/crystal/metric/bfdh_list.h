@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace crystal::bfdh_list {
 
@@ -18,6 +19,24 @@ inline constexpr const char* kSameSpacingLine = "(3I4,2X,A)";
 // The mark that ends the line of a plane sharing the spacing of the form
 // line before it.
 inline constexpr const char* kSameSpacingMark = "same spacing";
+
+// Whether a line of the list ends with the mark, however an editing hand
+// spaced it: any run of blanks and tabs counts as one blank, and trailing
+// ones as none ("same<TAB>spacing" marks a plane as kest's own line does).
+inline bool endsWithSameSpacingMark(std::string_view line) {
+  std::string spaced;
+  bool gap = false;
+  for (char c : line) {
+    if (c == ' ' || c == '\t') {
+      gap = true;
+      continue;
+    }
+    if (gap && !spaced.empty()) spaced += ' ';
+    gap = false;
+    spaced += c;
+  }
+  return spaced.ends_with(kSameSpacingMark);
+}
 
 // The indices a plane of the list may have, for kest that writes it and
 // vorfax that reads it alike. Each line must give its h k l back to a reader
