@@ -54,11 +54,8 @@ bool matchesOne(const std::vector<std::string_view>& patterns, std::string_view 
   });
 }
 
-// The file whose temporary or backup `leaf` is; empty when it is neither.
-std::string leftoverOf(const std::string& leaf) {
-  if (leaf.size() > 1 + kBackupEnd.size() && leaf.front() == '.' &&
-      leaf.compare(leaf.size() - kBackupEnd.size(), kBackupEnd.size(), kBackupEnd) == 0)
-    return leaf.substr(1, leaf.size() - 1 - kBackupEnd.size());
+// The file whose temporary `leaf` is; empty when it is none.
+std::string temporaryOf(const std::string& leaf) {
   // ".<name>.part-XXXXXX": the name is what the six letters and the mark
   // leave, when the leaf is a temporary of it.
   constexpr std::size_t kTail = std::string_view(".part-XXXXXX").size();
@@ -68,6 +65,15 @@ std::string leftoverOf(const std::string& leaf) {
   }
   return {};
 }
+
+// The file whose temporary or backup `leaf` is; empty when it is neither.
+std::string leftoverOf(const std::string& leaf) {
+  if (leaf.size() > 1 + kBackupEnd.size() && leaf.front() == '.' &&
+      leaf.compare(leaf.size() - kBackupEnd.size(), kBackupEnd.size(), kBackupEnd) == 0)
+    return leaf.substr(1, leaf.size() - 1 - kBackupEnd.size());
+  return temporaryOf(leaf);
+}
+
 
 // A file that could not be put in place or back, and why.
 struct Failure {
@@ -80,6 +86,19 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 // Removes `p`; a file already gone is no failure.
 std::error_code removeFile(const fs::path& p) {
   return ::unlink(p.c_str()) == 0 || errno == ENOENT ? std::error_code() : lastError();
+}
+
+// Removes the files and links of `dir` whose name `leaf` satisfies
+// remove(leaf). A link is a leftover too (a backup of a link that stood
+// there): it goes, what it leads to stays.
+template <class Remove>
+void removeMatching(const fs::path& dir, Remove remove) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    if (!it->is_regular_file(statusError) && !it->is_symlink(statusError)) continue;
+    if (remove(it->path().filename().string())) removeFile(it->path());
+  }
 }
 
 // Puts the earlier files back, last file first, from what each has reached:
@@ -369,19 +388,19 @@ bool recoverEarlierRun(const fs::path& dir, std::string_view owner,
 
 void removeLeftovers(const fs::path& dir, const std::vector<std::string_view>& names,
                      std::string_view journal) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string leaf = it->path().filename().string();
-    // A link is a leftover too (a backup of a link that stood there): it
-    // goes, what it leads to stays.
-    std::error_code statusError;
-    if (!it->is_regular_file(statusError) && !it->is_symlink(statusError)) continue;
+  removeMatching(dir, [&](const std::string& leaf) {
     const std::string name = leftoverOf(leaf);
-    if (name.empty()) continue;
-    if (matchesOne(names, name) ||
-        (!journal.empty() && textio::pending::isTemporaryOf(leaf, journal)))
-      removeFile(it->path());
-  }
+    if (name.empty()) return false;
+    return matchesOne(names, name) ||
+           (!journal.empty() && textio::pending::isTemporaryOf(leaf, journal));
+  });
+}
+
+void removeTemporaries(const fs::path& dir, const std::vector<std::string_view>& names) {
+  removeMatching(dir, [&](const std::string& leaf) {
+    const std::string name = temporaryOf(leaf);
+    return !name.empty() && matchesOne(names, name);
+  });
 }
 
 }  // namespace kit::fileset

@@ -165,4 +165,11 @@ bool recoverEarlierRun(const std::filesystem::path& dir, std::string_view owner,
 void removeLeftovers(const std::filesystem::path& dir, const std::vector<std::string_view>& names,
                      std::string_view journal = {});
 
+// Removes from `dir` only the temporaries (".<file>.part-XXXXXX") of the
+// files that match one of `names`: what a program that writes each file
+// aside and renames it leaves when it is killed. Backups stay: they belong
+// to the commit of a file set, whose own recovery puts them back.
+void removeTemporaries(const std::filesystem::path& dir,
+                       const std::vector<std::string_view>& names);
+
 }  // namespace kit::fileset

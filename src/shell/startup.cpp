@@ -520,7 +520,7 @@ void removeEarlierLeftovers(Vorfax& vx) {
   std::vector<std::string> names = writtenAside(vx.job.JNAME);
   names.insert(names.end(), std::begin(kInstallationCopies), std::end(kInstallationCopies));
   names.insert(names.end(), std::begin(kScratchFiles), std::end(kScratchFiles));
-  kit::fileset::removeLeftovers(".", std::vector<std::string_view>(names.begin(), names.end()));
+  kit::fileset::removeTemporaries(".", std::vector<std::string_view>(names.begin(), names.end()));
 }
 
 // From the moment the job folder is current, a signal ends the run by
