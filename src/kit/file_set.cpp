@@ -74,7 +74,6 @@ std::string leftoverOf(const std::string& leaf) {
   return temporaryOf(leaf);
 }
 
-
 // A file that could not be put in place or back, and why.
 struct Failure {
   std::string file;

@@ -591,7 +591,11 @@ TEST(VorfaxFaceRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
       e.t.write(std::string("job/") + input, "the input\n");
     if (!c.besides.empty()) e.t.write("job/" + c.besides, "not the input\n");
     e.t.write("job/.slabcomposer-commit", c.journal);
-    const std::map<std::string, std::string> before = jobFiles(e.job);
+    std::map<std::string, std::string> before = jobFiles(e.job);
+    // A backup of the face file is Quavel's, which alone writes haten.dat
+    // through a commit: with no journal of Quavel's beside it, the start
+    // removes it as a leftover of Quavel's own.
+    if (c.besides == ".haten.dat.earlier") before.erase(c.besides);
 
     const VorfaxProcess r = e.analyseFaces();
     ASSERT_EQ(r.status, 0) << r.out;
