@@ -530,9 +530,23 @@ TEST(HalfSpaceIntersection, SweepOfNearSymmetricCellsSmallAnglesAndSpreadDistanc
   EXPECT_GT(built, 50);
 }
 
+// Twelve planes (h k 1) through the apex (0 0 1) of a cubic cell, and a
+// base (0 0 -1) at 0.5.
+std::vector<std::pair<Hkl, double>> apex() {
+  std::vector<std::pair<Hkl, double>> planes;
+  for (const auto& [h, k] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {-1, 0}, {0, -1},
+                                                             {1, 1}, {-1, 1}, {-1, -1}, {1, -1},
+                                                             {2, 1}, {-1, 2}, {-2, -1}, {1, -2}})
+    planes.push_back({{h, k, 1}, 1.0 / std::sqrt(h * h + k * k + 1.0)});
+  planes.push_back({{0, 0, -1}, 0.5});
+  return planes;
+}
+
 // Multiplying every weight by one factor scales the crystal and changes
 // nothing else: the same corners (in proportion, to rounding), the same
-// faces with the same corners in the same turn, the same edges and labels.
+// faces with the same corner entries in the same turn, the same edges and
+// labels; the triples kept do not depend on the factor (at a point where
+// twelve planes meet, the faces used to list 3, 4 or 5 entries by factor).
 // Measured faces of P-43m (no inversion), the vicinal cube of Pm-3m and a
 // plate 2e-6 of its width thick (weights 1e-3 and 1e3), from weights of
 // 0.003 up to 1e4; at weights of a few thousandths the corners found
@@ -569,6 +583,10 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
       {"plate", {10, 10, 10, 90, 90, 90},
        {{{1, 0, 0}, 1}, {{-1, 0, 0}, 1}, {{0, 1, 0}, 1}, {{0, -1, 0}, 1}, {{0, 0, 1}, 1e-6},
         {{0, 0, -1}, 1e-6}}},
+      // Twelve planes (h k 1) through one apex (0 0 1) over a base: every
+      // triple of them meets there, four of them only touch the pyramid
+      // along an edge.
+      {"apex", {10, 10, 10, 90, 90, 90}, apex()},
   };
   const TempDir dir;
   for (const Crystal& x : crystals) {
@@ -576,7 +594,7 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
     ASSERT_TRUE(first.run->ok && first.crystal) << x.name;
     // Factors down to weights of 0.003 (central distances of 3e-4) and up
     // to weights of 1e4.
-    for (const double factor : {1.0, 0.5, 0.005, 1e-3 / 3, 3.0, 1000.0, 1024.0}) {
+    for (const double factor : {1.0, 0.5, 0.01, 0.005, 1e-3, 1e-3 / 3, 3.0, 7.3, 1000.0, 1024.0}) {
       SCOPED_TRACE(testing::Message() << x.name << " weights times " << factor);
       std::vector<std::pair<Hkl, double>> planes = x.planes;
       for (auto& p : planes) p.second *= factor;
@@ -585,7 +603,14 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
       ASSERT_TRUE(m.crystal);
       expectEveryHullFaceWithItsCorners(m.ours, halfSpaces(m.c), dir.path(), kTol);
       expectFacesOnBoundingPlanes(m.ours, m.c, dir.path());
-      EXPECT_EQ(m.run->corners.ICORNER, first.run->corners.ICORNER);
+      // The same triples kept, the same entries on every face (the corner
+      // numbers follow the determinant of the plane vectors, which the
+      // factor changes).
+      ASSERT_EQ(m.run->corners.kept.size(), first.run->corners.kept.size());
+      for (std::size_t k = 0; k < m.run->corners.kept.size(); ++k)
+        EXPECT_EQ(m.run->corners.kept[k].planes, first.run->corners.kept[k].planes);
+      EXPECT_EQ(m.run->corners.IPOLCT, first.run->corners.IPOLCT);
+      EXPECT_EQ(m.run->corners.IPOLIN, first.run->corners.IPOLIN);
       ASSERT_EQ(m.ours.atoms.size(), first.ours.atoms.size());
       for (std::size_t v = 0; v < m.ours.atoms.size(); ++v)
         EXPECT_LT(dist(m.ours.atoms[v], first.ours.atoms[v]), 1e-5) << "corner " << v + 1;
