@@ -409,8 +409,11 @@ float scaleSmallCrystal(PlaneList& planes, const crystal::Recmat& RECMAT, bool a
   float factor = 1.0f;
   while (R * factor < kSmallestShown) factor = factor * 10.0f;
   for (int i = 0; i < planes.NPLANE; ++i) planes.PLANEE[at(i)] = planes.PLANEE[at(i)] / factor;
-  log.free("Crystal of size", static_cast<float>(R),
-           " too small for the viewer files: weights scaled by", factor);
+  char line[128];
+  std::snprintf(line, sizeof line,
+                "Crystal of size %.3G too small for the viewer files: weights scaled by %.0f", R,
+                static_cast<double>(factor));
+  log.free(line);
   return factor;
 }
 
