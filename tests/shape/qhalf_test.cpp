@@ -530,6 +530,7 @@ TEST(HalfSpaceIntersection, CrystalsOfTheIssuesMatchQhalf) {
     expectFacesOnBoundingPlanes(ours, c, r.t.path());
     expectAnglesOnlyBetweenFaces(r.log());
     EXPECT_EQ(ours.faces.size(), 6u);  // the prism and its two ends
+    EXPECT_EQ(ours.vertices, 8);       // one record for each corner of the prism
     std::vector<Hkl> touching;
     for (const auto& p : c.planes)
       if (p.first[0] % 2 == 0 && p.first[1] % 2 == 0 && p.first[2] == 0) touching.push_back(p.first);
