@@ -1,0 +1,344 @@
+// Judges one run of the crystal shape against qhull's half-space
+// intersection (qhalf) of the same planes, at the precision of the viewer
+// files (F10.4): the same faces, the same corners, each face a simple convex
+// polygon turning counter-clockwise seen from outside, no vertex record
+// beyond a plane, a box for every plane that bounds no face; a crystal that
+// the files can show is built, one they cannot show is scaled by a power of
+// ten or refused.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "crystals.h"
+#include "qhalf_check.h"
+#include "viewer_reading.h"
+
+namespace shape::test::sweep {
+
+// What one run of the crystal shape left: its result code, the boxes it
+// showed, the run log and the viewer files read back.
+struct Outcome {
+  int IERR = 0;
+  std::vector<std::string> boxes;
+  std::string log;
+  ViewerCrystal files;
+};
+
+// The face listing at the end of the run log: each plane with corners and
+// the number of its corner entries, in listing order.
+inline std::vector<std::pair<Hkl, int>> faceListing(const std::string& log) {
+  std::vector<std::pair<Hkl, int>> out;
+  const std::size_t head = log.rfind("Plane          C.Dist.");
+  if (head == std::string::npos) return out;
+  std::istringstream in(log.substr(head));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line) && line.size() >= 29) {
+    try {
+      out.push_back({{std::stoi(line.substr(0, 4)), std::stoi(line.substr(4, 4)), std::stoi(line.substr(8, 4))},
+                     std::stoi(line.substr(24, 5))});
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  return out;
+}
+
+// The planes named by "No corners on" boxes.
+inline std::set<Hkl> planesWithoutCornersBoxed(const std::vector<std::string>& boxes) {
+  std::set<Hkl> out;
+  for (const std::string& b : boxes) {
+    const std::size_t at = b.find("No corners on");
+    if (at == std::string::npos) continue;
+    std::istringstream in(b.substr(at + 13));
+    Hkl m{};
+    if (in >> m[0] >> m[1] >> m[2]) out.insert(m);
+  }
+  return out;
+}
+
+// The half-space intersection as qhalf gives it: each vertex with the
+// planes through it (qhalf merges the planes of a vertex where more than
+// three meet).
+struct ExactHull {
+  bool bounded = false;
+  std::string failure;  // qhalf's message when it found no bounded intersection
+  std::vector<Point> points;
+  std::vector<std::set<int>> planes;
+  double size = 0;      // the largest distance of a vertex from the centre
+};
+
+inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
+  ExactHull hull;
+  {
+    std::ofstream in(dir / "qhalf.in");
+    in.precision(17);
+    in << "3 1\n0 0 0\n4\n" << h.size() << "\n";
+    for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
+  }
+  const std::string cmd =
+      "cd '" + dir.string() + "' && qhalf Fp Fv < qhalf.in > qhalf.out 2> qhalf.err";
+  if (std::system(cmd.c_str()) != 0) {
+    std::ifstream err(dir / "qhalf.err");
+    std::getline(err, hull.failure);
+    return hull;
+  }
+  std::ifstream out(dir / "qhalf.out");
+  int dim = 0, n = 0, m = 0;
+  out >> dim >> n;
+  std::vector<Point> raw(static_cast<std::size_t>(std::max(n, 0)));
+  for (Point& p : raw) out >> p[0] >> p[1] >> p[2];
+  out >> m;
+  if (!out || m != n || n < 4) {
+    hull.failure = "unreadable qhalf output";
+    return hull;
+  }
+  for (const Point& p : raw) hull.size = std::max(hull.size, std::sqrt(dot(p, p)));
+  for (int i = 0; i < n; ++i) {
+    int k = 0;
+    out >> k;
+    std::set<int> on;
+    for (int j = 0; j < k; ++j) {
+      int p = 0;
+      out >> p;
+      on.insert(p);
+    }
+    std::size_t at = 0;
+    while (at < hull.points.size() && dist(hull.points[at], raw[static_cast<std::size_t>(i)]) > 1e-9 * hull.size) ++at;
+    if (at == hull.points.size()) {
+      hull.points.push_back(raw[static_cast<std::size_t>(i)]);
+      hull.planes.emplace_back();
+    }
+    hull.planes[at].insert(on.begin(), on.end());
+  }
+  hull.bounded = true;
+  return hull;
+}
+
+// The tolerance of the files at a crystal of size `size` as drawn: the
+// step of the four decimals and the rounding of single precision.
+inline double fileTolerance(double size) { return 1e-4 + 2e-5 * size; }
+
+// The points of `among` within `tol` of `p`.
+inline bool near(const Point& p, const std::vector<Point>& among, double tol) {
+  for (const Point& q : among)
+    if (dist(p, q) <= tol) return true;
+  return false;
+}
+
+// `points` with those within `tol` of an earlier one left out.
+inline std::vector<Point> distinct(const std::vector<Point>& points, double tol) {
+  std::vector<Point> out;
+  for (const Point& p : points)
+    if (!near(p, out, tol)) out.push_back(p);
+  return out;
+}
+
+// A face of the exact crystal: the vertices on a plane in turn about its
+// centre, the polygon's area and its width (twice the area over the
+// longest distance across).
+struct HullFace {
+  std::vector<Point> corners;
+  double area = 0, width = 0;
+};
+
+inline HullFace hullFace(const ExactHull& hull, const HalfSpace& s, int plane) {
+  HullFace f;
+  for (std::size_t v = 0; v < hull.points.size(); ++v)
+    if (hull.planes[v].count(plane) || std::fabs(dot(s.n, hull.points[v]) - s.d) <= 1e-12 * hull.size)
+      f.corners.push_back(hull.points[v]);
+  if (f.corners.size() < 3) return f;
+  Point c = {0, 0, 0};
+  for (const Point& p : f.corners)
+    for (int a = 0; a < 3; ++a) c[a] += p[a] / static_cast<double>(f.corners.size());
+  // Axes in the plane.
+  Point u = {1, 0, 0};
+  if (std::fabs(s.n[0]) > 0.8) u = {0, 1, 0};
+  Point e1 = cross(s.n, u);
+  const double l1 = std::sqrt(dot(e1, e1));
+  for (double& v : e1) v /= l1;
+  const Point e2 = cross(s.n, e1);
+  auto angleOf = [&](const Point& p) {
+    const Point d = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+    return std::atan2(dot(d, e2), dot(d, e1));
+  };
+  std::sort(f.corners.begin(), f.corners.end(),
+            [&](const Point& a, const Point& b) { return angleOf(a) < angleOf(b); });
+  double diameter = 0;
+  Point sum = {0, 0, 0};
+  for (std::size_t i = 0; i < f.corners.size(); ++i) {
+    const Point cr = cross(f.corners[i], f.corners[(i + 1) % f.corners.size()]);
+    for (int a = 0; a < 3; ++a) sum[a] += cr[a];
+    for (const Point& q : f.corners) diameter = std::max(diameter, dist(f.corners[i], q));
+  }
+  f.area = std::fabs(dot(sum, s.n)) / 2;
+  f.width = diameter > 0 ? 2 * f.area / diameter : 0;
+  return f;
+}
+
+struct Finding {
+  std::string category;
+  std::string detail;
+};
+
+inline std::string hklText(const Hkl& m) {
+  return "(" + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + ")";
+}
+inline std::string pointText(const Point& p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.5g, %.5g, %.5g)", p[0], p[1], p[2]);
+  return text;
+}
+
+// Whether the run built no crystal: a result code that says so (the box
+// has said why) or no face in the files.
+inline bool refused(const Outcome& o) { return (o.IERR != 0 && o.IERR != 1) || o.files.faces.empty(); }
+
+// Whether the drawn face of corners `cycle` (distinct, in the order drawn)
+// is a simple convex polygon turning counter-clockwise about `n`: every
+// turn to the left (to within `tol` of the corners' places) and one turn
+// in all.
+inline bool simpleConvexPolygon(const std::vector<Point>& cycle, const Point& n, double tol) {
+  const std::size_t k = cycle.size();
+  double turning = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    const Point& a = cycle[i];
+    const Point& b = cycle[(i + 1) % k];
+    const Point& c = cycle[(i + 2) % k];
+    const Point e1 = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const Point e2 = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+    const double sine = dot(cross(e1, e2), n);
+    const double l1 = std::sqrt(dot(e1, e1)), l2 = std::sqrt(dot(e2, e2));
+    if (sine < -tol * (l1 + l2)) return false;
+    turning += std::atan2(sine, dot(e1, e2));
+  }
+  return std::fabs(turning - 2 * M_PI) < 0.5;
+}
+
+// Compares one run with the exact crystal of its planes.
+inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull) {
+  std::vector<Finding> found;
+  auto add = [&](const std::string& category, const std::string& detail) {
+    for (const Finding& f : found)
+      if (f.category == category) return;  // the first of each kind is enough to tell
+    found.push_back({category, detail});
+  };
+  const std::vector<HalfSpace> h = halfSpaces(c);
+  if (!hull.bounded) {
+    if (!refused(o)) add("open crystal built", "qhalf: " + hull.failure);
+    return found;
+  }
+  const double size = hull.size;
+  // A crystal smaller than 0.1 may be drawn larger by a power of ten.
+  double scale = 1;
+  if (refused(o)) {
+    if (size >= 0.1) {
+      std::string why = o.boxes.empty() ? std::string("no box") : o.boxes.back();
+      std::replace(why.begin(), why.end(), '\n', ' ');
+      add("refused", "size " + std::to_string(size) + ", code " + std::to_string(o.IERR) + ": " + why);
+    }
+    return found;
+  }
+  double drawn = 0;
+  for (int v = 0; v < o.files.vertices; ++v)
+    drawn = std::max(drawn, std::sqrt(dot(o.files.atoms[static_cast<std::size_t>(v)],
+                                          o.files.atoms[static_cast<std::size_t>(v)])));
+  if (size < 0.1) {
+    scale = std::pow(10.0, std::round(std::log10(std::max(drawn, 1e-30) / size)));
+    if (drawn < 0.1 * (1 - 1e-3) || scale < 10) {
+      add("tiny crystal drawn", "size " + std::to_string(size) + " drawn at " + std::to_string(drawn) +
+                                    ": the files cannot show it to 1/1000 of its size");
+      return found;
+    }
+  }
+  const double tol = fileTolerance(size * scale) / scale;
+  std::vector<Point> records;
+  for (int v = 0; v < o.files.vertices; ++v) {
+    const Point& p = o.files.atoms[static_cast<std::size_t>(v)];
+    records.push_back({p[0] / scale, p[1] / scale, p[2] / scale});
+  }
+  // No vertex record beyond a plane; each one a corner, each corner drawn.
+  for (std::size_t v = 0; v < records.size(); ++v)
+    for (std::size_t j = 0; j < h.size(); ++j) {
+      const double beyond = dot(h[j].n, records[v]) - h[j].d;
+      if (beyond > tol)
+        add("record beyond a plane", "record " + std::to_string(v + 1) + " " + pointText(records[v]) + " " +
+                                         std::to_string(beyond) + " beyond " + hklText(c.planes[j].first));
+    }
+  for (std::size_t v = 0; v < records.size(); ++v)
+    if (!near(records[v], hull.points, tol))
+      add("record not a corner", "record " + std::to_string(v + 1) + " " + pointText(records[v]));
+  for (const Point& p : hull.points)
+    if (!near(p, records, tol)) add("corner missing", pointText(p));
+
+  // The faces: a plane whose exact face is wider than the files' step must
+  // be listed, one whose face has no area (or that misses the crystal)
+  // must not; between the two either is right.
+  std::map<Hkl, int> listed;
+  for (const auto& [m, entries] : faceListing(o.log)) listed[m] = entries;
+  const std::set<Hkl> boxed = planesWithoutCornersBoxed(o.boxes);
+  std::vector<HullFace> faces;
+  for (std::size_t j = 0; j < h.size(); ++j) {
+    const Hkl& m = c.planes[j].first;
+    faces.push_back(hullFace(hull, h[j], static_cast<int>(j)));
+    const HullFace& f = faces.back();
+    const bool none = f.corners.size() < 3 || f.width < 1e-7 * size;
+    const bool face = distinct(f.corners, tol).size() >= 3 && f.width > tol;
+    if (none && listed.count(m))
+      add("no face listed", hklText(m) + " with " + std::to_string(listed[m]) +
+                                " entries: it misses or only touches the crystal (width " +
+                                std::to_string(f.width) + ")");
+    if (face && !listed.count(m))
+      add("face missing", hklText(m) + ", a face of width " + std::to_string(f.width));
+    if (!listed.count(m) && !boxed.count(m)) add("no box", hklText(m) + " bounds no face and has no box");
+  }
+  // Each drawn face: on a plane, its corners in turn a simple convex
+  // polygon, the corners of the exact face on that plane.
+  for (std::size_t k = 0; k < o.files.faces.size(); ++k) {
+    std::vector<Point> cycle;
+    for (int a : o.files.faces[k]) {
+      const Point& p = o.files.atoms[static_cast<std::size_t>(a - 1)];
+      const Point q = {p[0] / scale, p[1] / scale, p[2] / scale};
+      if (cycle.empty() || dist(cycle.back(), q) > tol) cycle.push_back(q);
+    }
+    while (cycle.size() > 1 && dist(cycle.front(), cycle.back()) <= tol) cycle.pop_back();
+    int plane = -1;
+    double best = tol;
+    for (std::size_t j = 0; j < h.size(); ++j) {
+      double off = 0;
+      for (const Point& p : cycle) off = std::max(off, std::fabs(dot(h[j].n, p) - h[j].d));
+      if (off <= best) {
+        best = off;
+        plane = static_cast<int>(j);
+      }
+    }
+    const std::string name = "drawn face " + std::to_string(k + 1);
+    if (plane < 0) {
+      add("face on no plane", name);
+      continue;
+    }
+    const Hkl& m = c.planes[static_cast<std::size_t>(plane)].first;
+    if (cycle.size() < 3) continue;  // narrower than the files show: no order to judge
+    if (!simpleConvexPolygon(cycle, h[static_cast<std::size_t>(plane)].n, tol))
+      add("face polygon not simple", name + " on " + hklText(m) + ", " + std::to_string(cycle.size()) +
+                                         " distinct corners");
+    const HullFace& f = faces[static_cast<std::size_t>(plane)];
+    for (const Point& p : cycle)
+      if (!near(p, f.corners, tol)) add("face corners differ", name + " on " + hklText(m) + ": extra " + pointText(p));
+    if (distinct(f.corners, tol).size() >= 3 && f.width > tol)
+      for (const Point& q : f.corners)
+        if (!near(q, cycle, tol)) add("face corners differ", name + " on " + hklText(m) + ": lacks " + pointText(q));
+  }
+  return found;
+}
+
+}  // namespace shape::test::sweep
