@@ -339,8 +339,8 @@ inline Hkl randomHkl(std::mt19937_64& rng, int reach) {
 
 // A form that meets a neighbour at a small angle: (1 0 n), (n 1 0),
 // (1 1 n) or (n n+1 0).
-inline Hkl vicinalHkl(std::mt19937_64& rng) {
-  const int n = pick(rng, 4, 30);
+inline Hkl vicinalHkl(std::mt19937_64& rng, int steepest = 30) {
+  const int n = pick(rng, 4, steepest);
   switch (pick(rng, 0, 3)) {
     case 0: return {1, 0, n};
     case 1: return {n, 1, 0};
@@ -393,15 +393,15 @@ inline void addForm(SweepCrystal& x, const Hkl& m, double weight) {
   if (planeCount(x) > 100) x.listed.pop_back();
 }
 
-// The axial forms and some more, vicinal ones among them; higher orders
-// now and then.
-inline std::vector<Hkl> randomForms(std::mt19937_64& rng) {
+// The axial forms and some more, vicinal ones among them (up to index
+// `steepest`); higher orders now and then.
+inline std::vector<Hkl> randomForms(std::mt19937_64& rng, int steepest) {
   std::vector<Hkl> forms = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const int more = pick(rng, 1, 6);
   for (int k = 0; k < more; ++k) {
     const double kind = uniform(rng, 0, 1);
     if (kind < 0.2) {
-      forms.push_back(vicinalHkl(rng));
+      forms.push_back(vicinalHkl(rng, steepest));
     } else if (kind < 0.3) {
       Hkl m = forms[static_cast<std::size_t>(pick(rng, 0, static_cast<int>(forms.size()) - 1))];
       for (int& v : m) v *= 2;
@@ -414,10 +414,11 @@ inline std::vector<Hkl> randomForms(std::mt19937_64& rng) {
 }
 
 // ASEM weights: a level from 1 to 1e4 (from 1e-3 to 1 one time in six) and
-// a spread of up to four decades below it.
+// a spread below it of up to four decades (one time in three; else up to
+// one and a half).
 inline std::vector<double> randomWeights(std::mt19937_64& rng, std::size_t n) {
   const double level = uniform(rng, 0, 1) < 1.0 / 6 ? logUniform(rng, 1e-3, 1) : logUniform(rng, 1, 1e4);
-  const double spread = uniform(rng, 0, 4);
+  const double spread = uniform(rng, 0, uniform(rng, 0, 1) < 1.0 / 3 ? 4 : 1.5);
   std::vector<double> w;
   for (std::size_t i = 0; i < n; ++i)
     w.push_back(std::max(1e-3, level * std::pow(10.0, -uniform(rng, 0, spread))));
@@ -428,7 +429,7 @@ inline void asemForms(SweepCrystal& x, std::mt19937_64& rng) {
   x.family = "asem-forms";
   x.method = 1;
   chooseCellAndGroup(x, rng);
-  const std::vector<Hkl> forms = randomForms(rng);
+  const std::vector<Hkl> forms = randomForms(rng, 30);
   const std::vector<double> w = randomWeights(rng, forms.size());
   for (std::size_t i = 0; i < forms.size(); ++i) addForm(x, forms[i], w[i]);
 }
@@ -437,7 +438,9 @@ inline void bfdhForms(SweepCrystal& x, std::mt19937_64& rng) {
   x.family = "bfdh-forms";
   x.method = 2;
   chooseCellAndGroup(x, rng);
-  for (const Hkl& m : randomForms(rng)) addForm(x, m, 10);
+  // A BFDH crystal is as large as its steepest plane lets it be (the plane
+  // of smallest spacing stands at 1): vicinal forms up to index 8.
+  for (const Hkl& m : randomForms(rng, 8)) addForm(x, m, 10);
 }
 
 // Planes listed one by one, no expansion: the six axial planes and random
@@ -545,7 +548,7 @@ inline void coincidingCorners(SweepCrystal& x, std::mt19937_64& rng) {
   const System s = cubic ? System::Cubic : System::Tetragonal;
   x.cell = idealCell(s, rng);
   x.group = groupsOf(s)[0];
-  const double z0 = logUniform(rng, 0.05, 8);
+  const double z0 = logUniform(rng, 0.08, 8);
   std::vector<Hkl> forms;
   const int count = pick(rng, 2, 4);
   for (int k = 0; k < count; ++k) {

@@ -224,6 +224,32 @@ inline bool simpleConvexPolygon(const std::vector<Point>& cycle, const Point& n,
   return std::fabs(turning - 2 * M_PI) < 0.5;
 }
 
+// The power of ten by which the files show the crystal: the one at which
+// the most corners of the exact crystal have a vertex record, the smallest
+// of equals.
+inline double drawnScale(const ViewerCrystal& files, const ExactHull& hull) {
+  double best = 1;
+  std::size_t most = 0;
+  for (int k = 0; k <= 8; ++k) {
+    const double scale = std::pow(10.0, k);
+    const double tol = fileTolerance(hull.size * scale);
+    std::size_t matched = 0;
+    for (const Point& p : hull.points) {
+      const Point q = {p[0] * scale, p[1] * scale, p[2] * scale};
+      for (int v = 0; v < files.vertices; ++v)
+        if (dist(q, files.atoms[static_cast<std::size_t>(v)]) <= tol) {
+          ++matched;
+          break;
+        }
+    }
+    if (matched > most) {
+      most = matched;
+      best = scale;
+    }
+  }
+  return best;
+}
+
 // Compares one run with the exact crystal of its planes.
 inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull) {
   std::vector<Finding> found;
@@ -248,15 +274,11 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
     }
     return found;
   }
-  double drawn = 0;
-  for (int v = 0; v < o.files.vertices; ++v)
-    drawn = std::max(drawn, std::sqrt(dot(o.files.atoms[static_cast<std::size_t>(v)],
-                                          o.files.atoms[static_cast<std::size_t>(v)])));
   if (size < 0.1) {
-    scale = std::pow(10.0, std::round(std::log10(std::max(drawn, 1e-30) / size)));
-    if (drawn < 0.1 * (1 - 1e-3) || scale < 10) {
-      add("tiny crystal drawn", "size " + std::to_string(size) + " drawn at " + std::to_string(drawn) +
-                                    ": the files cannot show it to 1/1000 of its size");
+    scale = drawnScale(o.files, hull);
+    if (scale < 10) {
+      add("tiny crystal drawn", "size " + std::to_string(size) +
+                                    ": drawn as it is, the files cannot show it to 1/1000 of its size");
       return found;
     }
   }
