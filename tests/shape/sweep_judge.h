@@ -269,7 +269,8 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   if (refused(o)) {
     if (size >= 0.1) {
       std::string why = o.boxes.empty() ? std::string("no box") : o.boxes.back();
-      std::replace(why.begin(), why.end(), '\n', ' ');
+      for (char& ch : why)
+        if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
       add("refused", "size " + std::to_string(size) + ", code " + std::to_string(o.IERR) + ": " + why);
     }
     return found;
