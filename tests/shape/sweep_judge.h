@@ -53,6 +53,44 @@ inline std::vector<std::pair<Hkl, int>> faceListing(const std::string& log) {
   return out;
 }
 
+// The planes of the plane listing after the symmetry step, in its order.
+inline std::vector<Hkl> planeListing(const std::string& log) {
+  std::vector<Hkl> out;
+  const std::size_t head = log.find("PLANE List after SYMMOPS");
+  if (head == std::string::npos) return out;
+  std::istringstream in(log.substr(head));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);  // the column heads
+  while (std::getline(in, line) && line.size() >= 12) {
+    try {
+      out.push_back({std::stoi(line.substr(0, 4)), std::stoi(line.substr(4, 4)), std::stoi(line.substr(8, 4))});
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  return out;
+}
+
+// The central distance of each plane of the face listing.
+inline std::map<Hkl, double> listedDistances(const std::string& log) {
+  std::map<Hkl, double> out;
+  const std::size_t head = log.rfind("Plane          C.Dist.");
+  if (head == std::string::npos) return out;
+  std::istringstream in(log.substr(head));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line) && line.size() >= 29) {
+    try {
+      out[{std::stoi(line.substr(0, 4)), std::stoi(line.substr(4, 4)), std::stoi(line.substr(8, 4))}] =
+          std::stod(line.substr(12, 12));
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  return out;
+}
+
 // The planes named by "No corners on" boxes.
 inline std::set<Hkl> planesWithoutCornersBoxed(const std::vector<std::string>& boxes) {
   std::set<Hkl> out;
@@ -259,6 +297,15 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
     found.push_back({category, detail});
   };
   const std::vector<HalfSpace> h = halfSpaces(c);
+  // The sweep's own plane list must be the one the run built: else the
+  // comparison below judges other planes.
+  std::vector<Hkl> ours, theirs = planeListing(o.log);
+  for (const auto& p : c.planes) ours.push_back(p.first);
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  if (ours != theirs)
+    add("plane list differs", std::to_string(theirs.size()) + " planes listed after the symmetry step, " +
+                                  std::to_string(ours.size()) + " expected");
   if (!hull.bounded) {
     if (!refused(o)) add("open crystal built", "qhalf: " + hull.failure);
     return found;
@@ -308,6 +355,11 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   // must not; between the two either is right.
   std::map<Hkl, int> listed;
   for (const auto& [m, entries] : faceListing(o.log)) listed[m] = entries;
+  for (const auto& [m, d] : listedDistances(o.log))
+    for (std::size_t j = 0; j < h.size(); ++j)
+      if (c.planes[j].first == m && std::fabs(d - h[j].d) > 1e-4 + 1e-5 * h[j].d &&
+          std::fabs(d - h[j].d * scale) > 1e-4 + 1e-5 * h[j].d * scale)
+        add("plane list differs", hklText(m) + " at " + std::to_string(d) + ", expected " + std::to_string(h[j].d));
   const std::set<Hkl> boxed = planesWithoutCornersBoxed(o.boxes);
   std::vector<HullFace> faces;
   for (std::size_t j = 0; j < h.size(); ++j) {
