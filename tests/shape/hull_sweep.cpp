@@ -128,22 +128,8 @@ int runSweep(const Options& opt) {
       }
       runs.push_back({factor, found});
     }
-    // The corner entries of each face do not depend on the factor.
     std::vector<Finding> across;
-    for (std::size_t k = 1; k < entries.size(); ++k) {
-      if (entries[k].second == entries[0].second) continue;
-      std::string detail;
-      for (const auto& [m, n] : entries[0].second) {
-        const auto other = entries[k].second.find(m);
-        const int there = other == entries[k].second.end() ? 0 : other->second;
-        if (there != n && detail.empty())
-          detail = hklText(m) + ": " + std::to_string(n) + " entries at x" + weightText(entries[0].first, 4) +
-                   ", " + std::to_string(there) + " at x" + weightText(entries[k].first, 4);
-      }
-      if (detail.empty()) detail = "a face listed at x" + weightText(entries[k].first, 4) + " only";
-      across.push_back({"entries depend on the factor", detail});
-      break;
-    }
+    if (auto f = entriesAcrossFactors(entries)) across.push_back(*f);
     std::set<std::string> categories;
     for (const auto& [factor, found] : runs)
       for (const Finding& f : found) categories.insert(f.category);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "crystals.h"
 #include "qhalf_check.h"
+#include "sweep_crystals.h"
 #include "viewer_reading.h"
 
 namespace shape::test::sweep {
@@ -104,6 +106,12 @@ inline std::set<Hkl> planesWithoutCornersBoxed(const std::vector<std::string>& b
   return out;
 }
 
+inline std::string pointText(const Point& p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.5g, %.5g, %.5g)", p[0], p[1], p[2]);
+  return text;
+}
+
 // The half-space intersection as qhalf gives it: each vertex with the
 // planes through it (qhalf merges the planes of a vertex where more than
 // three meet).
@@ -141,6 +149,14 @@ inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesyste
     return hull;
   }
   for (const Point& p : raw) hull.size = std::max(hull.size, std::sqrt(dot(p, p)));
+  // Where the planes leave the crystal open, qhalf still answers, with
+  // points beyond some of the planes (its points at infinity).
+  for (const Point& p : raw)
+    for (const HalfSpace& s : h)
+      if (dot(s.n, p) - s.d > 1e-9 * hull.size) {
+        hull.failure = "the planes leave the crystal open (qhalf's point " + pointText(p) + " lies beyond a plane)";
+        return hull;
+      }
   for (int i = 0; i < n; ++i) {
     int k = 0;
     out >> k;
@@ -230,11 +246,6 @@ struct Finding {
 
 inline std::string hklText(const Hkl& m) {
   return "(" + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + ")";
-}
-inline std::string pointText(const Point& p) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%.5g, %.5g, %.5g)", p[0], p[1], p[2]);
-  return text;
 }
 
 // Whether the run built no crystal: a result code that says so (the box
@@ -414,6 +425,27 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
         if (!near(q, cycle, tol)) add("face corners differ", name + " on " + hklText(m) + ": lacks " + pointText(q));
   }
   return found;
+}
+
+// The corner entries of each face in the runs of one crystal at several
+// factors of its weights (each run that built a crystal: its factor and
+// face listing) are the same in all of them.
+inline std::optional<Finding> entriesAcrossFactors(
+    const std::vector<std::pair<double, std::map<Hkl, int>>>& runs) {
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    if (runs[k].second == runs[0].second) continue;
+    std::string detail;
+    for (const auto& [m, n] : runs[0].second) {
+      const auto other = runs[k].second.find(m);
+      const int there = other == runs[k].second.end() ? 0 : other->second;
+      if (there != n && detail.empty())
+        detail = hklText(m) + ": " + std::to_string(n) + " entries at x" + weightText(runs[0].first, 4) + ", " +
+                 std::to_string(there) + " at x" + weightText(runs[k].first, 4);
+    }
+    if (detail.empty()) detail = "a face listed at x" + weightText(runs[k].first, 4) + " only";
+    return Finding{"entries depend on the factor", detail};
+  }
+  return std::nullopt;
 }
 
 }  // namespace shape::test::sweep
