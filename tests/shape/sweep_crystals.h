@@ -434,6 +434,8 @@ inline void asemForms(SweepCrystal& x, std::mt19937_64& rng) {
   for (std::size_t i = 0; i < forms.size(); ++i) addForm(x, forms[i], w[i]);
 }
 
+// BFDH forms expanded by the group; one time in four the planes of the
+// forms listed one by one with the expansion off ("Use Dummy").
 inline void bfdhForms(SweepCrystal& x, std::mt19937_64& rng) {
   x.family = "bfdh-forms";
   x.method = 2;
@@ -441,6 +443,17 @@ inline void bfdhForms(SweepCrystal& x, std::mt19937_64& rng) {
   // A BFDH crystal is as large as its steepest plane lets it be (the plane
   // of smallest spacing stands at 1): vicinal forms up to index 8.
   for (const Hkl& m : randomForms(rng, 8)) addForm(x, m, 10);
+  if (uniform(rng, 0, 1) < 0.25) {
+    std::vector<std::pair<Hkl, double>> lines;
+    for (const auto& [m, w] : expandedPlanes(x, 1)) {
+      bool listed = false;
+      for (const auto& l : lines) listed = listed || sameOrOpposite(l.first, m);
+      if (!listed) lines.push_back({m, 10});
+    }
+    x.listed = lines;
+    x.expand = false;
+    x.note += ", planes listed";
+  }
 }
 
 // Planes listed one by one, no expansion: the six axial planes and random
@@ -634,8 +647,8 @@ inline void issueCase(SweepCrystal& x, std::mt19937_64& rng) {
   x.note = "item " + std::to_string(which) + ": " + x.note;
 }
 
-// The family of each index: 30% ASEM forms, 20% BFDH forms, 10% listed
-// planes, 10% touching planes, 5% far planes, 10% coinciding corners, 15%
+// The family of each index: 30% ASEM forms, 20% BFDH forms (a quarter of
+// them listed plane by plane), 10% ASEM planes listed, 10% touching planes, 5% far planes, 10% coinciding corners, 15%
 // the issue's cases.
 inline SweepCrystal sweepCrystal(unsigned long seed, int index) {
   std::seed_seq seq{static_cast<unsigned>(seed), static_cast<unsigned>(seed >> 32),

@@ -93,6 +93,25 @@ inline std::map<Hkl, double> listedDistances(const std::string& log) {
   return out;
 }
 
+// The planes of the inter-face angle rows ("(3I3,2X,3I3,F10.3)").
+inline std::set<Hkl> angledPlanes(const std::string& log) {
+  std::set<Hkl> out;
+  const std::size_t head = log.rfind("Inter Face Angles");
+  if (head == std::string::npos) return out;
+  std::istringstream in(log.substr(head));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line) && line.size() >= 30) {
+    try {
+      out.insert({std::stoi(line.substr(0, 3)), std::stoi(line.substr(3, 3)), std::stoi(line.substr(6, 3))});
+      out.insert({std::stoi(line.substr(11, 3)), std::stoi(line.substr(14, 3)), std::stoi(line.substr(17, 3))});
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  return out;
+}
+
 // The planes named by "No corners on" boxes.
 inline std::set<Hkl> planesWithoutCornersBoxed(const std::vector<std::string>& boxes) {
   std::set<Hkl> out;
@@ -387,6 +406,12 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
       add("face missing", hklText(m) + ", a face of width " + std::to_string(f.width));
     if (!listed.count(m) && !boxed.count(m)) add("no box", hklText(m) + " bounds no face and has no box");
   }
+  // Angle rows and labels for the listed faces alone.
+  for (const Hkl& m : angledPlanes(o.log))
+    if (!listed.count(m)) add("angle row of no face", hklText(m) + " has an angle row but is not listed");
+  if (o.files.labels.size() != listed.size())
+    add("labels", std::to_string(o.files.labels.size()) + " labels for " + std::to_string(listed.size()) +
+                      " listed faces");
   // Each drawn face: on a plane, its corners in turn a simple convex
   // polygon, the corners of the exact face on that plane.
   for (std::size_t k = 0; k < o.files.faces.size(); ++k) {

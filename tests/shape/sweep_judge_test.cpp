@@ -100,6 +100,16 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
          o.log.erase(first, o.log.find('\n', first) + 1 - first);
        },
        "no box"},
+      {"an angle row of a plane that is no face",
+       [](CrystalCase& c, Outcome& o) {
+         c.planes.push_back({{1, 1, 1}, 2.0});
+         const std::size_t head = o.log.rfind("Inter Face Angles");
+         o.log.insert(o.log.find('\n', head) + 1, "  1  1  1    1  0  0    54.736\n");
+       },
+       "angle row of no face"},
+      {"a label too many",
+       [](CrystalCase&, Outcome& o) { o.files.labels.push_back(" 1 1 1"); },
+       "labels"},
       {"a crystal of size 1.7 refused",
        [](CrystalCase&, Outcome& o) {
          o.IERR = kNoCrystal;
