@@ -35,80 +35,69 @@ struct Outcome {
   ViewerCrystal files;
 };
 
-// The face listing at the end of the run log: each plane with corners and
-// the number of its corner entries, in listing order.
-inline std::vector<std::pair<Hkl, int>> faceListing(const std::string& log) {
-  std::vector<std::pair<Hkl, int>> out;
-  const std::size_t head = log.rfind("Plane          C.Dist.");
-  if (head == std::string::npos) return out;
-  std::istringstream in(log.substr(head));
+// The rows of a table of the run log: the lines after the heading `head`
+// (its last one when `last`, else its first) and `skip` more, as long as
+// they hold `width` columns and `row` reads them (a row it cannot read ends
+// the table).
+template <typename Row>
+void readLogTable(const std::string& log, const std::string& head, bool last, int skip,
+                  std::size_t width, Row row) {
+  const std::size_t at = last ? log.rfind(head) : log.find(head);
+  if (at == std::string::npos) return;
+  std::istringstream in(log.substr(at));
   std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line) && line.size() >= 29) {
+  for (int k = 0; k <= skip; ++k) std::getline(in, line);
+  while (std::getline(in, line) && line.size() >= width) {
     try {
-      out.push_back({{std::stoi(line.substr(0, 4)), std::stoi(line.substr(4, 4)), std::stoi(line.substr(8, 4))},
-                     std::stoi(line.substr(24, 5))});
+      row(line);
     } catch (const std::exception&) {
-      break;
+      return;
     }
   }
-  return out;
 }
 
-// The planes of the plane listing after the symmetry step, in its order.
-inline std::vector<Hkl> planeListing(const std::string& log) {
-  std::vector<Hkl> out;
-  const std::size_t head = log.find("PLANE List after SYMMOPS");
-  if (head == std::string::npos) return out;
-  std::istringstream in(log.substr(head));
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);  // the column heads
-  while (std::getline(in, line) && line.size() >= 12) {
-    try {
-      out.push_back({std::stoi(line.substr(0, 4)), std::stoi(line.substr(4, 4)), std::stoi(line.substr(8, 4))});
-    } catch (const std::exception&) {
-      break;
-    }
-  }
+// The indices of a row in three fields of `width` from column `at`.
+inline Hkl hklAt(const std::string& line, std::size_t at, std::size_t width) {
+  return {std::stoi(line.substr(at, width)), std::stoi(line.substr(at + width, width)),
+          std::stoi(line.substr(at + 2 * width, width))};
+}
+
+inline const char* const kFaceListingHead = "Plane          C.Dist.";
+
+// The face listing at the end of the run log ("(3I4,F12.4,I5)"): each
+// plane with corners and the number of its corner entries, in listing
+// order.
+inline std::vector<std::pair<Hkl, int>> faceListing(const std::string& log) {
+  std::vector<std::pair<Hkl, int>> out;
+  readLogTable(log, kFaceListingHead, true, 0, 29, [&](const std::string& line) {
+    out.push_back({hklAt(line, 0, 4), std::stoi(line.substr(24, 5))});
+  });
   return out;
 }
 
 // The central distance of each plane of the face listing.
 inline std::map<Hkl, double> listedDistances(const std::string& log) {
   std::map<Hkl, double> out;
-  const std::size_t head = log.rfind("Plane          C.Dist.");
-  if (head == std::string::npos) return out;
-  std::istringstream in(log.substr(head));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line) && line.size() >= 29) {
-    try {
-      out[{std::stoi(line.substr(0, 4)), std::stoi(line.substr(4, 4)), std::stoi(line.substr(8, 4))}] =
-          std::stod(line.substr(12, 12));
-    } catch (const std::exception&) {
-      break;
-    }
-  }
+  readLogTable(log, kFaceListingHead, true, 0, 29,
+               [&](const std::string& line) { out[hklAt(line, 0, 4)] = std::stod(line.substr(12, 12)); });
+  return out;
+}
+
+// The planes of the plane listing after the symmetry step, in its order.
+inline std::vector<Hkl> planeListing(const std::string& log) {
+  std::vector<Hkl> out;
+  readLogTable(log, "PLANE List after SYMMOPS", false, 1, 12,
+               [&](const std::string& line) { out.push_back(hklAt(line, 0, 4)); });
   return out;
 }
 
 // The planes of the inter-face angle rows ("(3I3,2X,3I3,F10.3)").
 inline std::set<Hkl> angledPlanes(const std::string& log) {
   std::set<Hkl> out;
-  const std::size_t head = log.rfind("Inter Face Angles");
-  if (head == std::string::npos) return out;
-  std::istringstream in(log.substr(head));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line) && line.size() >= 30) {
-    try {
-      out.insert({std::stoi(line.substr(0, 3)), std::stoi(line.substr(3, 3)), std::stoi(line.substr(6, 3))});
-      out.insert({std::stoi(line.substr(11, 3)), std::stoi(line.substr(14, 3)), std::stoi(line.substr(17, 3))});
-    } catch (const std::exception&) {
-      break;
-    }
-  }
+  readLogTable(log, "Inter Face Angles", true, 0, 30, [&](const std::string& line) {
+    out.insert(hklAt(line, 0, 3));
+    out.insert(hklAt(line, 11, 3));
+  });
   return out;
 }
 
