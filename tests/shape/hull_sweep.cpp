@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,10 +113,15 @@ int runSweep(const Options& opt) {
     for (const double factor : factorsOf(x, opt.seed, index)) {
       const CrystalCase c = jobOf(x, factor);
       if (firstReproducer.empty()) firstReproducer = reproducer(x, c);
-      QuavelRun r(c);
+      const std::unique_ptr<ShapeState> state = ShapeState::create();
+      QuavelRun r(c, state.get());
       const Outcome o = runShape(c, r);
       const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
-      std::vector<Finding> found = judgeRun(c, o, hull);
+      std::vector<Finding> vectors;
+      Reference rounded{roundedHalfSpaces(c, *state, vectors), {}};
+      if (!rounded.h.empty()) rounded.hull = qhalfHull(rounded.h, r.t.path());
+      std::vector<Finding> found = judgeRun(c, o, hull, rounded.hull.bounded ? &rounded : nullptr);
+      found.insert(found.end(), vectors.begin(), vectors.end());
       if (!refused(o)) {
         std::map<Hkl, int> listing;
         for (const auto& [m, n] : faceListing(o.log)) listing[m] = n;

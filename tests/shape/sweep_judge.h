@@ -21,6 +21,7 @@
 
 #include "crystals.h"
 #include "qhalf_check.h"
+#include "shape/shape_state.h"
 #include "sweep_crystals.h"
 #include "viewer_reading.h"
 
@@ -307,13 +308,89 @@ inline double drawnScale(const ViewerCrystal& files, const ExactHull& hull) {
   return best;
 }
 
-// Compares one run with the exact crystal of its planes.
-inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull) {
+// A crystal to compare with: the half-spaces of its planes, in the order
+// of the case's planes, and their intersection.
+struct Reference {
+  std::vector<HalfSpace> h;
+  ExactHull hull;
+};
+
+// Adds a finding unless one of its category is there: the first of each
+// kind is enough to tell.
+inline void addFinding(std::vector<Finding>& found, const std::string& category, const std::string& detail) {
+  for (const Finding& f : found)
+    if (f.category == category) return;
+  found.push_back({category, detail});
+}
+
+// The drawn corners against a reference crystal (all in its units, `tol`
+// apart): no vertex record beyond a plane, each one a corner, each corner
+// drawn; each drawn face (its corners in turn, coinciding ones once) on a
+// plane, a simple convex polygon, with the corners of the reference's face
+// on that plane.
+inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vector<Point>& records,
+                                           const std::vector<std::vector<Point>>& drawnFaces,
+                                           const Reference& ref, double tol) {
+  std::vector<Finding> found;
+  const std::vector<HalfSpace>& h = ref.h;
+  for (std::size_t v = 0; v < records.size(); ++v)
+    for (std::size_t j = 0; j < h.size(); ++j) {
+      const double beyond = dot(h[j].n, records[v]) - h[j].d;
+      if (beyond > tol)
+        addFinding(found, "record beyond a plane",
+                   "record " + std::to_string(v + 1) + " " + pointText(records[v]) + " " +
+                       std::to_string(beyond) + " beyond " + hklText(c.planes[j].first));
+    }
+  for (std::size_t v = 0; v < records.size(); ++v)
+    if (!near(records[v], ref.hull.points, tol))
+      addFinding(found, "record not a corner", "record " + std::to_string(v + 1) + " " + pointText(records[v]));
+  for (const Point& p : ref.hull.points)
+    if (!near(p, records, tol)) addFinding(found, "corner missing", pointText(p));
+  for (std::size_t k = 0; k < drawnFaces.size(); ++k) {
+    const std::vector<Point>& cycle = drawnFaces[k];
+    int plane = -1;
+    double best = tol;
+    for (std::size_t j = 0; j < h.size(); ++j) {
+      double off = 0;
+      for (const Point& p : cycle) off = std::max(off, std::fabs(dot(h[j].n, p) - h[j].d));
+      if (off <= best) {
+        best = off;
+        plane = static_cast<int>(j);
+      }
+    }
+    const std::string name = "drawn face " + std::to_string(k + 1);
+    if (plane < 0) {
+      addFinding(found, "face on no plane", name);
+      continue;
+    }
+    const Hkl& m = c.planes[static_cast<std::size_t>(plane)].first;
+    if (cycle.size() < 3) continue;  // narrower than the files show: no order to judge
+    if (!simpleConvexPolygon(cycle, h[static_cast<std::size_t>(plane)].n, tol))
+      addFinding(found, "face polygon not simple",
+                 name + " on " + hklText(m) + ", " + std::to_string(cycle.size()) + " distinct corners");
+    const HullFace f = hullFace(ref.hull, h[static_cast<std::size_t>(plane)], plane);
+    for (const Point& p : cycle)
+      if (!near(p, f.corners, tol))
+        addFinding(found, "face corners differ", name + " on " + hklText(m) + ": extra " + pointText(p));
+    if (distinct(f.corners, tol).size() >= 3 && f.width > tol)
+      for (const Point& q : f.corners)
+        if (!near(q, cycle, tol))
+          addFinding(found, "face corners differ", name + " on " + hklText(m) + ": lacks " + pointText(q));
+  }
+  return found;
+}
+
+// Compares one run with the exact crystal of its planes. The corners are
+// also compared with `rounded`, when given: the crystal of the plane
+// vectors as the run computed them in single precision. Where the exact
+// crystal has corners that the rounding of those vectors moves by more
+// than the files show (corners a hair apart, made by planes that nearly
+// meet in a line), a corner finding stands only when it holds for both.
+inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull,
+                                     const Reference* rounded = nullptr) {
   std::vector<Finding> found;
   auto add = [&](const std::string& category, const std::string& detail) {
-    for (const Finding& f : found)
-      if (f.category == category) return;  // the first of each kind is enough to tell
-    found.push_back({category, detail});
+    addFinding(found, category, detail);
   };
   const std::vector<HalfSpace> h = halfSpaces(c);
   // The sweep's own plane list must be the one the run built: else the
@@ -350,24 +427,27 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
     }
   }
   const double tol = fileTolerance(size * scale) / scale;
+  auto unscaled = [&](const Point& p) { return Point{p[0] / scale, p[1] / scale, p[2] / scale}; };
   std::vector<Point> records;
-  for (int v = 0; v < o.files.vertices; ++v) {
-    const Point& p = o.files.atoms[static_cast<std::size_t>(v)];
-    records.push_back({p[0] / scale, p[1] / scale, p[2] / scale});
-  }
-  // No vertex record beyond a plane; each one a corner, each corner drawn.
-  for (std::size_t v = 0; v < records.size(); ++v)
-    for (std::size_t j = 0; j < h.size(); ++j) {
-      const double beyond = dot(h[j].n, records[v]) - h[j].d;
-      if (beyond > tol)
-        add("record beyond a plane", "record " + std::to_string(v + 1) + " " + pointText(records[v]) + " " +
-                                         std::to_string(beyond) + " beyond " + hklText(c.planes[j].first));
+  for (int v = 0; v < o.files.vertices; ++v) records.push_back(unscaled(o.files.atoms[static_cast<std::size_t>(v)]));
+  std::vector<std::vector<Point>> drawnFaces;
+  for (const std::vector<int>& face : o.files.faces) {
+    std::vector<Point> cycle;
+    for (int a : face) {
+      const Point q = unscaled(o.files.atoms[static_cast<std::size_t>(a - 1)]);
+      if (cycle.empty() || dist(cycle.back(), q) > tol) cycle.push_back(q);
     }
-  for (std::size_t v = 0; v < records.size(); ++v)
-    if (!near(records[v], hull.points, tol))
-      add("record not a corner", "record " + std::to_string(v + 1) + " " + pointText(records[v]));
-  for (const Point& p : hull.points)
-    if (!near(p, records, tol)) add("corner missing", pointText(p));
+    while (cycle.size() > 1 && dist(cycle.front(), cycle.back()) <= tol) cycle.pop_back();
+    drawnFaces.push_back(cycle);
+  }
+  std::vector<Finding> corners = cornerFindings(c, records, drawnFaces, {h, hull}, tol);
+  if (rounded != nullptr && rounded->hull.bounded) {
+    const std::vector<Finding> alike = cornerFindings(c, records, drawnFaces, *rounded, tol);
+    std::erase_if(corners, [&](const Finding& f) {
+      return std::none_of(alike.begin(), alike.end(), [&](const Finding& g) { return g.category == f.category; });
+    });
+  }
+  for (const Finding& f : corners) add(f.category, f.detail);
 
   // The faces: a plane whose exact face is wider than the files' step must
   // be listed, one whose face has no area (or that misses the crystal)
@@ -380,11 +460,9 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
           std::fabs(d - h[j].d * scale) > 1e-4 + 1e-5 * h[j].d * scale)
         add("plane list differs", hklText(m) + " at " + std::to_string(d) + ", expected " + std::to_string(h[j].d));
   const std::set<Hkl> boxed = planesWithoutCornersBoxed(o.boxes);
-  std::vector<HullFace> faces;
   for (std::size_t j = 0; j < h.size(); ++j) {
     const Hkl& m = c.planes[j].first;
-    faces.push_back(hullFace(hull, h[j], static_cast<int>(j)));
-    const HullFace& f = faces.back();
+    const HullFace f = hullFace(hull, h[j], static_cast<int>(j));
     const bool none = f.corners.size() < 3 || f.width < 1e-7 * size;
     const bool face = distinct(f.corners, tol).size() >= 3 && f.width > tol;
     if (none && listed.count(m))
@@ -401,44 +479,35 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   if (o.files.labels.size() != listed.size())
     add("labels", std::to_string(o.files.labels.size()) + " labels for " + std::to_string(listed.size()) +
                       " listed faces");
-  // Each drawn face: on a plane, its corners in turn a simple convex
-  // polygon, the corners of the exact face on that plane.
-  for (std::size_t k = 0; k < o.files.faces.size(); ++k) {
-    std::vector<Point> cycle;
-    for (int a : o.files.faces[k]) {
-      const Point& p = o.files.atoms[static_cast<std::size_t>(a - 1)];
-      const Point q = {p[0] / scale, p[1] / scale, p[2] / scale};
-      if (cycle.empty() || dist(cycle.back(), q) > tol) cycle.push_back(q);
-    }
-    while (cycle.size() > 1 && dist(cycle.front(), cycle.back()) <= tol) cycle.pop_back();
-    int plane = -1;
-    double best = tol;
-    for (std::size_t j = 0; j < h.size(); ++j) {
-      double off = 0;
-      for (const Point& p : cycle) off = std::max(off, std::fabs(dot(h[j].n, p) - h[j].d));
-      if (off <= best) {
-        best = off;
-        plane = static_cast<int>(j);
-      }
-    }
-    const std::string name = "drawn face " + std::to_string(k + 1);
-    if (plane < 0) {
-      add("face on no plane", name);
-      continue;
-    }
-    const Hkl& m = c.planes[static_cast<std::size_t>(plane)].first;
-    if (cycle.size() < 3) continue;  // narrower than the files show: no order to judge
-    if (!simpleConvexPolygon(cycle, h[static_cast<std::size_t>(plane)].n, tol))
-      add("face polygon not simple", name + " on " + hklText(m) + ", " + std::to_string(cycle.size()) +
-                                         " distinct corners");
-    const HullFace& f = faces[static_cast<std::size_t>(plane)];
-    for (const Point& p : cycle)
-      if (!near(p, f.corners, tol)) add("face corners differ", name + " on " + hklText(m) + ": extra " + pointText(p));
-    if (distinct(f.corners, tol).size() >= 3 && f.width > tol)
-      for (const Point& q : f.corners)
-        if (!near(q, cycle, tol)) add("face corners differ", name + " on " + hklText(m) + ": lacks " + pointText(q));
-  }
   return found;
+}
+
+// The half-spaces of the plane vectors that the run computed (P . x = 1 on
+// plane i), in the order of the case's planes; none when the run's planes
+// are not the case's. A plane vector whose direction or distance is off
+// the exact plane's by more than single precision explains is a finding.
+inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const ShapeState& state,
+                                                std::vector<Finding>& found) {
+  const std::vector<HalfSpace> exact = halfSpaces(c);
+  std::vector<HalfSpace> out(exact.size());
+  std::vector<bool> seen(exact.size(), false);
+  for (int i = 0; i < state.planes.NPLANE; ++i) {
+    const Miller& m = state.planes.IPLANE[static_cast<std::size_t>(i)];
+    const crystal::Vec3& P = state.corners.PLABC[static_cast<std::size_t>(i)];
+    const double len = std::sqrt(double{P[0]} * P[0] + double{P[1]} * P[1] + double{P[2]} * P[2]);
+    if (!(len > 0)) return {};
+    for (std::size_t j = 0; j < exact.size(); ++j) {
+      if (c.planes[j].first != Hkl{m[0], m[1], m[2]}) continue;
+      out[j] = {{P[0] / len, P[1] / len, P[2] / len}, 1 / len};
+      seen[j] = true;
+      const Point d = {out[j].n[0] - exact[j].n[0], out[j].n[1] - exact[j].n[1], out[j].n[2] - exact[j].n[2]};
+      if (std::sqrt(dot(d, d)) > 1e-5 || std::fabs(out[j].d - exact[j].d) > 1e-5 * exact[j].d)
+        addFinding(found, "plane vector off", hklText(c.planes[j].first) + " at " + std::to_string(out[j].d) +
+                                                  ", expected " + std::to_string(exact[j].d));
+    }
+  }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) return {};
+  return out;
 }
 
 // The corner entries of each face in the runs of one crystal at several

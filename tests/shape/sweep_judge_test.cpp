@@ -157,6 +157,28 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
   }
 }
 
+// A corner finding stands only when the crystal of the run's own single
+// precision plane vectors has it too: a corner 0.001 out, which a
+// crystal 0.001 larger has, is no finding against both; the same corner
+// against a reference that lacks it is.
+TEST(HullSweepJudge, ACornerFindingMustHoldForTheRoundedPlanesToo) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const CrystalCase cube = crystalCases()[0];
+  QuavelRun r(cube);
+  Outcome o = outcomeOf(r, cube);
+  for (double& v : o.files.atoms[0]) v *= 1.001;
+  const ExactHull hull = qhalfHull(halfSpaces(cube), r.t.path());
+  for (const double reach : {1.001, 1.0}) {
+    SCOPED_TRACE(reach);
+    CrystalCase larger = cube;
+    for (auto& p : larger.planes) p.second = reach;
+    Reference rounded{halfSpaces(larger), {}};
+    rounded.hull = qhalfHull(rounded.h, r.t.path());
+    const std::vector<std::string> found = categoriesOf(judgeRun(cube, o, hull, &rounded));
+    EXPECT_EQ(std::count(found.begin(), found.end(), "record beyond a plane"), reach == 1.0 ? 1 : 0);
+  }
+}
+
 // A face's corners in turn: a simple convex polygon turning
 // counter-clockwise about the normal, to within the tolerance.
 TEST(HullSweepJudge, SimpleConvexPolygons) {
