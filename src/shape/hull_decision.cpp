@@ -1,3 +1,4 @@
+
 #include "shape/hull_decision.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ void findFaces(HullDecision& d, int n, bool bounded) {
   for (int p = 0; p < n; ++p) {
     std::vector<Exact> pts;
     for (int id : onPlane[at(p)]) pts.push_back(d.points[at(id)]);
-    d.face[at(p)] = bounded ? spansArea(pts, d.tol) : !pts.empty();
+    d.face[at(p)] = bounded ? spansArea(pts, kFaceWidth * d.R) : !pts.empty();
   }
 }
 
