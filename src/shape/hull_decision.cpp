@@ -123,7 +123,9 @@ class PointCells {
   std::map<Key, std::vector<int>> cells_;
 };
 
-// Whether the points span a polygon of positive area at tolerance `tol`.
+// Whether the points span a polygon of positive area at tolerance `tol`:
+// one farther than that from the first, and one farther than that from
+// their line.
 bool spansArea(const std::vector<Exact>& pts, double tol) {
   if (pts.size() < 3) return false;
   Exact along{};
@@ -163,7 +165,7 @@ void findFaces(HullDecision& d, int n, bool bounded) {
   for (int p = 0; p < n; ++p) {
     std::vector<Exact> pts;
     for (int id : onPlane[at(p)]) pts.push_back(d.points[at(id)]);
-    d.face[at(p)] = bounded ? spansArea(pts, kFaceWidth * d.R) : !pts.empty();
+    d.face[at(p)] = bounded ? spansArea(pts, d.tol) : !pts.empty();
   }
 }
 

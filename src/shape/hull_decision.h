@@ -13,10 +13,10 @@
 //    point beyond no plane by more than kShare R ("on a plane");
 //  - the points of the crystal: vertex triples whose points lie within
 //    kShare R of the first of them are one point ("coincide");
-//  - the faces: the planes whose points span a polygon wider than
-//    kFaceWidth R (a point farther than that from the first, and one
-//    farther than that from their line). A plane that misses the crystal or
-//    only touches it, through a vertex or along an edge, is no face;
+//  - the faces: the planes whose points span a polygon of positive area (a
+//    point farther than kShare R from the first, and one farther than that
+//    from their line). A plane that misses the crystal or only touches it,
+//    through a vertex or along an edge, is no face;
 //  - the kept triples: vertex triples whose three planes are faces. Where
 //    no such triple meets at a point of the crystal (a plate thinner than
 //    kShare R, whose sides are no faces), the triples there with the most
@@ -34,11 +34,7 @@
 // of one form still meet in one point, a higher order is parallel to its
 // first order, a form that passes through edges of another only touches
 // them. Far below what the viewer files print, 1e-4 with R at least 0.1,
-// that is 1e-3 of R or finer. A face must be three times wider,
-// kFaceWidth: where many planes nearly meet at small angles (cells a hair
-// off higher symmetry), the rounding of the plane vectors scatters their
-// meeting points by up to about 3e-5 of R, and a plane through such a
-// point would seem to cut a sliver. So every decision is the exact one for each
+// that is 1e-3 of R or finer. So every decision is the exact one for each
 // crystal the files can show, and none depends on rounding or on a common
 // factor of the weights.
 #pragma once
@@ -52,7 +48,6 @@
 namespace shape {
 
 inline constexpr double kShare = 1.0e-5;
-inline constexpr double kFaceWidth = 3.0 * kShare;
 
 using Exact = std::array<double, 3>;
 
