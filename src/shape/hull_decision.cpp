@@ -29,12 +29,17 @@ struct ExactPlanes {
   int n = 0;
   std::vector<Exact> P;
   std::vector<double> length;
+  std::vector<Exact> unit;         // P / |P|
+  std::vector<double> distance;    // 1 / |P|
   std::vector<Exact> pairCross;  // P_J x P_K at J * n + K
 
   explicit ExactPlanes(std::span<const crystal::Vec3> planes) : n(static_cast<int>(planes.size())) {
     for (const crystal::Vec3& p : planes) {
       P.push_back({p[0], p[1], p[2]});
       length.push_back(norm(P.back()));
+      const double l = length.back();
+      unit.push_back({P.back()[0] / l, P.back()[1] / l, P.back()[2] / l});
+      distance.push_back(1.0 / l);
     }
     pairCross.resize(at(n * n));
     for (int J = 0; J < n; ++J)
@@ -44,13 +49,14 @@ struct ExactPlanes {
   const Exact& crossOf(int J, int K) const { return pairCross[at(J * n + K)]; }
 
   // How far x lies beyond plane j (negative inside).
-  double beyond(int j, const Exact& x) const { return (dot(P[at(j)], x) - 1.0) / length[at(j)]; }
+  double beyond(int j, const Exact& x) const { return dot(unit[at(j)], x) - distance[at(j)]; }
 };
 
 // Every triple I < J < K of planes that are not parallel and meet at a
-// point beyond no plane by more than bound(x); visit(I, J, K, x) for each,
-// in that order. Most points lie far beyond some plane: the plane that
-// rejected the last one is tried first.
+// point x beyond no plane by more than bound(x); visit(I, J, K, x, w) for
+// each, in that order, w how far x lies beyond the plane it lies farthest
+// beyond. Most points lie far beyond some plane: the plane that rejected
+// the last one is tried first.
 template <class Bound, class Visit>
 void scanTriples(const ExactPlanes& p, Bound bound, Visit visit) {
   int last = 0;
@@ -67,26 +73,51 @@ void scanTriples(const ExactPlanes& p, Bound bound, Visit visit) {
         const Exact x = {(JK[0] - IK[0] + IJ[0]) / D, (JK[1] - IK[1] + IJ[1]) / D,
                          (JK[2] - IK[2] + IJ[2]) / D};
         const double b = bound(x);
-        if (p.beyond(last, x) > b) continue;
+        double w = p.beyond(last, x);
+        if (w > b) continue;
         bool outside = false;
         for (int j = 0; j < p.n && !outside; ++j) {
-          if (j != last && p.beyond(j, x) > b) {
+          if (j == last) continue;
+          const double beyond = p.beyond(j, x);
+          if (beyond > b) {
             last = j;
             outside = true;
           }
+          w = std::max(w, beyond);
         }
-        if (!outside) visit(I, J, K, x);
+        if (!outside) visit(I, J, K, x, w);
       }
     }
   }
 }
 
-double sizeOf(const ExactPlanes& p) {
-  double R = 0.0;
+// The vertex triples and the size of the crystal. A first scan keeps the
+// triples whose point lies beyond no plane by more than 1e-3 of its own
+// distance from the centre (few: those at or near a vertex), and takes R
+// from those beyond none by more than kShare of it. A vertex triple lies
+// beyond no plane by more than kShare R; it is among those kept unless its
+// point is nearer the centre than 1e-2 R, which only a plane that near the
+// centre allows (the point lies on three planes): then a second scan finds
+// them all.
+void findVertices(const ExactPlanes& p, HullDecision& d) {
+  std::vector<std::pair<HullVertex, double>> near;
   scanTriples(
-      p, [](const Exact& x) { return kShare * norm(x); },
-      [&](int, int, int, const Exact& x) { R = std::max(R, norm(x)); });
-  return R;
+      p, [](const Exact& x) { return 1.0e-3 * norm(x); },
+      [&](int I, int J, int K, const Exact& x, double w) {
+        near.push_back({{{I, J, K}, x, 0}, w});
+        if (w <= kShare * norm(x)) d.R = std::max(d.R, norm(x));
+      });
+  d.tol = kShare * d.R;
+  if (!(d.R > 0.0) || !std::isfinite(d.R)) return;
+  const double nearest = *std::min_element(p.distance.begin(), p.distance.end());
+  if (nearest < 1.0e-2 * d.R) {
+    scanTriples(
+        p, [&](const Exact&) { return d.tol; },
+        [&](int I, int J, int K, const Exact& x, double) { d.vertices.push_back({{I, J, K}, x, 0}); });
+    return;
+  }
+  for (const auto& [v, w] : near)
+    if (w <= d.tol) d.vertices.push_back(v);
 }
 
 // Points filed by cubic cells of side `side`: the points within that
@@ -188,18 +219,12 @@ void keepTriples(HullDecision& d) {
 
 bool coincide(const Exact& a, const Exact& b, double tol) { return norm(minus(a, b)) <= tol; }
 
-double hullSize(std::span<const crystal::Vec3> P) { return sizeOf(ExactPlanes(P)); }
-
 HullDecision decideHull(std::span<const crystal::Vec3> P, bool bounded) {
   const ExactPlanes planes(P);
   HullDecision d;
-  d.R = sizeOf(planes);
-  d.tol = kShare * d.R;
   d.face.assign(P.size(), false);
-  if (!(d.R > 0.0) || !std::isfinite(d.R)) return d;
-  scanTriples(
-      planes, [&](const Exact&) { return d.tol; },
-      [&](int I, int J, int K, const Exact& x) { d.vertices.push_back({{I, J, K}, x, 0}); });
+  findVertices(planes, d);
+  if (d.vertices.empty()) return d;
   numberPoints(d);
   findFaces(d, planes.n, bounded);
   keepTriples(d);

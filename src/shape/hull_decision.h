@@ -74,9 +74,6 @@ struct HullDecision {
 // as a face.
 HullDecision decideHull(std::span<const crystal::Vec3> P, bool bounded = true);
 
-// The size R alone (the first half of decideHull).
-double hullSize(std::span<const crystal::Vec3> P);
-
 // Whether two points coincide to within `tol`.
 bool coincide(const Exact& a, const Exact& b, double tol);
 

@@ -400,10 +400,14 @@ bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool as
   return searchCorners(planes, pv, d, corners, log, verbose);
 }
 
-float scaleSmallCrystal(PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
-                        shell::RunLog& log) {
-  const PlaneVectors pv = formPlaneVectors(planes, RECMAT, asem);
-  const double R = hullSize(pv.vectors());
+namespace {
+
+// A crystal smaller than 0.1 (size R), whose corners the viewer files
+// cannot print to 1/1000 of its size, has its weights (PLANEE) scaled by
+// the power of ten that makes it at least 0.1, and the run log says so.
+// Returns the factor, 1 when nothing was scaled, 0 when the crystal would
+// need more than kLargestScale (it is not shown).
+float scaleSmallCrystal(PlaneList& planes, double R, shell::RunLog& log) {
   if (!(R > 0.0) || R >= kSmallestShown) return 1.0f;
   if (R * kLargestScale < kSmallestShown) return 0.0f;
   float factor = 1.0f;
@@ -416,6 +420,8 @@ float scaleSmallCrystal(PlaneList& planes, const crystal::Recmat& RECMAT, bool a
   log.free(line);
   return factor;
 }
+
+}  // namespace
 
 std::string noCrystalReason(const Corners& corners) {
   if (!(corners.size > 0.0)) return {};
@@ -617,12 +623,19 @@ bool isCrystal(const PlaneList& planes, const Corners& corners) {
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
   const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
   const bool asem = vx.set.IRSET(shell::irs::Method) == 1;
-  const bool shown = scaleSmallCrystal(state.planes, state.RECMAT, asem, vx.log) > 0.0f;
-  if (!findCorners(state.planes, state.RECMAT, asem, state.corners, vx.log, verbose)) {
+  const bool bounded = planesEnclose(state.planes);
+  PlaneVectors pv = formPlaneVectors(state.planes, state.RECMAT, asem);
+  HullDecision d = decideHull(pv.vectors(), bounded);
+  const float factor = scaleSmallCrystal(state.planes, d.R, vx.log);
+  if (factor > 1.0f) {
+    pv = formPlaneVectors(state.planes, state.RECMAT, asem);
+    d = decideHull(pv.vectors(), bounded);
+  }
+  if (!searchCorners(state.planes, pv, d, state.corners, vx.log, verbose)) {
     IERR = kTooManyCorners;
     return false;
   }
-  if (!shown) {
+  if (factor == 0.0f) {
     // Too small to show: no corner is drawn (noCrystalReason says why).
     state.corners.kept.clear();
     state.corners.IPOLCT.fill(0);

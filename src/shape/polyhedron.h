@@ -70,14 +70,6 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
                  Corners& corners, shell::RunLog& log, bool verbose);
 
-// A crystal smaller than 0.1 (its size as the decision measures it), whose
-// corners the viewer files cannot print to 1/1000 of its size, has its
-// weights (PLANEE) scaled by the power of ten that makes it at least 0.1,
-// and the run log says so. Returns the factor, 1 when nothing was scaled,
-// 0 when the crystal would need more than 1e7 (it is not shown).
-float scaleSmallCrystal(PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
-                        shell::RunLog& log);
-
 // Why the corners found make no crystal to draw, where the size of the
 // crystal tells: too small to show, or no face wider than the decision's
 // tolerance (a needle or plate far thinner than the files print). Empty
