@@ -15,16 +15,20 @@ namespace shape {
 
 // Runs the steps from the corner search to the inter-face angles on
 // `state` (planes weighted as the corner step reads them, viewer files open
-// with their heading). Returns false when a face has more than 20 corners:
+// with their heading). A crystal smaller than 0.1, whose corners the viewer
+// files cannot print to 1/1000 of its size, first has its weights (PLANEE)
+// scaled by the power of ten that makes it 0.1 or larger, the run log
+// saying so; one that would need more than 1e7 is not drawn
+// (noCrystalReason). Returns false when a face has more than 20 corners:
 // IERR is then 3, and the driver says so, closes the viewer files and
 // returns at once.
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR);
 
 // Whether the planes left a crystal to draw: they enclose it, and some face
 // has three corner entries or more (every face the search lists is a
-// polygon of positive area). Without one, the viewer files hold no face, and the
-// faces without corners get no box of their own (the driver's one box
-// says why no crystal came out).
+// polygon of positive area). Without one, the viewer files hold no face,
+// and the faces without corners get no box of their own (the driver's one
+// box says why no crystal came out).
 bool isCrystal(const PlaneList& planes, const Corners& corners);
 
 // ---------------------------------------------------------------- steps
