@@ -55,11 +55,11 @@ struct ExactPlanes {
 // Every triple I < J < K of planes that are not parallel and meet at a
 // point x beyond no plane by more than bound(x); visit(I, J, K, x, w) for
 // each, in that order, w how far x lies beyond the plane it lies farthest
-// beyond. Most points lie far beyond some plane: the plane that rejected
-// the last one is tried first.
+// beyond. Most points lie far beyond some plane: the two planes that
+// rejected the last ones are tried first.
 template <class Bound, class Visit>
 void scanTriples(const ExactPlanes& p, Bound bound, Visit visit) {
-  int last = 0;
+  int last = 0, before = 0;
   for (int I = 0; I < p.n; ++I) {
     const Exact& PI = p.P[at(I)];
     for (int J = I + 1; J < p.n; ++J) {
@@ -73,13 +73,13 @@ void scanTriples(const ExactPlanes& p, Bound bound, Visit visit) {
         const Exact x = {(JK[0] - IK[0] + IJ[0]) / D, (JK[1] - IK[1] + IJ[1]) / D,
                          (JK[2] - IK[2] + IJ[2]) / D};
         const double b = bound(x);
-        double w = p.beyond(last, x);
-        if (w > b) continue;
+        if (p.beyond(last, x) > b || p.beyond(before, x) > b) continue;
+        double w = -HUGE_VAL;
         bool outside = false;
         for (int j = 0; j < p.n && !outside; ++j) {
-          if (j == last) continue;
           const double beyond = p.beyond(j, x);
           if (beyond > b) {
+            before = last;
             last = j;
             outside = true;
           }
