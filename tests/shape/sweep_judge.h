@@ -410,7 +410,16 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   // A crystal smaller than 0.1 may be drawn larger by a power of ten.
   double scale = 1;
   if (refused(o)) {
-    if (size >= 0.1) {
+    // The face arrays hold 20 corners a face: a crystal with a face of
+    // more corners is refused with "Too many corners", rightly.
+    std::size_t most = 0;
+    for (std::size_t j = 0; j < h.size(); ++j)
+      most = std::max(most, distinct(hullFace(hull, h[j], static_cast<int>(j)).corners,
+                                     fileTolerance(size)).size());
+    const bool tooMany = std::any_of(o.boxes.begin(), o.boxes.end(), [](const std::string& b) {
+      return b.find("Too many corners") != std::string::npos;
+    });
+    if (size >= 0.1 && !(tooMany && most > 20)) {
       std::string why = o.boxes.empty() ? std::string("no box") : o.boxes.back();
       for (char& ch : why)
         if (static_cast<unsigned char>(ch) < ' ') ch = ' ';

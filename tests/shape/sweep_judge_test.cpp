@@ -116,6 +116,13 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
          o.files.faces.clear();
        },
        "refused"},
+      {"a crystal of size 1.7 refused for too many corners on a face of four",
+       [](CrystalCase&, Outcome& o) {
+         o.IERR = kTooManyCorners;
+         o.files.faces.clear();
+         o.boxes.push_back("No crystal built\nToo many corners: more than 20 on one face");
+       },
+       "refused"},
       {"a crystal of size 0.017 drawn as it is",
        [](CrystalCase& c, Outcome& o) {
          for (auto& p : c.planes) p.second /= 100;
@@ -176,6 +183,47 @@ TEST(HullSweepJudge, ACornerFindingMustHoldForTheRoundedPlanesToo) {
     rounded.hull = qhalfHull(rounded.h, r.t.path());
     const std::vector<std::string> found = categoriesOf(judgeRun(cube, o, hull, &rounded));
     EXPECT_EQ(std::count(found.begin(), found.end(), "record beyond a plane"), reach == 1.0 ? 1 : 0);
+  }
+}
+
+// A face of 24 distinct corners (the caps of a prism of the 24 planes
+// {1 0 0}, {1 1 0}, {2 1 0}, {3 1 0} about the c axis of a cubic cell, all
+// at one distance) cannot be held by the face arrays: its refusal for too
+// many corners is right, a refusal for another reason is not, and neither
+// is right for the cube.
+TEST(HullSweepJudge, ARefusalForTooManyCornersIsRightOnlyWhereAFaceHasMore) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const CrystalCase cube = crystalCases()[0];
+  QuavelRun r(cube);
+  CrystalCase prism = cube;
+  prism.planes = {{{0, 0, 1}, 1.0}, {{0, 0, -1}, 1.0}};
+  for (const Hkl& form : std::vector<Hkl>{{1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}})
+    for (int sh : {1, -1})
+      for (int sk : {1, -1})
+        for (int swap : {0, 1}) {
+          const Hkl m = swap ? Hkl{sk * form[1], sh * form[0], 0} : Hkl{sh * form[0], sk * form[1], 0};
+          if (std::none_of(prism.planes.begin(), prism.planes.end(), [&](const auto& p) { return p.first == m; }))
+            prism.planes.push_back({m, 1.0});
+        }
+  ASSERT_EQ(prism.planes.size(), 26u);
+  struct Row {
+    const CrystalCase* crystal;
+    const char* box;
+    bool right;
+  };
+  const char* tooMany = "No crystal built\nToo many corners: more than 20 on one face";
+  const Row rows[] = {{&prism, tooMany, true},
+                      {&prism, "No crystal built\nNo face has three distinct corners or more", false},
+                      {&cube, tooMany, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.box) + (row.crystal == &cube ? " (cube)" : " (prism)"));
+    const ExactHull hull = qhalfHull(halfSpaces(*row.crystal), r.t.path());
+    ASSERT_TRUE(hull.bounded);
+    Outcome o;
+    o.IERR = kTooManyCorners;
+    o.boxes = {row.box};
+    const std::vector<std::string> found = categoriesOf(judgeRun(*row.crystal, o, hull));
+    EXPECT_EQ(std::count(found.begin(), found.end(), "refused"), row.right ? 0 : 1);
   }
 }
 
