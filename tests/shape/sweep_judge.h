@@ -323,13 +323,35 @@ inline void addFinding(std::vector<Finding>& found, const std::string& category,
   found.push_back({category, detail});
 }
 
+// A face as the triangle file draws it: its corners in turn, and the same
+// with corners closer than the files show taken once.
+struct DrawnFace {
+  std::vector<Point> corners;
+  std::vector<Point> cycle;
+};
+
+// The distance of `p` from the closed polygon `corners` (its sides).
+inline double distanceFromSides(const Point& p, const std::vector<Point>& corners) {
+  double best = corners.empty() ? 1e300 : dist(p, corners[0]);
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % corners.size()];
+    const Point ab = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const Point ap = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+    const double len2 = dot(ab, ab);
+    const double t = len2 > 0 ? std::clamp(dot(ap, ab) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, dist(p, {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]}));
+  }
+  return best;
+}
+
 // The drawn corners against a reference crystal (all in its units, `tol`
 // apart): no vertex record beyond a plane, each one a corner, each corner
-// drawn; each drawn face (its corners in turn, coinciding ones once) on a
-// plane, a simple convex polygon, with the corners of the reference's face
-// on that plane.
+// drawn; each drawn face on a plane, a simple convex polygon, the same
+// polygon as the reference's face on that plane: each corner of either on
+// a side of the other (to `tol`).
 inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vector<Point>& records,
-                                           const std::vector<std::vector<Point>>& drawnFaces,
+                                           const std::vector<DrawnFace>& drawnFaces,
                                            const Reference& ref, double tol) {
   std::vector<Finding> found;
   const std::vector<HalfSpace>& h = ref.h;
@@ -347,7 +369,7 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
   for (const Point& p : ref.hull.points)
     if (!near(p, records, tol)) addFinding(found, "corner missing", pointText(p));
   for (std::size_t k = 0; k < drawnFaces.size(); ++k) {
-    const std::vector<Point>& cycle = drawnFaces[k];
+    const std::vector<Point>& cycle = drawnFaces[k].cycle;
     int plane = -1;
     double best = tol;
     for (std::size_t j = 0; j < h.size(); ++j) {
@@ -369,12 +391,12 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
       addFinding(found, "face polygon not simple",
                  name + " on " + hklText(m) + ", " + std::to_string(cycle.size()) + " distinct corners");
     const HullFace f = hullFace(ref.hull, h[static_cast<std::size_t>(plane)], plane);
-    for (const Point& p : cycle)
-      if (!near(p, f.corners, tol))
+    for (const Point& p : drawnFaces[k].corners)
+      if (distanceFromSides(p, f.corners) > tol)
         addFinding(found, "face corners differ", name + " on " + hklText(m) + ": extra " + pointText(p));
     if (distinct(f.corners, tol).size() >= 3 && f.width > tol)
       for (const Point& q : f.corners)
-        if (!near(q, cycle, tol))
+        if (distanceFromSides(q, drawnFaces[k].corners) > tol)
           addFinding(found, "face corners differ", name + " on " + hklText(m) + ": lacks " + pointText(q));
   }
   return found;
@@ -439,15 +461,16 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   auto unscaled = [&](const Point& p) { return Point{p[0] / scale, p[1] / scale, p[2] / scale}; };
   std::vector<Point> records;
   for (int v = 0; v < o.files.vertices; ++v) records.push_back(unscaled(o.files.atoms[static_cast<std::size_t>(v)]));
-  std::vector<std::vector<Point>> drawnFaces;
+  std::vector<DrawnFace> drawnFaces;
   for (const std::vector<int>& face : o.files.faces) {
-    std::vector<Point> cycle;
+    DrawnFace d;
     for (int a : face) {
       const Point q = unscaled(o.files.atoms[static_cast<std::size_t>(a - 1)]);
-      if (cycle.empty() || dist(cycle.back(), q) > tol) cycle.push_back(q);
+      d.corners.push_back(q);
+      if (d.cycle.empty() || dist(d.cycle.back(), q) > tol) d.cycle.push_back(q);
     }
-    while (cycle.size() > 1 && dist(cycle.front(), cycle.back()) <= tol) cycle.pop_back();
-    drawnFaces.push_back(cycle);
+    while (d.cycle.size() > 1 && dist(d.cycle.front(), d.cycle.back()) <= tol) d.cycle.pop_back();
+    drawnFaces.push_back(d);
   }
   std::vector<Finding> corners = cornerFindings(c, records, drawnFaces, {h, hull}, tol);
   if (rounded != nullptr && rounded->hull.bounded) {

@@ -72,6 +72,19 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
       {"a face turning clockwise seen from outside",
        [](CrystalCase&, Outcome& o) { std::reverse(o.files.faces[2].begin(), o.files.faces[2].end()); },
        "face polygon not simple"},
+      {"a face drawn without one of its corners",
+       [](CrystalCase&, Outcome& o) { o.files.faces[0].erase(o.files.faces[0].begin() + 1); },
+       "face corners differ"},
+      {"a face drawn with a corner off its plane",
+       [](CrystalCase&, Outcome& o) {
+         std::vector<int>& face = o.files.faces[0];
+         for (int v = 1; v <= o.files.vertices; ++v)
+           if (std::find(face.begin(), face.end(), v) == face.end()) {
+             face.push_back(v);
+             break;
+           }
+       },
+       "face on no plane"},
       {"a vertex record 0.001 beyond its planes",
        [](CrystalCase&, Outcome& o) {
          for (double& v : o.files.atoms[0]) v *= 1.001;
