@@ -7,7 +7,13 @@
 // ten or refused.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +27,7 @@
 
 #include "crystals.h"
 #include "qhalf_check.h"
+#include "quavel_run.h"
 #include "shape/shape_state.h"
 #include "sweep_crystals.h"
 #include "viewer_reading.h"
@@ -35,6 +42,16 @@ struct Outcome {
   std::string log;
   ViewerCrystal files;
 };
+
+// What the run of the crystal shape on job `job` left.
+inline Outcome outcomeOf(const QuavelRun& r, const std::string& job) {
+  Outcome o;
+  o.IERR = r.IERR;
+  for (const auto& m : r.kit.messages()) o.boxes.push_back(m.text);
+  o.log = r.log();
+  o.files = readViewerCrystal(r.t.path(), job);
+  return o;
+}
 
 // The rows of a table of the run log: the lines after the heading `head`
 // (its last one when `last`, else its first) and `skip` more, as long as
@@ -132,6 +149,27 @@ struct ExactHull {
   double size = 0;      // the largest distance of a vertex from the centre
 };
 
+// Runs "qhalf Fp Fv" on dir/qhalf.in into dir/qhalf.out and dir/qhalf.err,
+// without a shell (the sweep runs it thousands of times); true when it
+// ends with status 0.
+inline bool runQhalf(const std::filesystem::path& dir) {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, (dir / "qhalf.in").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, (dir / "qhalf.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, (dir / "qhalf.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char name[] = "qhalf", points[] = "Fp", vertices[] = "Fv";
+  char* argv[] = {name, points, vertices, nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "qhalf", &files, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
   ExactHull hull;
   {
@@ -140,9 +178,7 @@ inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesyste
     in << "3 1\n0 0 0\n4\n" << h.size() << "\n";
     for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
   }
-  const std::string cmd =
-      "cd '" + dir.string() + "' && qhalf Fp Fv < qhalf.in > qhalf.out 2> qhalf.err";
-  if (std::system(cmd.c_str()) != 0) {
+  if (!runQhalf(dir)) {
     std::ifstream err(dir / "qhalf.err");
     std::getline(err, hull.failure);
     return hull;
@@ -400,6 +436,15 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
           addFinding(found, "face corners differ", name + " on " + hklText(m) + ": lacks " + pointText(q));
   }
   return found;
+}
+
+// Whether a finding is one of those about the drawn corners, which the
+// crystal of the run's own plane vectors may explain.
+inline bool isCornerFinding(const Finding& f) {
+  static const std::set<std::string> kinds = {"record beyond a plane", "record not a corner",
+                                              "corner missing",        "face on no plane",
+                                              "face polygon not simple", "face corners differ"};
+  return kinds.count(f.category) > 0;
 }
 
 // Compares one run with the exact crystal of its planes. The corners are

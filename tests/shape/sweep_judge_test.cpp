@@ -22,15 +22,6 @@ std::vector<std::string> categoriesOf(const std::vector<Finding>& found) {
   return out;
 }
 
-Outcome outcomeOf(const QuavelRun& r, const CrystalCase& c) {
-  Outcome o;
-  o.IERR = r.IERR;
-  for (const auto& m : r.kit.messages()) o.boxes.push_back(m.text);
-  o.log = r.log();
-  o.files = readViewerCrystal(r.t.path(), c.job);
-  return o;
-}
-
 // The cube, the octahedron (four planes at each corner), a BFDH box and a
 // cube whose corner a (1 1 1) plane only touches: as the shape builds them
 // today, they are the exact crystal.
@@ -39,7 +30,7 @@ TEST(HullSweepJudge, RightCrystalsHaveNoFinding) {
   for (const CrystalCase& c : crystalCases()) {
     SCOPED_TRACE(c.job);
     QuavelRun r(c);
-    const Outcome o = outcomeOf(r, c);
+    const Outcome o = outcomeOf(r, c.job);
     const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
     ASSERT_TRUE(hull.bounded) << hull.failure;
     EXPECT_EQ(categoriesOf(judgeRun(c, o, hull)), std::vector<std::string>{});
@@ -53,7 +44,7 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
   const CrystalCase cube = crystalCases()[0];
   ASSERT_EQ(cube.job, "cube");
   QuavelRun r(cube);
-  const Outcome right = outcomeOf(r, cube);
+  const Outcome right = outcomeOf(r, cube.job);
   ASSERT_EQ(right.files.faces.size(), 6u);
   auto withListingLine = [](Outcome& o, const std::string& line) {
     const std::size_t head = o.log.rfind("Plane          C.Dist.");
@@ -185,7 +176,7 @@ TEST(HullSweepJudge, ACornerFindingMustHoldForTheRoundedPlanesToo) {
   if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
   const CrystalCase cube = crystalCases()[0];
   QuavelRun r(cube);
-  Outcome o = outcomeOf(r, cube);
+  Outcome o = outcomeOf(r, cube.job);
   for (double& v : o.files.atoms[0]) v *= 1.001;
   const ExactHull hull = qhalfHull(halfSpaces(cube), r.t.path());
   for (const double reach : {1.001, 1.0}) {
