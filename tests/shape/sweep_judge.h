@@ -560,9 +560,12 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
 }
 
 // The half-spaces of the plane vectors that the run computed (P . x = 1 on
-// plane i), in the order of the case's planes; none when the run's planes
-// are not the case's. A plane vector whose direction or distance is off
-// the exact plane's by more than single precision explains is a finding.
+// plane i), in the order of the case's planes and in its units; none when
+// the run's planes are not the case's. A crystal too small for the viewer
+// files may have had its weights scaled by one power of ten: the plane
+// vectors are then taken back by it. A plane vector whose direction or
+// distance is off the exact plane's by more than single precision
+// explains is a finding.
 inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const ShapeState& state,
                                                 std::vector<Finding>& found) {
   const std::vector<HalfSpace> exact = halfSpaces(c);
@@ -577,13 +580,18 @@ inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const Shap
       if (c.planes[j].first != Hkl{m[0], m[1], m[2]}) continue;
       out[j] = {{P[0] / len, P[1] / len, P[2] / len}, 1 / len};
       seen[j] = true;
-      const Point d = {out[j].n[0] - exact[j].n[0], out[j].n[1] - exact[j].n[1], out[j].n[2] - exact[j].n[2]};
-      if (std::sqrt(dot(d, d)) > 1e-5 || std::fabs(out[j].d - exact[j].d) > 1e-5 * exact[j].d)
-        addFinding(found, "plane vector off", hklText(c.planes[j].first) + " at " + std::to_string(out[j].d) +
-                                                  ", expected " + std::to_string(exact[j].d));
     }
   }
   if (std::find(seen.begin(), seen.end(), false) != seen.end()) return {};
+  const double scale = exact.empty() ? 1 : std::pow(10.0, std::round(std::log10(out[0].d / exact[0].d)));
+  for (std::size_t j = 0; j < exact.size(); ++j) {
+    out[j].d /= scale;
+    const Point d = {out[j].n[0] - exact[j].n[0], out[j].n[1] - exact[j].n[1], out[j].n[2] - exact[j].n[2]};
+    if (std::sqrt(dot(d, d)) > 1e-5 || std::fabs(out[j].d - exact[j].d) > 1e-5 * exact[j].d)
+      addFinding(found, "plane vector off", hklText(c.planes[j].first) + " at " + std::to_string(out[j].d * scale) +
+                                                ", expected " + std::to_string(exact[j].d) +
+                                                (scale != 1 ? " x " + weightText(scale, 3) : std::string()));
+  }
   return out;
 }
 

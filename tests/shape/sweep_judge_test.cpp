@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,45 @@ TEST(HullSweepJudge, ARefusalForTooManyCornersIsRightOnlyWhereAFaceHasMore) {
     o.boxes = {row.box};
     const std::vector<std::string> found = categoriesOf(judgeRun(*row.crystal, o, hull));
     EXPECT_EQ(std::count(found.begin(), found.end(), "refused"), row.right ? 0 : 1);
+  }
+}
+
+// The plane vectors of a run, taken back to the case's units where the
+// run scaled every weight by one power of ten; a vector off its plane in
+// distance or direction is a finding.
+TEST(HullSweepJudge, PlaneVectorsOfTheRunAgainstTheExactPlanes) {
+  const CrystalCase cube = crystalCases()[0];
+  const std::vector<HalfSpace> exact = halfSpaces(cube);
+  struct Row {
+    const char* name;
+    double distanceFactor;  // of every plane
+    double tilt;            // added to the first plane's normal, across it
+    bool off;
+  };
+  const Row rows[] = {{"as the exact planes", 1, 0, false},
+                      {"weights scaled by 100", 100, 0, false},
+                      {"weights scaled by 1e-3", 1e-3, 0, false},
+                      {"every distance 1.5 times as large", 1.5, 0, true},
+                      {"a plane tilted by 1e-4", 1, 1e-4, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::unique_ptr<ShapeState> state = ShapeState::create();
+    state->planes.NPLANE = static_cast<int>(cube.planes.size());
+    for (std::size_t i = 0; i < cube.planes.size(); ++i) {
+      const Hkl& m = cube.planes[i].first;
+      state->planes.IPLANE[i] = {m[0], m[1], m[2]};
+      Point n = exact[i].n;
+      if (i == 0) n[1] += row.tilt;
+      const double d = exact[i].d * row.distanceFactor;
+      state->corners.PLABC[i] = {static_cast<float>(n[0] / d), static_cast<float>(n[1] / d),
+                                 static_cast<float>(n[2] / d)};
+    }
+    std::vector<Finding> found;
+    const std::vector<HalfSpace> h = roundedHalfSpaces(cube, *state, found);
+    ASSERT_EQ(h.size(), exact.size());
+    EXPECT_EQ(!found.empty(), row.off);
+    if (!row.off)
+      for (std::size_t i = 0; i < h.size(); ++i) EXPECT_NEAR(h[i].d, exact[i].d, 1e-6);
   }
 }
 
