@@ -438,6 +438,21 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
   return found;
 }
 
+// Whether the run log says that the weights were scaled by `scale`: a line
+// with "scaled by" and that factor after it.
+inline bool saysScale(const std::string& log, double scale) {
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("scaled by");
+    if (at == std::string::npos) continue;
+    try {
+      if (std::fabs(std::stod(line.substr(at + 9)) / scale - 1) < 1e-6) return true;
+    } catch (const std::exception&) {
+    }
+  }
+  return false;
+}
+
 // Whether a finding is one of those about the drawn corners, which the
 // crystal of the run's own plane vectors may explain.
 inline bool isCornerFinding(const Finding& f) {
@@ -502,6 +517,9 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
       return found;
     }
   }
+  if (scale >= 10 && !saysScale(o.log, scale))
+    add("scale not said", "drawn " + weightText(scale, 3) + " times as large, no run-log line \"scaled by " +
+                              weightText(scale, 8) + "\"");
   const double tol = fileTolerance(size * scale) / scale;
   auto unscaled = [&](const Point& p) { return Point{p[0] / scale, p[1] / scale, p[2] / scale}; };
   std::vector<Point> records;

@@ -135,10 +135,18 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
            for (double& v : a) v /= 100;
        },
        "tiny crystal drawn"},
-      {"a crystal of size 0.017 drawn 100 times as large", [](CrystalCase& c, Outcome&) {
+      {"a crystal of size 0.017 drawn 100 times as large, as the run log says",
+       [](CrystalCase& c, Outcome& o) {
          for (auto& p : c.planes) p.second /= 100;
+         o.log += " Crystal of size 1.73E-02 too small for the viewer files: weights scaled by 100\n";
        },
        ""},
+      {"a crystal of size 0.017 drawn 100 times as large without a word",
+       [](CrystalCase& c, Outcome& o) {
+         for (auto& p : c.planes) p.second /= 100;
+         o.log += " weights scaled by 10\n";
+       },
+       "scale not said"},
       {"a crystal of size 0.017 refused",
        [](CrystalCase& c, Outcome& o) {
          for (auto& p : c.planes) p.second /= 100;
@@ -266,8 +274,9 @@ TEST(HullSweepJudge, PlaneVectorsOfTheRunAgainstTheExactPlanes) {
     const std::vector<HalfSpace> h = roundedHalfSpaces(cube, *state, found);
     ASSERT_EQ(h.size(), exact.size());
     EXPECT_EQ(!found.empty(), row.off);
-    if (!row.off)
+    if (!row.off) {
       for (std::size_t i = 0; i < h.size(); ++i) EXPECT_NEAR(h[i].d, exact[i].d, 1e-6);
+    }
   }
 }
 
