@@ -381,6 +381,16 @@ inline double distanceFromSides(const Point& p, const std::vector<Point>& corner
   return best;
 }
 
+// How far two polygons are apart: the largest distance of a corner of
+// either from the sides of the other.
+inline double polygonMismatch(const std::vector<Point>& a, const std::vector<Point>& b) {
+  if (a.empty() || b.empty()) return 1e300;
+  double worst = 0;
+  for (const Point& p : a) worst = std::max(worst, distanceFromSides(p, b));
+  for (const Point& q : b) worst = std::max(worst, distanceFromSides(q, a));
+  return worst;
+}
+
 // The drawn corners against a reference crystal (all in its units, `tol`
 // apart): no vertex record beyond a plane, each one a corner, each corner
 // drawn; each drawn face on a plane, a simple convex polygon, the same
@@ -406,14 +416,22 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
     if (!near(p, records, tol)) addFinding(found, "corner missing", pointText(p));
   for (std::size_t k = 0; k < drawnFaces.size(); ++k) {
     const std::vector<Point>& cycle = drawnFaces[k].cycle;
+    // The plane of the face: of the planes that hold its corners (a face
+    // narrower than the files show may lie within their step of several),
+    // the one whose face of the reference it matches best.
     int plane = -1;
-    double best = tol;
+    double best = 1e300;
+    HullFace f;
     for (std::size_t j = 0; j < h.size(); ++j) {
       double off = 0;
       for (const Point& p : cycle) off = std::max(off, std::fabs(dot(h[j].n, p) - h[j].d));
-      if (off <= best) {
-        best = off;
+      if (off > tol) continue;
+      HullFace candidate = hullFace(ref.hull, h[j], static_cast<int>(j));
+      const double mismatch = polygonMismatch(drawnFaces[k].corners, candidate.corners);
+      if (plane < 0 || mismatch < best) {
+        best = mismatch;
         plane = static_cast<int>(j);
+        f = std::move(candidate);
       }
     }
     const std::string name = "drawn face " + std::to_string(k + 1);
@@ -426,7 +444,6 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
     if (!simpleConvexPolygon(cycle, h[static_cast<std::size_t>(plane)].n, tol))
       addFinding(found, "face polygon not simple",
                  name + " on " + hklText(m) + ", " + std::to_string(cycle.size()) + " distinct corners");
-    const HullFace f = hullFace(ref.hull, h[static_cast<std::size_t>(plane)], plane);
     for (const Point& p : drawnFaces[k].corners)
       if (distanceFromSides(p, f.corners) > tol)
         addFinding(found, "face corners differ", name + " on " + hklText(m) + ": extra " + pointText(p));
