@@ -360,7 +360,9 @@ inline void addFinding(std::vector<Finding>& found, const std::string& category,
 }
 
 // A face as the triangle file draws it: its corners in turn, and the same
-// with corners closer than the files show taken once.
+// with neighbours closer than twice the files' tolerance taken once (two
+// corners a step or two of the files apart, each rounded to them, tell no
+// order).
 struct DrawnFace {
   std::vector<Point> corners;
   std::vector<Point> cycle;
@@ -547,9 +549,9 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
     for (int a : face) {
       const Point q = unscaled(o.files.atoms[static_cast<std::size_t>(a - 1)]);
       d.corners.push_back(q);
-      if (d.cycle.empty() || dist(d.cycle.back(), q) > tol) d.cycle.push_back(q);
+      if (d.cycle.empty() || dist(d.cycle.back(), q) > 2 * tol) d.cycle.push_back(q);
     }
-    while (d.cycle.size() > 1 && dist(d.cycle.front(), d.cycle.back()) <= tol) d.cycle.pop_back();
+    while (d.cycle.size() > 1 && dist(d.cycle.front(), d.cycle.back()) <= 2 * tol) d.cycle.pop_back();
     drawnFaces.push_back(d);
   }
   std::vector<Finding> corners = cornerFindings(c, records, drawnFaces, {h, hull}, tol);
