@@ -79,21 +79,75 @@ std::string reproducer(const SweepCrystal& x, const CrystalCase& c) {
   return out.str();
 }
 
-// Runs the crystal shape on the job and reads back what it left.
-Outcome runShape(const CrystalCase& c, QuavelRun& r) {
-  Outcome o;
-  o.IERR = r.IERR;
-  for (const auto& m : r.kit.messages()) o.boxes.push_back(m.text);
-  o.log = r.log();
-  o.files = readViewerCrystal(r.t.path(), c.job);
-  return o;
-}
-
 void keepFolder(const std::filesystem::path& from, const std::string& keep, const std::string& name) {
   const std::filesystem::path to = std::filesystem::path(keep) / name;
   std::filesystem::create_directories(to);
   std::filesystem::copy(from, to, std::filesystem::copy_options::recursive |
                                       std::filesystem::copy_options::overwrite_existing);
+}
+
+// What one crystal gave: the findings of each run (by its factor), those
+// across the runs, and the reproducer.
+struct CrystalVerdict {
+  std::vector<std::pair<double, std::vector<Finding>>> runs;
+  std::vector<Finding> across;
+  std::string reproducer;
+
+  std::set<std::string> categories() const {
+    std::set<std::string> out;
+    for (const auto& [factor, found] : runs)
+      for (const Finding& f : found) out.insert(f.category);
+    for (const Finding& f : across) out.insert(f.category);
+    return out;
+  }
+};
+
+// Runs the crystal at each of its factors and judges every run, and the
+// corner entries across them.
+CrystalVerdict judgeCrystal(const SweepCrystal& x, const Options& opt, int index) {
+  CrystalVerdict v;
+  std::vector<std::pair<double, std::map<Hkl, int>>> entries;
+  for (const double factor : factorsOf(x, opt.seed, index)) {
+    const CrystalCase c = jobOf(x, factor);
+    if (v.reproducer.empty()) v.reproducer = reproducer(x, c);
+    const std::unique_ptr<ShapeState> state = ShapeState::create();
+    QuavelRun r(c, state.get());
+    const Outcome o = outcomeOf(r, c.job);
+    const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
+    std::vector<Finding> found = judgeRun(c, o, hull);
+    std::vector<Finding> vectors;
+    Reference rounded{roundedHalfSpaces(c, *state, vectors), {}};
+    // The crystal of the run's own plane vectors only where a corner
+    // finding may fall away with it.
+    if (!rounded.h.empty() && std::any_of(found.begin(), found.end(), isCornerFinding)) {
+      rounded.hull = qhalfHull(rounded.h, r.t.path());
+      if (rounded.hull.bounded) found = judgeRun(c, o, hull, &rounded);
+    }
+    found.insert(found.end(), vectors.begin(), vectors.end());
+    if (!refused(o)) {
+      std::map<Hkl, int> listing;
+      for (const auto& [m, n] : faceListing(o.log)) listing[m] = n;
+      entries.push_back({factor, listing});
+    }
+    if (!found.empty() && !opt.keep.empty()) {
+      char name[96];
+      std::snprintf(name, sizeof name, "%lu-%d-%g", opt.seed, index, factor);
+      keepFolder(r.t.path(), opt.keep, name);
+    }
+    v.runs.push_back({factor, found});
+  }
+  if (auto f = entriesAcrossFactors(entries)) v.across.push_back(*f);
+  return v;
+}
+
+void printFailure(const SweepCrystal& x, const CrystalVerdict& v, unsigned long seed, int index) {
+  std::cout << "FAIL seed " << seed << " index " << index << " [" << x.family << "] " << x.note << "\n";
+  for (const auto& [factor, found] : v.runs)
+    for (const Finding& f : found)
+      std::cout << "  x" << weightText(factor, 4) << " " << f.category << ": " << f.detail << "\n";
+  for (const Finding& f : v.across) std::cout << "  " << f.category << ": " << f.detail << "\n";
+  std::cout << "  reproduce: hull_sweep --seed " << seed << " --first " << index << " --count 1\n"
+            << v.reproducer;
 }
 
 int runSweep(const Options& opt) {
@@ -102,65 +156,28 @@ int runSweep(const Options& opt) {
     return 2;
   }
   int passed = 0, failed = 0;
-  std::map<std::string, int> byCategory, byFamily, runFamily;
+  std::map<std::string, int> byCategory, failedOfFamily, ofFamily;
   const auto start = std::chrono::steady_clock::now();
   for (int index = opt.first; index < opt.first + opt.count; ++index) {
     const SweepCrystal x = sweepCrystal(opt.seed, index);
-    ++runFamily[x.family];
-    std::vector<std::pair<double, std::vector<Finding>>> runs;
-    std::vector<std::pair<double, std::map<Hkl, int>>> entries;
-    std::string firstReproducer;
-    for (const double factor : factorsOf(x, opt.seed, index)) {
-      const CrystalCase c = jobOf(x, factor);
-      if (firstReproducer.empty()) firstReproducer = reproducer(x, c);
-      const std::unique_ptr<ShapeState> state = ShapeState::create();
-      QuavelRun r(c, state.get());
-      const Outcome o = runShape(c, r);
-      const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
-      std::vector<Finding> vectors;
-      Reference rounded{roundedHalfSpaces(c, *state, vectors), {}};
-      if (!rounded.h.empty()) rounded.hull = qhalfHull(rounded.h, r.t.path());
-      std::vector<Finding> found = judgeRun(c, o, hull, rounded.hull.bounded ? &rounded : nullptr);
-      found.insert(found.end(), vectors.begin(), vectors.end());
-      if (!refused(o)) {
-        std::map<Hkl, int> listing;
-        for (const auto& [m, n] : faceListing(o.log)) listing[m] = n;
-        entries.push_back({factor, listing});
-      }
-      if (!found.empty() && !opt.keep.empty()) {
-        char name[96];
-        std::snprintf(name, sizeof name, "%lu-%d-%g", opt.seed, index, factor);
-        keepFolder(r.t.path(), opt.keep, name);
-      }
-      runs.push_back({factor, found});
-    }
-    std::vector<Finding> across;
-    if (auto f = entriesAcrossFactors(entries)) across.push_back(*f);
-    std::set<std::string> categories;
-    for (const auto& [factor, found] : runs)
-      for (const Finding& f : found) categories.insert(f.category);
-    for (const Finding& f : across) categories.insert(f.category);
+    ++ofFamily[x.family];
+    const CrystalVerdict v = judgeCrystal(x, opt, index);
+    const std::set<std::string> categories = v.categories();
     if (categories.empty()) {
       ++passed;
       continue;
     }
     ++failed;
-    ++byFamily[x.family];
+    ++failedOfFamily[x.family];
     for (const std::string& cat : categories) ++byCategory[cat];
-    std::cout << "FAIL seed " << opt.seed << " index " << index << " [" << x.family << "] " << x.note << "\n";
-    for (const auto& [factor, found] : runs)
-      for (const Finding& f : found)
-        std::cout << "  x" << weightText(factor, 4) << " " << f.category << ": " << f.detail << "\n";
-    for (const Finding& f : across) std::cout << "  " << f.category << ": " << f.detail << "\n";
-    std::cout << "  reproduce: hull_sweep --seed " << opt.seed << " --first " << index << " --count 1\n"
-              << firstReproducer;
+    printFailure(x, v, opt.seed, index);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "\nseed " << opt.seed << ", crystals " << opt.first << " to " << opt.first + opt.count - 1
             << ", " << seconds << " s\n";
-  for (const auto& [family, n] : runFamily)
-    std::cout << "  " << family << ": " << n << " crystals, " << byFamily[family] << " failed\n";
+  for (const auto& [family, n] : ofFamily)
+    std::cout << "  " << family << ": " << n << " crystals, " << failedOfFamily[family] << " failed\n";
   for (const auto& [cat, n] : byCategory) std::cout << "  " << cat << ": " << n << "\n";
   std::cout << passed << " passed, " << failed << " failed\n";
   return failed == 0 || opt.reportOnly ? 0 : 1;

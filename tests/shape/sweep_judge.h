@@ -7,7 +7,13 @@
 // ten or refused.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +27,7 @@
 
 #include "crystals.h"
 #include "qhalf_check.h"
+#include "quavel_run.h"
 #include "shape/shape_state.h"
 #include "sweep_crystals.h"
 #include "viewer_reading.h"
@@ -35,6 +42,16 @@ struct Outcome {
   std::string log;
   ViewerCrystal files;
 };
+
+// What the run of the crystal shape on job `job` left.
+inline Outcome outcomeOf(const QuavelRun& r, const std::string& job) {
+  Outcome o;
+  o.IERR = r.IERR;
+  for (const auto& m : r.kit.messages()) o.boxes.push_back(m.text);
+  o.log = r.log();
+  o.files = readViewerCrystal(r.t.path(), job);
+  return o;
+}
 
 // The rows of a table of the run log: the lines after the heading `head`
 // (its last one when `last`, else its first) and `skip` more, as long as
@@ -132,6 +149,27 @@ struct ExactHull {
   double size = 0;      // the largest distance of a vertex from the centre
 };
 
+// Runs "qhalf Fp Fv" on dir/qhalf.in into dir/qhalf.out and dir/qhalf.err,
+// without a shell (the sweep runs it thousands of times); true when it
+// ends with status 0.
+inline bool runQhalf(const std::filesystem::path& dir) {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, (dir / "qhalf.in").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, (dir / "qhalf.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, (dir / "qhalf.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char name[] = "qhalf", points[] = "Fp", vertices[] = "Fv";
+  char* argv[] = {name, points, vertices, nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "qhalf", &files, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
   ExactHull hull;
   {
@@ -140,9 +178,7 @@ inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesyste
     in << "3 1\n0 0 0\n4\n" << h.size() << "\n";
     for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
   }
-  const std::string cmd =
-      "cd '" + dir.string() + "' && qhalf Fp Fv < qhalf.in > qhalf.out 2> qhalf.err";
-  if (std::system(cmd.c_str()) != 0) {
+  if (!runQhalf(dir)) {
     std::ifstream err(dir / "qhalf.err");
     std::getline(err, hull.failure);
     return hull;
@@ -323,13 +359,47 @@ inline void addFinding(std::vector<Finding>& found, const std::string& category,
   found.push_back({category, detail});
 }
 
+// A face as the triangle file draws it: its corners in turn, and the same
+// with neighbours closer than twice the files' tolerance taken once (two
+// corners a step or two of the files apart, each rounded to them, tell no
+// order).
+struct DrawnFace {
+  std::vector<Point> corners;
+  std::vector<Point> cycle;
+};
+
+// The distance of `p` from the closed polygon `corners` (its sides).
+inline double distanceFromSides(const Point& p, const std::vector<Point>& corners) {
+  double best = corners.empty() ? 1e300 : dist(p, corners[0]);
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % corners.size()];
+    const Point ab = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const Point ap = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+    const double len2 = dot(ab, ab);
+    const double t = len2 > 0 ? std::clamp(dot(ap, ab) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, dist(p, {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]}));
+  }
+  return best;
+}
+
+// How far two polygons are apart: the largest distance of a corner of
+// either from the sides of the other.
+inline double polygonMismatch(const std::vector<Point>& a, const std::vector<Point>& b) {
+  if (a.empty() || b.empty()) return 1e300;
+  double worst = 0;
+  for (const Point& p : a) worst = std::max(worst, distanceFromSides(p, b));
+  for (const Point& q : b) worst = std::max(worst, distanceFromSides(q, a));
+  return worst;
+}
+
 // The drawn corners against a reference crystal (all in its units, `tol`
 // apart): no vertex record beyond a plane, each one a corner, each corner
-// drawn; each drawn face (its corners in turn, coinciding ones once) on a
-// plane, a simple convex polygon, with the corners of the reference's face
-// on that plane.
+// drawn; each drawn face on a plane, a simple convex polygon, the same
+// polygon as the reference's face on that plane: each corner of either on
+// a side of the other (to `tol`).
 inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vector<Point>& records,
-                                           const std::vector<std::vector<Point>>& drawnFaces,
+                                           const std::vector<DrawnFace>& drawnFaces,
                                            const Reference& ref, double tol) {
   std::vector<Finding> found;
   const std::vector<HalfSpace>& h = ref.h;
@@ -347,15 +417,23 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
   for (const Point& p : ref.hull.points)
     if (!near(p, records, tol)) addFinding(found, "corner missing", pointText(p));
   for (std::size_t k = 0; k < drawnFaces.size(); ++k) {
-    const std::vector<Point>& cycle = drawnFaces[k];
+    const std::vector<Point>& cycle = drawnFaces[k].cycle;
+    // The plane of the face: of the planes that hold its corners (a face
+    // narrower than the files show may lie within their step of several),
+    // the one whose face of the reference it matches best.
     int plane = -1;
-    double best = tol;
+    double best = 1e300;
+    HullFace f;
     for (std::size_t j = 0; j < h.size(); ++j) {
       double off = 0;
       for (const Point& p : cycle) off = std::max(off, std::fabs(dot(h[j].n, p) - h[j].d));
-      if (off <= best) {
-        best = off;
+      if (off > tol) continue;
+      HullFace candidate = hullFace(ref.hull, h[j], static_cast<int>(j));
+      const double mismatch = polygonMismatch(drawnFaces[k].corners, candidate.corners);
+      if (plane < 0 || mismatch < best) {
+        best = mismatch;
         plane = static_cast<int>(j);
+        f = std::move(candidate);
       }
     }
     const std::string name = "drawn face " + std::to_string(k + 1);
@@ -368,16 +446,39 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
     if (!simpleConvexPolygon(cycle, h[static_cast<std::size_t>(plane)].n, tol))
       addFinding(found, "face polygon not simple",
                  name + " on " + hklText(m) + ", " + std::to_string(cycle.size()) + " distinct corners");
-    const HullFace f = hullFace(ref.hull, h[static_cast<std::size_t>(plane)], plane);
-    for (const Point& p : cycle)
-      if (!near(p, f.corners, tol))
+    for (const Point& p : drawnFaces[k].corners)
+      if (distanceFromSides(p, f.corners) > tol)
         addFinding(found, "face corners differ", name + " on " + hklText(m) + ": extra " + pointText(p));
     if (distinct(f.corners, tol).size() >= 3 && f.width > tol)
       for (const Point& q : f.corners)
-        if (!near(q, cycle, tol))
+        if (distanceFromSides(q, drawnFaces[k].corners) > tol)
           addFinding(found, "face corners differ", name + " on " + hklText(m) + ": lacks " + pointText(q));
   }
   return found;
+}
+
+// Whether the run log says that the weights were scaled by `scale`: a line
+// with "scaled by" and that factor after it.
+inline bool saysScale(const std::string& log, double scale) {
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("scaled by");
+    if (at == std::string::npos) continue;
+    try {
+      if (std::fabs(std::stod(line.substr(at + 9)) / scale - 1) < 1e-6) return true;
+    } catch (const std::exception&) {
+    }
+  }
+  return false;
+}
+
+// Whether a finding is one of those about the drawn corners, which the
+// crystal of the run's own plane vectors may explain.
+inline bool isCornerFinding(const Finding& f) {
+  static const std::set<std::string> kinds = {"record beyond a plane", "record not a corner",
+                                              "corner missing",        "face on no plane",
+                                              "face polygon not simple", "face corners differ"};
+  return kinds.count(f.category) > 0;
 }
 
 // Compares one run with the exact crystal of its planes. The corners are
@@ -410,7 +511,16 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   // A crystal smaller than 0.1 may be drawn larger by a power of ten.
   double scale = 1;
   if (refused(o)) {
-    if (size >= 0.1) {
+    // The face arrays hold 20 corners a face: a crystal with a face of
+    // more corners is refused with "Too many corners", rightly.
+    std::size_t most = 0;
+    for (std::size_t j = 0; j < h.size(); ++j)
+      most = std::max(most, distinct(hullFace(hull, h[j], static_cast<int>(j)).corners,
+                                     fileTolerance(size)).size());
+    const bool tooMany = std::any_of(o.boxes.begin(), o.boxes.end(), [](const std::string& b) {
+      return b.find("Too many corners") != std::string::npos;
+    });
+    if (size >= 0.1 && !(tooMany && most > 20)) {
       std::string why = o.boxes.empty() ? std::string("no box") : o.boxes.back();
       for (char& ch : why)
         if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
@@ -426,19 +536,23 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
       return found;
     }
   }
+  if (scale >= 10 && !saysScale(o.log, scale))
+    add("scale not said", "drawn " + weightText(scale, 3) + " times as large, no run-log line \"scaled by " +
+                              weightText(scale, 8) + "\"");
   const double tol = fileTolerance(size * scale) / scale;
   auto unscaled = [&](const Point& p) { return Point{p[0] / scale, p[1] / scale, p[2] / scale}; };
   std::vector<Point> records;
   for (int v = 0; v < o.files.vertices; ++v) records.push_back(unscaled(o.files.atoms[static_cast<std::size_t>(v)]));
-  std::vector<std::vector<Point>> drawnFaces;
+  std::vector<DrawnFace> drawnFaces;
   for (const std::vector<int>& face : o.files.faces) {
-    std::vector<Point> cycle;
+    DrawnFace d;
     for (int a : face) {
       const Point q = unscaled(o.files.atoms[static_cast<std::size_t>(a - 1)]);
-      if (cycle.empty() || dist(cycle.back(), q) > tol) cycle.push_back(q);
+      d.corners.push_back(q);
+      if (d.cycle.empty() || dist(d.cycle.back(), q) > 2 * tol) d.cycle.push_back(q);
     }
-    while (cycle.size() > 1 && dist(cycle.front(), cycle.back()) <= tol) cycle.pop_back();
-    drawnFaces.push_back(cycle);
+    while (d.cycle.size() > 1 && dist(d.cycle.front(), d.cycle.back()) <= 2 * tol) d.cycle.pop_back();
+    drawnFaces.push_back(d);
   }
   std::vector<Finding> corners = cornerFindings(c, records, drawnFaces, {h, hull}, tol);
   if (rounded != nullptr && rounded->hull.bounded) {
@@ -483,9 +597,12 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
 }
 
 // The half-spaces of the plane vectors that the run computed (P . x = 1 on
-// plane i), in the order of the case's planes; none when the run's planes
-// are not the case's. A plane vector whose direction or distance is off
-// the exact plane's by more than single precision explains is a finding.
+// plane i), in the order of the case's planes and in its units; none when
+// the run's planes are not the case's. A crystal too small for the viewer
+// files may have had its weights scaled by one power of ten: the plane
+// vectors are then taken back by it. A plane vector whose direction or
+// distance is off the exact plane's by more than single precision
+// explains is a finding.
 inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const ShapeState& state,
                                                 std::vector<Finding>& found) {
   const std::vector<HalfSpace> exact = halfSpaces(c);
@@ -500,13 +617,18 @@ inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const Shap
       if (c.planes[j].first != Hkl{m[0], m[1], m[2]}) continue;
       out[j] = {{P[0] / len, P[1] / len, P[2] / len}, 1 / len};
       seen[j] = true;
-      const Point d = {out[j].n[0] - exact[j].n[0], out[j].n[1] - exact[j].n[1], out[j].n[2] - exact[j].n[2]};
-      if (std::sqrt(dot(d, d)) > 1e-5 || std::fabs(out[j].d - exact[j].d) > 1e-5 * exact[j].d)
-        addFinding(found, "plane vector off", hklText(c.planes[j].first) + " at " + std::to_string(out[j].d) +
-                                                  ", expected " + std::to_string(exact[j].d));
     }
   }
   if (std::find(seen.begin(), seen.end(), false) != seen.end()) return {};
+  const double scale = exact.empty() ? 1 : std::pow(10.0, std::round(std::log10(out[0].d / exact[0].d)));
+  for (std::size_t j = 0; j < exact.size(); ++j) {
+    out[j].d /= scale;
+    const Point d = {out[j].n[0] - exact[j].n[0], out[j].n[1] - exact[j].n[1], out[j].n[2] - exact[j].n[2]};
+    if (std::sqrt(dot(d, d)) > 1e-5 || std::fabs(out[j].d - exact[j].d) > 1e-5 * exact[j].d)
+      addFinding(found, "plane vector off", hklText(c.planes[j].first) + " at " + std::to_string(out[j].d * scale) +
+                                                ", expected " + std::to_string(exact[j].d) +
+                                                (scale != 1 ? " x " + weightText(scale, 3) : std::string()));
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,6 @@ std::vector<std::string> categoriesOf(const std::vector<Finding>& found) {
   return out;
 }
 
-Outcome outcomeOf(const QuavelRun& r, const CrystalCase& c) {
-  Outcome o;
-  o.IERR = r.IERR;
-  for (const auto& m : r.kit.messages()) o.boxes.push_back(m.text);
-  o.log = r.log();
-  o.files = readViewerCrystal(r.t.path(), c.job);
-  return o;
-}
-
 // The cube, the octahedron (four planes at each corner), a BFDH box and a
 // cube whose corner a (1 1 1) plane only touches: as the shape builds them
 // today, they are the exact crystal.
@@ -39,7 +31,7 @@ TEST(HullSweepJudge, RightCrystalsHaveNoFinding) {
   for (const CrystalCase& c : crystalCases()) {
     SCOPED_TRACE(c.job);
     QuavelRun r(c);
-    const Outcome o = outcomeOf(r, c);
+    const Outcome o = outcomeOf(r, c.job);
     const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
     ASSERT_TRUE(hull.bounded) << hull.failure;
     EXPECT_EQ(categoriesOf(judgeRun(c, o, hull)), std::vector<std::string>{});
@@ -53,7 +45,7 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
   const CrystalCase cube = crystalCases()[0];
   ASSERT_EQ(cube.job, "cube");
   QuavelRun r(cube);
-  const Outcome right = outcomeOf(r, cube);
+  const Outcome right = outcomeOf(r, cube.job);
   ASSERT_EQ(right.files.faces.size(), 6u);
   auto withListingLine = [](Outcome& o, const std::string& line) {
     const std::size_t head = o.log.rfind("Plane          C.Dist.");
@@ -72,6 +64,19 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
       {"a face turning clockwise seen from outside",
        [](CrystalCase&, Outcome& o) { std::reverse(o.files.faces[2].begin(), o.files.faces[2].end()); },
        "face polygon not simple"},
+      {"a face drawn without one of its corners",
+       [](CrystalCase&, Outcome& o) { o.files.faces[0].erase(o.files.faces[0].begin() + 1); },
+       "face corners differ"},
+      {"a face drawn with a corner off its plane",
+       [](CrystalCase&, Outcome& o) {
+         std::vector<int>& face = o.files.faces[0];
+         for (int v = 1; v <= o.files.vertices; ++v)
+           if (std::find(face.begin(), face.end(), v) == face.end()) {
+             face.push_back(v);
+             break;
+           }
+       },
+       "face on no plane"},
       {"a vertex record 0.001 beyond its planes",
        [](CrystalCase&, Outcome& o) {
          for (double& v : o.files.atoms[0]) v *= 1.001;
@@ -116,6 +121,13 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
          o.files.faces.clear();
        },
        "refused"},
+      {"a crystal of size 1.7 refused for too many corners on a face of four",
+       [](CrystalCase&, Outcome& o) {
+         o.IERR = kTooManyCorners;
+         o.files.faces.clear();
+         o.boxes.push_back("No crystal built\nToo many corners: more than 20 on one face");
+       },
+       "refused"},
       {"a crystal of size 0.017 drawn as it is",
        [](CrystalCase& c, Outcome& o) {
          for (auto& p : c.planes) p.second /= 100;
@@ -123,10 +135,18 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
            for (double& v : a) v /= 100;
        },
        "tiny crystal drawn"},
-      {"a crystal of size 0.017 drawn 100 times as large", [](CrystalCase& c, Outcome&) {
+      {"a crystal of size 0.017 drawn 100 times as large, as the run log says",
+       [](CrystalCase& c, Outcome& o) {
          for (auto& p : c.planes) p.second /= 100;
+         o.log += " Crystal of size 1.73E-02 too small for the viewer files: weights scaled by 100\n";
        },
        ""},
+      {"a crystal of size 0.017 drawn 100 times as large without a word",
+       [](CrystalCase& c, Outcome& o) {
+         for (auto& p : c.planes) p.second /= 100;
+         o.log += " weights scaled by 10\n";
+       },
+       "scale not said"},
       {"a crystal of size 0.017 refused",
        [](CrystalCase& c, Outcome& o) {
          for (auto& p : c.planes) p.second /= 100;
@@ -165,7 +185,7 @@ TEST(HullSweepJudge, ACornerFindingMustHoldForTheRoundedPlanesToo) {
   if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
   const CrystalCase cube = crystalCases()[0];
   QuavelRun r(cube);
-  Outcome o = outcomeOf(r, cube);
+  Outcome o = outcomeOf(r, cube.job);
   for (double& v : o.files.atoms[0]) v *= 1.001;
   const ExactHull hull = qhalfHull(halfSpaces(cube), r.t.path());
   for (const double reach : {1.001, 1.0}) {
@@ -176,6 +196,87 @@ TEST(HullSweepJudge, ACornerFindingMustHoldForTheRoundedPlanesToo) {
     rounded.hull = qhalfHull(rounded.h, r.t.path());
     const std::vector<std::string> found = categoriesOf(judgeRun(cube, o, hull, &rounded));
     EXPECT_EQ(std::count(found.begin(), found.end(), "record beyond a plane"), reach == 1.0 ? 1 : 0);
+  }
+}
+
+// A face of 24 distinct corners (the caps of a prism of the 24 planes
+// {1 0 0}, {1 1 0}, {2 1 0}, {3 1 0} about the c axis of a cubic cell, all
+// at one distance) cannot be held by the face arrays: its refusal for too
+// many corners is right, a refusal for another reason is not, and neither
+// is right for the cube.
+TEST(HullSweepJudge, ARefusalForTooManyCornersIsRightOnlyWhereAFaceHasMore) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const CrystalCase cube = crystalCases()[0];
+  QuavelRun r(cube);
+  CrystalCase prism = cube;
+  prism.planes = {{{0, 0, 1}, 1.0}, {{0, 0, -1}, 1.0}};
+  for (const Hkl& form : std::vector<Hkl>{{1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}})
+    for (int sh : {1, -1})
+      for (int sk : {1, -1})
+        for (int swap : {0, 1}) {
+          const Hkl m = swap ? Hkl{sk * form[1], sh * form[0], 0} : Hkl{sh * form[0], sk * form[1], 0};
+          if (std::none_of(prism.planes.begin(), prism.planes.end(), [&](const auto& p) { return p.first == m; }))
+            prism.planes.push_back({m, 1.0});
+        }
+  ASSERT_EQ(prism.planes.size(), 26u);
+  struct Row {
+    const CrystalCase* crystal;
+    const char* box;
+    bool right;
+  };
+  const char* tooMany = "No crystal built\nToo many corners: more than 20 on one face";
+  const Row rows[] = {{&prism, tooMany, true},
+                      {&prism, "No crystal built\nNo face has three distinct corners or more", false},
+                      {&cube, tooMany, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.box) + (row.crystal == &cube ? " (cube)" : " (prism)"));
+    const ExactHull hull = qhalfHull(halfSpaces(*row.crystal), r.t.path());
+    ASSERT_TRUE(hull.bounded);
+    Outcome o;
+    o.IERR = kTooManyCorners;
+    o.boxes = {row.box};
+    const std::vector<std::string> found = categoriesOf(judgeRun(*row.crystal, o, hull));
+    EXPECT_EQ(std::count(found.begin(), found.end(), "refused"), row.right ? 0 : 1);
+  }
+}
+
+// The plane vectors of a run, taken back to the case's units where the
+// run scaled every weight by one power of ten; a vector off its plane in
+// distance or direction is a finding.
+TEST(HullSweepJudge, PlaneVectorsOfTheRunAgainstTheExactPlanes) {
+  const CrystalCase cube = crystalCases()[0];
+  const std::vector<HalfSpace> exact = halfSpaces(cube);
+  struct Row {
+    const char* name;
+    double distanceFactor;  // of every plane
+    double tilt;            // added to the first plane's normal, across it
+    bool off;
+  };
+  const Row rows[] = {{"as the exact planes", 1, 0, false},
+                      {"weights scaled by 100", 100, 0, false},
+                      {"weights scaled by 1e-3", 1e-3, 0, false},
+                      {"every distance 1.5 times as large", 1.5, 0, true},
+                      {"a plane tilted by 1e-4", 1, 1e-4, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::unique_ptr<ShapeState> state = ShapeState::create();
+    state->planes.NPLANE = static_cast<int>(cube.planes.size());
+    for (std::size_t i = 0; i < cube.planes.size(); ++i) {
+      const Hkl& m = cube.planes[i].first;
+      state->planes.IPLANE[i] = {m[0], m[1], m[2]};
+      Point n = exact[i].n;
+      if (i == 0) n[1] += row.tilt;
+      const double d = exact[i].d * row.distanceFactor;
+      state->corners.PLABC[i] = {static_cast<float>(n[0] / d), static_cast<float>(n[1] / d),
+                                 static_cast<float>(n[2] / d)};
+    }
+    std::vector<Finding> found;
+    const std::vector<HalfSpace> h = roundedHalfSpaces(cube, *state, found);
+    ASSERT_EQ(h.size(), exact.size());
+    EXPECT_EQ(!found.empty(), row.off);
+    if (!row.off) {
+      for (std::size_t i = 0; i < h.size(); ++i) EXPECT_NEAR(h[i].d, exact[i].d, 1e-6);
+    }
   }
 }
 
