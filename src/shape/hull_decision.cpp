@@ -128,16 +128,16 @@ class PointCells {
 
   void add(const Exact& x, int id) { cells_[cellOf(x, 0, 0, 0)].push_back(id); }
 
-  // The first point filed within `tol` of x, or -1.
-  int find(const Exact& x, const std::vector<Exact>& points, double tol) const {
-    int found = -1;
+  // Every point filed within `tol` of x.
+  std::vector<int> within(const Exact& x, const std::vector<Exact>& points, double tol) const {
+    std::vector<int> found;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
         for (int dz = -1; dz <= 1; ++dz) {
           const auto cell = cells_.find(cellOf(x, dx, dy, dz));
           if (cell == cells_.end()) continue;
           for (int id : cell->second)
-            if ((found < 0 || id < found) && coincide(points[at(id)], x, tol)) found = id;
+            if (coincide(points[at(id)], x, tol)) found.push_back(id);
         }
     return found;
   }
@@ -174,14 +174,38 @@ bool spansArea(const std::vector<Exact>& pts, double tol) {
   return false;
 }
 
+// The points of the crystal: vertex triples whose points are chained by
+// steps of at most tol are one point, whatever their order. Where planes
+// meet at nearly one spot (a cell a few 1e-5 off a higher symmetry), their
+// triples scatter over about the tolerance; taking each only against the
+// first of its group would split that spot into points a face could span.
+// A point's position is that of its first triple.
 void numberPoints(HullDecision& d) {
+  const std::size_t n = d.vertices.size();
+  std::vector<Exact> xs;
+  std::vector<int> group(n);
+  for (std::size_t v = 0; v < n; ++v) group[v] = static_cast<int>(v);
+  auto root = [&](int v) {
+    while (group[at(v)] != v) v = group[at(v)] = group[at(group[at(v)])];
+    return v;
+  };
   PointCells cells(d.tol);
-  for (HullVertex& v : d.vertices) {
-    v.point = cells.find(v.x, d.points, d.tol);
-    if (v.point >= 0) continue;
-    v.point = static_cast<int>(d.points.size());
-    d.points.push_back(v.x);
-    cells.add(v.x, v.point);
+  for (std::size_t v = 0; v < n; ++v) {
+    for (int other : cells.within(d.vertices[v].x, xs, d.tol)) {
+      const int a = root(other), b = root(static_cast<int>(v));
+      group[at(std::max(a, b))] = std::min(a, b);
+    }
+    xs.push_back(d.vertices[v].x);
+    cells.add(xs.back(), static_cast<int>(v));
+  }
+  std::vector<int> pointOf(n, -1);
+  for (std::size_t v = 0; v < n; ++v) {
+    const int r = root(static_cast<int>(v));
+    if (pointOf[at(r)] < 0) {
+      pointOf[at(r)] = static_cast<int>(d.points.size());
+      d.points.push_back(d.vertices[at(r)].x);
+    }
+    d.vertices[v].point = pointOf[at(r)];
   }
 }
 

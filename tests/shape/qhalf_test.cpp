@@ -519,10 +519,23 @@ TEST(HalfSpaceIntersection, CrystalsOfTheIssuesMatchQhalf) {
     EXPECT_EQ(ours.faces.size(), 14u);
     expectSameAsHalfSpaceIntersection(ours, halfSpaces(c), r.t.path());
   }
-  {
-    const CrystalCase c = bfdhCrystal("i4mcm", {6.0f, 6.0f, 6.00012f, 90, 90, 90},
-                                      {{1, 1, 0}, {0, 0, 2}, {2, 0, 0}, {1, 1, 2}},
-                                      holohedry4mmm());
+  struct Prism {
+    crystal::Cell cell;
+    std::vector<Hkl> forms;
+    std::size_t touching;  // planes that only touch or miss the prism
+  };
+  // The second cell (c 1.8e-5 longer) puts {211} 5e-6 of the size beyond
+  // the prism's corners, so that the meeting points of all these planes
+  // scatter over about the tolerance there: they are still one corner.
+  const Prism prisms[] = {
+      {{6.0f, 6.0f, 6.00012f, 90, 90, 90}, {{1, 1, 0}, {0, 0, 2}, {2, 0, 0}, {1, 1, 2}}, 12},
+      {{7.29887867f, 7.29887867f, 7.29901361f, 90, 90, 90},
+       {{1, 1, 0}, {0, 0, 2}, {2, 0, 0}, {1, 1, 2}, {2, 1, 1}},
+       28},
+  };
+  for (const Prism& prism : prisms) {
+    SCOPED_TRACE(testing::Message() << "c " << prism.cell[2]);
+    const CrystalCase c = bfdhCrystal("i4mcm", prism.cell, prism.forms, holohedry4mmm());
     QuavelRun r(c);
     expectCrystalBuilt(r);
     const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.job);
@@ -536,7 +549,11 @@ TEST(HalfSpaceIntersection, CrystalsOfTheIssuesMatchQhalf) {
       if (p.first[0] % 2 == 0 && p.first[1] % 2 == 0 && p.first[2] == 0) touching.push_back(p.first);
     for (const auto& p : c.planes)
       if (std::abs(p.first[2]) == 2 && std::abs(p.first[0]) == 1) touching.push_back(p.first);
-    EXPECT_EQ(touching.size(), 12u);
+    for (const auto& p : c.planes)
+      if (std::abs(p.first[0]) + std::abs(p.first[1]) + std::abs(p.first[2]) == 4 &&
+          std::abs(p.first[2]) != 2)
+        touching.push_back(p.first);
+    EXPECT_EQ(touching.size(), prism.touching);
     expectBoxForEveryPlaneWithoutCorners(r, touching);
   }
 }
@@ -735,6 +752,10 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
     for (const auto& [m, weight] : forms) addForm(planes, m, weight / largest, g, false);
     return planes;
   };
+  // 1/d of a tetragonal plane from h^2 + k^2 and l^2.
+  auto bfdhWeight = [](int hk2, int l2, double a, double c) {
+    return std::sqrt(hk2 / (a * a) + l2 / (c * c));
+  };
   const Crystal crystals[] = {
       {"P-43m", {14.78f, 14.78f, 14.78f, 90, 90, 90},
        images({{{1, 0, 0}, 0.02}, {{1, 1, 1}, 0.012}, {{-1, -1, -1}, 0.05}, {{1, 1, 0}, 0.025},
@@ -746,6 +767,16 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
       {"plate", {10, 10, 10, 90, 90, 90},
        {{{1, 0, 0}, 1}, {{-1, 0, 0}, 1}, {{0, 1, 0}, 1}, {{0, -1, 0}, 1}, {{0, 0, 1}, 1e-6},
         {{0, 0, -1}, 1e-6}}},
+      // BFDH distances of I4/mcm, c 1.8e-5 longer than a: {200} and {112}
+      // through edges of the {110} x {002} prism, {211} just beyond its
+      // corners, where the meeting points scatter over about the tolerance.
+      {"I4/mcm", {7.29887867f, 7.29887867f, 7.29901361f, 90, 90, 90},
+       images({{{1, 1, 0}, bfdhWeight(2, 0, 7.29887867, 7.29901361)},
+               {{0, 0, 2}, bfdhWeight(0, 4, 7.29887867, 7.29901361)},
+               {{2, 0, 0}, bfdhWeight(4, 0, 7.29887867, 7.29901361)},
+               {{1, 1, 2}, bfdhWeight(2, 4, 7.29887867, 7.29901361)},
+               {{2, 1, 1}, bfdhWeight(5, 1, 7.29887867, 7.29901361)}},
+              holohedry4mmm())},
       // Twelve planes (h k 1) through one apex (0 0 1) over a base: every
       // triple of them meets there, four of them only touch the pyramid
       // along an edge.
