@@ -11,8 +11,9 @@
 //    a plane that misses the crystal, however far out, plays no part;
 //  - the vertex triples: three planes that are not parallel and meet at a
 //    point beyond no plane by more than kShare R ("on a plane");
-//  - the points of the crystal: vertex triples whose points lie within
-//    kShare R of the first of them are one point ("coincide");
+//  - the points of the crystal: vertex triples whose points are chained by
+//    steps of at most kShare R are one point ("coincide"), whatever the
+//    order of the triples, at the position of the first of them;
 //  - the faces: the planes whose points span a polygon of positive area (a
 //    point farther than kShare R from the first, and one farther than that
 //    from their line). A plane that misses the crystal or only touches it,
