@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "context/run_log.h"
 #include "context/vorfax_state.h"
@@ -14,20 +15,20 @@ namespace shape {
 
 // Runs the steps from the corner search to the inter-face angles on
 // `state` (planes weighted as the corner step reads them, viewer files open
-// with their heading). Returns false when a face has more than 20 corners:
+// with their heading). A crystal smaller than 0.1, whose corners the viewer
+// files cannot print to 1/1000 of its size, first has its weights (PLANEE)
+// scaled by the power of ten that makes it 0.1 or larger, the run log
+// saying so; one that would need more than 1e7 is not drawn
+// (noCrystalReason). Returns false when a face has more than 20 corners:
 // IERR is then 3, and the driver says so, closes the viewer files and
 // returns at once.
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR);
 
-// Whether some face is a polygon of positive area: three corners or more,
-// apart by more than the rounding margin of the corner search and not on
-// one line. Corner entries that coincide count once.
-bool hasPolygonFace(const Corners& corners, int NPLANE);
-
 // Whether the planes left a crystal to draw: they enclose it, and some face
-// is a polygon. Without one, the viewer files hold no face, and the
-// faces without corners get no box of their own (the driver's one box
-// says why no crystal came out).
+// has three corner entries or more (every face the search lists is a
+// polygon of positive area). Without one, the viewer files hold no face,
+// and the faces without corners get no box of their own (the driver's one
+// box says why no crystal came out).
 bool isCrystal(const PlaneList& planes, const Corners& corners);
 
 // ---------------------------------------------------------------- steps
@@ -37,22 +38,6 @@ bool isCrystal(const PlaneList& planes, const Corners& corners);
 // length 10 x weight (ASEM) or 0.1 x weight (BFDH).
 crystal::Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& RECMAT,
                           bool asem);
-
-// The scale of the corner search: the power of two nearest above the
-// largest central distance of the planes (1 when that distance is 1, or
-// within rounding of it; 1 too when it is not a positive finite number).
-// The search works on plane vectors this many times as long, so that its
-// fixed bounds (the determinant of a corner, the distance beyond a plane
-// that keeps a corner) measure every crystal as one of size 1; being a
-// power of two, the scale changes no digit of what the search computes.
-float searchScale(float largestDistance);
-
-// The largest central distance of the planes at that scale, which the
-// search's bounds follow: the bound on the determinant of a corner as its
-// cube, the distance beyond a plane that keeps a corner in proportion. It
-// is 1 where the distance is 1 to within 1.0E-6 (BFDH, the dummy faces), so
-// that the bounds are those of a crystal of size 1 exactly.
-float searchReach(float largestDistance);
 
 // The determinant D1 of three plane vectors, and the point where the three
 // planes meet (Cramer's rule, each cofactor divided by D1).
@@ -75,28 +60,25 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 }
 
 // Corner search: the plane vectors and central distances of planes
-// 0..NPLANE-1, every triple of planes in turn, the corners that are finite
-// points and lie beyond no plane by more than 0.01 of the largest central
-// distance, and each face's kept
-// corner entries. Writes the
-// corner count to `log`, with the verbose listings when `verbose`. When a
-// face gets more than 20 entries, or a kept corner lies visibly beyond a
-// plane, the faces list only the corners of the crystal itself, each point
-// once, leaving out the kept corners that lie beyond a plane that nearly
-// passes through them; returns false when a face has more than 20 entries
-// even so. A plane that only touches the crystal (its entries make no
-// polygon of positive area while another face's do) is no face: its
-// corners are dropped from the kept ones. The search runs on the plane
-// vectors scaled by searchScale, so that its fixed bounds hold alike for a
-// crystal of any size; the corners, PLABC and PLANED are given at the
-// crystal's own size. The tolerances of the face lists follow the size of
-// the crystal, not planes that miss it. The verbose search
-// works out every corner exactly and tests it against every plane (its
-// lines are written only while the log is open); the other search stores
-// only the kept corners and rejects most corners at a quick look, with the
-// same outcome.
+// 0..NPLANE-1 (PLABC, PLANED, in single precision), the decision of the
+// crystal on them (hull_decision.h), and the corners numbered in the order
+// of the triples: every triple whose |D1| is above 1.0E-4, and every kept
+// triple of the decision. Only the kept triples are stored, each with the
+// position drawn (its single-precision Cramer point where that agrees with
+// the exact one, else the exact one) and its exact point. Each face lists
+// its kept corners, every triple its own entry; where a face would get more
+// than 20, every face lists each point of the crystal once; false when one
+// has more than 20 even so. Writes the corner count to `log`, with the
+// verbose listings when `verbose` (the distance of every numbered corner
+// from every plane).
 bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
                  Corners& corners, shell::RunLog& log, bool verbose);
+
+// Why the corners found make no crystal to draw, where the size of the
+// crystal tells: too small to show, or no face wider than the decision's
+// tolerance (a needle or plate far thinner than the files print). Empty
+// otherwise.
+std::string noCrystalReason(const Corners& corners);
 
 // Kept corners: the plane pairs that meet at them, their vertex records,
 // the message for each face without corners, and the centre and

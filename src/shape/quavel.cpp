@@ -75,6 +75,7 @@ void listFaces(shell::Vorfax& vx, ShapeState& state) {
 void reportNoCrystal(shell::Vorfax& vx, const ShapeState& state, std::string_view why = {}) {
   std::string reason(why);
   if (reason.empty()) reason = openShapeText(state.planes);
+  if (reason.empty()) reason = noCrystalReason(state.corners);
   if (reason.empty()) {
     reason = state.corners.kept.empty()
                  ? "The planes give no corners at all: check their weights in the face list"

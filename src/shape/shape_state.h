@@ -94,16 +94,18 @@ struct WeightRange {
   float T1 = 0.0f;       // DSPACE of the plane in hand; BFDH normalisation divisor
 };
 
-// One corner that survived the rejection test: its corner number (its place,
-// from 1, among all corners that the corner search found in the order it
-// visits the triples of planes, rejected corners counted), its three planes
-// (indices, ascending) and its position. Only kept corners are stored, so
-// that no list of up to 100 planes runs out of room; the corner numbers are
-// the ones a search that kept every corner would give.
+// One kept corner: a triple of planes that meet at a point of the crystal,
+// all of them faces (hull_decision.h). Its corner number is its place, from
+// 1, among the numbered triples in the order the search visits them (the
+// triples whose |D1| is above 1.0E-4, and the kept ones); its three planes
+// (indices, ascending), the position drawn and the exact point. Only kept
+// corners are stored, so that no list of up to 100 planes runs out of room.
 struct KeptCorner {
   int number = 0;
   std::array<int, 3> planes{};
-  crystal::Vec3 xyz{};
+  crystal::Vec3 xyz{};                 // the position drawn
+  std::array<double, 3> exact{};       // the exact point where its planes meet
+  int point = -1;                      // its point of the crystal (coinciding corners share it)
 };
 
 // The corners of the polyhedron (corner search). The vertex number of a kept
@@ -111,7 +113,8 @@ struct KeptCorner {
 struct Corners {
   std::array<crystal::Vec3, kMaxPlanes> PLABC{};   // plane i: PLABC(i) . x = 1
   std::array<float, kMaxPlanes> PLANED{};          // central distance 1 / |PLABC(i)|
-  int ICORNER = 0;                                 // corners found, kept and rejected
+  int ICORNER = 0;                                 // corners numbered, kept and not
+  double size = 0.0;                               // the crystal's size R (hull_decision.h)
   std::vector<KeptCorner> kept;                    // kept corners, ascending corner number
   std::array<int, kMaxPlanes> IPOLCT{};            // kept corner entries on face i (<= 20)
   std::array<std::array<int, kMaxFaceCorners>, kMaxPlanes> IPOLIN{};  // their indices in `kept`

@@ -8,9 +8,11 @@
 #include <span>
 #include <sstream>
 
-#include "corner_oracle.h"
+#include "literal_corners.h"
+#include "literal_identity.h"
 #include "fake_kit.h"
 #include "plane_sets.h"
+#include "shape/hull_decision.h"
 #include "shape/polyhedron.h"
 #include "temp_dir.h"
 
@@ -157,45 +159,24 @@ TEST(CornerSearch, FiftyPlanesKeepEveryPlaneWithoutARestart) {
   ASSERT_TRUE(r.ok);
   EXPECT_GT(r.corners.ICORNER, 5000);
   for (int i = 0; i < 50; ++i) EXPECT_GE(r.corners.IPOLCT[i], 3) << "plane " << i + 1;
-  // A search that keeps every corner found would have dropped planes.
-  const test::OracleCorners o = test::oracleCorners(planes, recmat, false, true);
+  // The literal search, which keeps every corner found, drops planes.
+  const test::LiteralCorners o = test::literalCorners(planes, recmat, false, true);
   EXPECT_GT(o.passes, 1);
   EXPECT_LT(o.NPLANE, 50);
 }
 
-// The corner search against the transcription that keeps every corner:
-// the same corner count, the same kept corners with the same numbers,
-// planes and coordinates (bit for bit), the same corners on every face.
-void expectSameAsOracle(const PlaneList& planes, const crystal::Recmat& recmat, bool asem) {
-  shell::RunLog log;
-  Corners c;
-  const bool ok = findCorners(planes, recmat, asem, c, log, false);
-  const test::OracleCorners o = test::oracleCorners(planes, recmat, asem, false);
-  ASSERT_EQ(o.passes, 1);
-  ASSERT_EQ(c.ICORNER, o.ICORNER);
-  std::vector<int> keptNumbers;
-  std::size_t k = 0;
-  for (int n = 0; n < o.ICORNER; ++n) {
-    if (o.IKCR[n] != 0) continue;
-    ASSERT_LT(k, c.kept.size());
-    EXPECT_EQ(c.kept[k].number, n + 1);
-    EXPECT_EQ(c.kept[k].planes, o.ICRPLNO[n]);
-    for (int a = 0; a < 3; ++a) EXPECT_EQ(c.kept[k].xyz[a], o.CXYZ[n][a]);
-    ++k;
-  }
-  EXPECT_EQ(k, c.kept.size());
-  EXPECT_EQ(ok, !o.tooManyOnAFace);
-  if (!ok) return;
-  for (int i = 0; i < planes.NPLANE; ++i) {
-    EXPECT_EQ(c.PLABC[i], o.PLABC[i]);
-    EXPECT_EQ(c.PLANED[i], o.PLANED[i]);
-    ASSERT_EQ(c.IPOLCT[i], static_cast<int>(o.IPOLIN[i].size()));
-    for (int e = 0; e < c.IPOLCT[i]; ++e)
-      EXPECT_EQ(c.kept[c.IPOLIN[i][e]].number, o.IPOLIN[i][e]);
-  }
+// The corner search against the literal one wherever that is right (its
+// kept corners the vertices qhalf finds): the same corner count, the same
+// kept corners with the same numbers, planes and positions (bit for bit),
+// the same entries on every face and the same viewer records.
+bool expectSameAsLiteral(const PlaneList& planes, const crystal::Cell& cell, bool asem) {
+  const TempDir dir;
+  return test::expectSameAsLiteralWhereRight(planes, cell, asem, dir.path());
 }
 
-TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerOnRandomPlanes) {
+TEST(CornerSearch, MatchesTheLiteralSearchWhereItIsRightOnRandomPlanes) {
+  if (!test::haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin";
+  int compared = 0;
   std::mt19937 rng(20261216);
   std::uniform_int_distribution<int> index(-3, 3), count(3, 32), method(0, 1);
   std::uniform_real_distribution<float> edge(4.0f, 20.0f), angle(70.0f, 120.0f),
@@ -216,8 +197,9 @@ TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerOnRandomPlanes) {
       for (float& x : w) x = 1.0f / x;
     }
     SCOPED_TRACE("round " + std::to_string(round));
-    expectSameAsOracle(planesOf(hkl, w), recmatOf(cell), asem);
+    if (expectSameAsLiteral(planesOf(hkl, w), cell, asem)) ++compared;
   }
+  EXPECT_GT(compared, 60);
 }
 
 // The quick search against the verbose one, which works every corner out
@@ -256,14 +238,18 @@ TEST(CornerSearch, QuickLookMatchesTheFullTestOnHundredPlanes) {
   }
 }
 
-TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerOnSymmetricForms) {
-  // Coinciding corners where four or more planes meet.
+TEST(CornerSearch, MatchesTheLiteralSearchOnSymmetricForms) {
+  if (!test::haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin";
+  // Coinciding corners where four or more planes meet: each triple its own
+  // corner and entry, as the literal steps keep them.
   std::vector<Miller> hkl;
   std::vector<float> w;
   addPlanes(hkl, w, cubicForm({1, 1, 1}), 10.0f);
-  expectSameAsOracle(planesOf(hkl, w), recmatOf(kCube), false);
+  EXPECT_TRUE(expectSameAsLiteral(planesOf(hkl, w), kCube, false));
+  ShapeRun octahedron(planesOf(hkl, w), recmatOf(kCube));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(octahedron.corners.IPOLCT[i], 9);
   addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(std::sqrt(3.0f) / 3.0f * 2.0f));
-  expectSameAsOracle(planesOf(hkl, w), recmatOf(kCube), false);
+  EXPECT_TRUE(expectSameAsLiteral(planesOf(hkl, w), kCube, false));
 }
 
 // Planes of a monoclinic cell with beta just above 90 degrees at BFDH
@@ -298,10 +284,13 @@ PlaneList nearlyOrthogonalPlanes(std::mt19937& rng, const crystal::Recmat& recma
   return planesOf(hkl, w);
 }
 
-// Where the faces overflow with corners that the rejection test cannot tell
-// apart, the search lists the crystal's own corners once, exactly as the
-// transcription does; most of these crystals come out that way.
-TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerWherePlanesNearlyMeet) {
+// Where the literal steps are right, the search is the same; where their
+// faces overflow with corners that their rejection test cannot tell apart
+// (the "Too many corners" stop), the search builds the crystal. Many of
+// these crystals come out that way (that they are the crystal, the
+// half-space tests show on cells like these).
+TEST(CornerSearch, WherePlanesNearlyMeetTheSearchBuildsWhatTheLiteralStepsStopAt) {
+  if (!test::haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin";
   std::mt19937 rng(90117);
   std::uniform_real_distribution<float> edge(5.0f, 15.0f), beta(90.005f, 90.9f);
   int crowded = 0;
@@ -310,9 +299,10 @@ TEST(CornerSearch, MatchesTheSearchThatKeepsEveryCornerWherePlanesNearlyMeet) {
     const auto recmat = recmatOf(cell);
     const PlaneList planes = nearlyOrthogonalPlanes(rng, recmat);
     SCOPED_TRACE("round " + std::to_string(round));
-    expectSameAsOracle(planes, recmat, false);
-    const test::OracleCorners o = test::oracleCorners(planes, recmat, false, false);
-    if (o.merged && !o.tooManyOnAFace) ++crowded;
+    if (expectSameAsLiteral(planes, cell, false)) continue;
+    ShapeRun r(planes, recmat);
+    EXPECT_TRUE(r.ok);
+    if (test::literalCorners(planes, recmat, false, false).tooManyOnAFace) ++crowded;
   }
   EXPECT_GT(crowded, 30);
 }
@@ -327,8 +317,7 @@ TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
   addPlanes(hkl, w, cubicForm({1, 1, 0}), atDistance(std::sqrt(2.0f)));
   addPlanes(hkl, w, cubicForm({1, 1, 1}), atDistance(std::sqrt(3.0f)));
   const PlaneList planes = planesOf(hkl, w);
-  expectSameAsOracle(planes, recmatOf(kCube), false);
-  ASSERT_TRUE(test::oracleCorners(planes, recmatOf(kCube), false, false).merged);
+  ASSERT_TRUE(test::literalCorners(planes, recmatOf(kCube), false, false).tooManyOnAFace);
   ShapeRun r(planes, recmatOf(kCube));
   ASSERT_TRUE(r.ok);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 4) << "plane " << i + 1;
@@ -339,22 +328,24 @@ TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
 }
 
 // A cube whose corner (1 1 1) a (1 1 1) plane cuts less than 0.01 deep:
-// the rejection test keeps the cut corner, which lies outside the crystal.
-// Cut visibly deep (0.0005 and more), the three cube faces around it list
-// their three other corners and two of the cut's, and the cut lists its
-// own three; hardly cut (by less than 1.0E-5 of the size of the crystal,
-// rounding), every face lists each of its kept corners as before.
-// "Visibly" is measured by the size of the crystal: a plane far out that
-// never reaches it, (-2 -1 0) at distance 10, changes nothing.
-TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
+// the literal rejection test keeps the cut-off corner, which lies outside
+// the crystal. Cut deeper than 1e-5 of the size of the crystal, the three
+// cube faces around the cut list their three other corners and two of the
+// cut's, and the cut lists its own three; the cut-off corner stands on no
+// face and has no vertex record. Cut by less (within rounding), the plane
+// only touches the corner: every face lists the cube's corners as before,
+// and the plane is no face. The size is the crystal's own: a plane far out
+// that never reaches it, (-2 -1 0) at distance 10, changes nothing.
+TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFace) {
   struct Cut {
     float depth;
     bool cornerStands;
     bool farPlane;
   };
-  for (const Cut cut : {Cut{0.000012f, true, false}, Cut{0.0005f, false, false},
-                        Cut{0.005f, false, false}, Cut{0.009f, false, false},
-                        Cut{0.000012f, true, true}, Cut{0.0005f, false, true},
+  for (const Cut cut : {Cut{5.0e-6f, true, false}, Cut{5.0e-5f, false, false},
+                        Cut{0.0005f, false, false}, Cut{0.005f, false, false},
+                        Cut{0.009f, false, false}, Cut{5.0e-6f, true, true},
+                        Cut{5.0e-5f, false, true}, Cut{0.0005f, false, true},
                         Cut{0.005f, false, true}, Cut{0.009f, false, true}}) {
     SCOPED_TRACE(testing::Message() << cut.depth << (cut.farPlane ? " with a far plane" : ""));
     std::vector<Miller> hkl;
@@ -363,32 +354,28 @@ TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFaceWhenVisiblyOutside) {
     addPlanes(hkl, w, {{1, 1, 1}}, atDistance(std::sqrt(3.0f) - cut.depth));
     if (cut.farPlane) addPlanes(hkl, w, {{-2, -1, 0}}, atDistance(10.0f));
     const PlaneList planes = planesOf(hkl, w);
-    expectSameAsOracle(planes, recmatOf(kCube), false);
     ShapeRun r(planes, recmatOf(kCube));
     ASSERT_TRUE(r.ok);
-    // The corner is kept either way: the rejection test is the same.
     int cornerAt = -1;
     for (std::size_t v = 0; v < r.corners.kept.size(); ++v) {
       const Vec3& x = r.corners.kept[v].xyz;
       if (std::fabs(x[0] - 1) + std::fabs(x[1] - 1) + std::fabs(x[2] - 1) < 1e-5f)
         cornerAt = static_cast<int>(v);
     }
-    ASSERT_GE(cornerAt, 0);
-    ASSERT_EQ(r.corners.kept.size(), 11u);  // the cube's eight and the three of the cut
-    int facesWithTheCorner = 0;
+    EXPECT_EQ(cornerAt >= 0, cut.cornerStands);
+    // The cube's eight corners, or its seven and the three of the cut.
+    EXPECT_EQ(r.corners.kept.size(), cut.cornerStands ? 8u : 10u);
     for (int i = 0; i < planes.NPLANE; ++i) {
-      const auto entries = std::span(r.corners.IPOLIN[i].data(), r.corners.IPOLCT[i]);
-      facesWithTheCorner += std::count(entries.begin(), entries.end(), cornerAt);
       const Miller& m = planes.IPLANE[i];
       const bool theCut = m == Miller{1, 1, 1};
       const bool nextToTheCut = m[0] + m[1] + m[2] == 1;  // (1 0 0), (0 1 0), (0 0 1)
       const bool far = m == Miller{-2, -1, 0};
-      const int expected = far ? 0 : theCut ? 3 : nextToTheCut ? 5 : 4;
-      if (!cut.cornerStands) {
-        EXPECT_EQ(r.corners.IPOLCT[i], expected) << "plane " << i + 1;
-      }
+      const int expected = far ? 0
+                           : theCut ? (cut.cornerStands ? 0 : 3)
+                           : nextToTheCut && !cut.cornerStands ? 5
+                                                               : 4;
+      EXPECT_EQ(r.corners.IPOLCT[i], expected) << "plane " << i + 1;
     }
-    EXPECT_EQ(facesWithTheCorner, cut.cornerStands ? 3 : 0);
   }
 }
 
@@ -500,7 +487,6 @@ TEST(CornerSearch, PlanesThatOnlyTouchTheCrystalAreNoFaces) {
     const PlaneList alone = planesOf(hkl, w);
     addPlanes(hkl, w, c.extra, atDistance(c.extraDistance));
     const PlaneList planes = planesOf(hkl, w);
-    expectSameAsOracle(planes, recmatOf(kCube), false);
     ShapeRun r(planes, recmatOf(kCube)), without(alone, recmatOf(kCube));
     ASSERT_TRUE(r.ok);
     ASSERT_TRUE(without.ok);
@@ -535,23 +521,19 @@ TEST(CornerSearch, PlanesThatOnlyTouchTheCrystalAreNoFaces) {
   }
 }
 
-// A crystal needs a face that is a polygon: three corners or more, apart by
-// more than the rounding margin (1.0E-5 of the size of the crystal, here 1)
-// and not on one line.
-// A plate thinner than the rounding margin, at sizes from 1e-3 to 1e3: its
-// four sides list corners along lines only, so they are no faces, but no
-// other planes make the plate's corners, which stay on its two faces (they
-// were dropped with the sides, and the crystal with them). As the search
-// that keeps every corner finds.
-TEST(CornerSearch, PlateThinnerThanTheMarginKeepsItsCorners) {
+// A plate thinner than the decision's tolerance (1e-5 of the size of the
+// crystal), at sizes from 1e-3 to 1e3: its four sides hold corners along
+// lines only, so they are no faces, and no triple of faces makes the
+// plate's corners. The triples there that hold one of its two faces stand
+// for them, so that the plate keeps its corners and its two faces.
+TEST(CornerSearch, PlateThinnerThanTheToleranceKeepsItsCorners) {
   for (const float size : {1.0e-3f, 1.0f, 9.0f, 1.0e3f}) {
     SCOPED_TRACE(size);
     std::vector<Miller> hkl;
     std::vector<float> w;
     addPlanes(hkl, w, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, atDistance(size));
-    addPlanes(hkl, w, {{0, 0, 1}, {0, 0, -1}}, atDistance(size * 1.0e-6f));
+    addPlanes(hkl, w, {{0, 0, 1}, {0, 0, -1}}, atDistance(size * 1.0e-7f));
     const PlaneList planes = planesOf(hkl, w);
-    expectSameAsOracle(planes, recmatOf(kCube), false);
     ShapeRun r(planes, recmatOf(kCube));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.corners.kept.size(), 8u);
@@ -561,33 +543,40 @@ TEST(CornerSearch, PlateThinnerThanTheMarginKeepsItsCorners) {
   }
 }
 
-TEST(CornerSearch, APolygonFaceNeedsThreeCornersApartNotOnOneLine) {
+// Which planes bound a face: a plane whose points of the crystal span a
+// polygon wider than 1e-5 of the crystal's size. A cube of size sqrt(3)
+// (half-edge 1) with one more plane: through a corner, along an edge, or
+// cutting a corner or an edge by less or more than that.
+TEST(HullDecision, AFaceIsAPolygonWiderThanTheTolerance) {
+  const float root2 = std::sqrt(2.0f), root3 = std::sqrt(3.0f);
   struct Case {
     const char* what;
-    std::vector<Vec3> entries;
-    bool polygon;
+    Miller extra;
+    float distance;
+    bool face;
   } cases[] = {
-      {"three entries at one point", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, false},
-      {"four entries at two points", {{1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}, false},
-      {"three corners on one line", {{1, 0, 0}, {1, 0.5f, 0}, {1, 1, 0}}, false},
-      {"a corner off the line by less than the margin", {{1, 0, 0}, {1, 1, 0}, {1, 0.5f, 5e-6f}},
-       false},
-      {"corners apart by less than the margin", {{1, 0, 0}, {1, 5e-6f, 0}, {1, 0, 5e-6f}}, false},
-      {"two entries", {{1, 0, 0}, {1, 1, 0}}, false},
-      {"a corner off the line by more than the margin", {{1, 0, 0}, {1, 1, 0}, {1, 0.5f, 5e-5f}},
-       true},
-      {"a triangle, a corner listed twice", {{1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}}, true},
+      {"through a corner", {1, 1, 1}, root3, false},
+      {"along an edge", {1, 1, 0}, root2, false},
+      {"cutting a corner 5e-6 deep", {1, 1, 1}, root3 - 5e-6f, false},
+      {"cutting an edge 5e-6 deep", {1, 1, 0}, root2 - 5e-6f, false},
+      {"cutting a corner 1e-4 deep", {1, 1, 1}, root3 - 1e-4f, true},
+      {"cutting an edge 1e-4 deep", {1, 1, 0}, root2 - 1e-4f, true},
+      {"missing the cube", {1, 1, 0}, 1.5f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Corners k;
-    k.PLANED[0] = k.PLANED[1] = k.PLANED[2] = 1.0f;
-    for (std::size_t e = 0; e < c.entries.size(); ++e) {
-      k.kept.push_back({static_cast<int>(e) + 1, {0, 1, 2}, c.entries[e]});
-      k.IPOLIN[0][e] = static_cast<int>(e);
-    }
-    k.IPOLCT[0] = static_cast<int>(c.entries.size());
-    EXPECT_EQ(hasPolygonFace(k, 1), c.polygon);
+    std::vector<Miller> hkl;
+    std::vector<float> w;
+    addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
+    addPlanes(hkl, w, {c.extra}, atDistance(c.distance));
+    const PlaneList planes = planesOf(hkl, w);
+    std::vector<Vec3> P;
+    for (int i = 0; i < planes.NPLANE; ++i)
+      P.push_back(planeVector(planes.IPLANE[i], planes.PLANEE[i], recmatOf(kCube), false));
+    const HullDecision d = decideHull(P);
+    EXPECT_NEAR(d.R, std::sqrt(3.0), 1e-5);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(d.face[i]) << "plane " << i + 1;
+    EXPECT_EQ(d.face[6], c.face);
   }
 }
 

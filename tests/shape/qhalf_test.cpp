@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "crystals.h"
+#include "literal_identity.h"
 #include "fake_kit.h"
 #include "plane_sets.h"
 #include "qhalf_check.h"
@@ -463,6 +464,185 @@ double reciprocalLength(const crystal::Cell& cell, const Hkl& m) {
   return std::sqrt(dot(r, r));
 }
 
+// The faces of a crystal's planes that carry no label, each with its box:
+// the planes of `planes` whose label the label file lacks got "No corners
+// on" in a box.
+void expectBoxForEveryPlaneWithoutCorners(const QuavelRun& r, const std::vector<Hkl>& planes) {
+  for (const Hkl& m : planes) {
+    bool boxed = false;
+    const std::string tail = " No corners on" + std::string(m[0] < 0 ? " " : "  ") +
+                             std::to_string(m[0]);
+    for (const auto& box : r.kit.messages())
+      boxed = boxed || (box.text.find("No corners on") != std::string::npos &&
+                        box.text.ends_with(" " + std::to_string(m[0]) + " " + std::to_string(m[1]) +
+                                           " " + std::to_string(m[2])));
+    EXPECT_TRUE(boxed) << "no box for " << m[0] << " " << m[1] << " " << m[2] << tail;
+  }
+}
+
+// The crystals of the issues that came out wrong, each against qhalf:
+//  - ASEM, P2(1)/c 7.128 9.453 11.672 beta 97.34, (1 0 0) 30, (0 1 1) 40,
+//    (1 1 0) 45, (1 0 -2) 38 under 2/m: 20 corners, no vertex record off
+//    the crystal (Q 81, Q 91, Q 99, Q112 lay 0.0415 beyond (1 0 0));
+//  - Pm-3m, {111} at 54 and {100} at 54 sqrt(3) (1 - 5e-4): the tips of
+//    the octahedron cut by squares of diagonal 0.0094, each drawn as a
+//    square (its corners used to be joined as a bow-tie);
+//  - I4/mcm, c 2e-5 longer than a, BFDH {110}, {002}, {200}, {112}: {200}
+//    and {112} pass through edges of the {110} x {002} prism and are no
+//    faces, each with its box, no label and no angle rows.
+TEST(HalfSpaceIntersection, CrystalsOfTheIssuesMatchQhalf) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const PointGroup twoOverM = generatedBy({{-1, 0, 0, 0, 1, 0, 0, 0, -1}, kInversion});
+  {
+    const CrystalCase c = asemCrystal(
+        "p21c", {7.128f, 9.453f, 11.672f, 90, 97.34f, 90},
+        {{{1, 0, 0}, 30.0}, {{0, 1, 1}, 40.0}, {{1, 1, 0}, 45.0}, {{1, 0, -2}, 38.0}}, twoOverM);
+    QuavelRun r(c);
+    expectCrystalBuilt(r);
+    const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.job);
+    EXPECT_EQ(ours.vertices, 20);
+    const std::string atoms = r.t.read("p21c.AGL");
+    for (const char* label : {"Q 81 ", "Q 91 ", "Q 99 ", "Q112 "})
+      EXPECT_EQ(atoms.find(label), std::string::npos) << label;
+    expectSameAsHalfSpaceIntersection(ours, halfSpaces(c), r.t.path());
+    expectFacesOnBoundingPlanes(ours, c, r.t.path());
+    expectAnglesOnlyBetweenFaces(r.log());
+  }
+  {
+    const CrystalCase c =
+        asemCrystal("tips", {10, 10, 10, 90, 90, 90},
+                    {{{1, 1, 1}, 54.0}, {{1, 0, 0}, 54.0 * std::sqrt(3.0) * (1 - 5e-4)}},
+                    holohedryM3m());
+    QuavelRun r(c);
+    expectCrystalBuilt(r);
+    const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.job);
+    EXPECT_EQ(ours.faces.size(), 14u);
+    expectSameAsHalfSpaceIntersection(ours, halfSpaces(c), r.t.path());
+  }
+  struct Prism {
+    crystal::Cell cell;
+    std::vector<Hkl> forms;
+    std::size_t touching;  // planes that only touch or miss the prism
+  };
+  // The second cell (c 1.8e-5 longer) puts {211} 5e-6 of the size beyond
+  // the prism's corners, so that the meeting points of all these planes
+  // scatter over about the tolerance there: they are still one corner.
+  const Prism prisms[] = {
+      {{6.0f, 6.0f, 6.00012f, 90, 90, 90}, {{1, 1, 0}, {0, 0, 2}, {2, 0, 0}, {1, 1, 2}}, 12},
+      {{7.29887867f, 7.29887867f, 7.29901361f, 90, 90, 90},
+       {{1, 1, 0}, {0, 0, 2}, {2, 0, 0}, {1, 1, 2}, {2, 1, 1}},
+       28},
+  };
+  for (const Prism& prism : prisms) {
+    SCOPED_TRACE(testing::Message() << "c " << prism.cell[2]);
+    const CrystalCase c = bfdhCrystal("i4mcm", prism.cell, prism.forms, holohedry4mmm());
+    QuavelRun r(c);
+    expectCrystalBuilt(r);
+    const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.job);
+    expectEveryHullFaceWithItsCorners(ours, halfSpaces(c), r.t.path(), kTol);
+    expectFacesOnBoundingPlanes(ours, c, r.t.path());
+    expectAnglesOnlyBetweenFaces(r.log());
+    EXPECT_EQ(ours.faces.size(), 6u);  // the prism and its two ends
+    EXPECT_EQ(ours.vertices, 8);       // one record for each corner of the prism
+    std::vector<Hkl> touching;
+    for (const auto& p : c.planes)
+      if (p.first[0] % 2 == 0 && p.first[1] % 2 == 0 && p.first[2] == 0) touching.push_back(p.first);
+    for (const auto& p : c.planes)
+      if (std::abs(p.first[2]) == 2 && std::abs(p.first[0]) == 1) touching.push_back(p.first);
+    for (const auto& p : c.planes)
+      if (std::abs(p.first[0]) + std::abs(p.first[1]) + std::abs(p.first[2]) == 4 &&
+          std::abs(p.first[2]) != 2)
+        touching.push_back(p.first);
+    EXPECT_EQ(touching.size(), prism.touching);
+    expectBoxForEveryPlaneWithoutCorners(r, touching);
+  }
+}
+
+// A face list whose crystal is too small for the four decimals of the
+// viewer files is built with its weights scaled by a power of ten, which
+// the run log gives: weights 0.10 to 257 with one plane far beyond a
+// crystal of size 0.0055 (m-3m; 257 puts the list through the scaling to
+// 90), and weights of a few thousandths. Never "finished" with no face.
+TEST(HalfSpaceIntersection, CrystalsTooSmallForTheViewerFilesAreScaledUp) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  struct Case {
+    CrystalCase crystal;
+    double factor;
+  };
+  const Case cases[] = {
+      {asemCrystal("far", {10, 10, 10, 90, 90, 90},
+                   {{{1, 0, 0}, 0.10}, {{1, 1, 1}, 0.16}, {{2, 1, 0}, 257}}, holohedryM3m()),
+       100},
+      {asemCrystal("small", {10, 10, 10, 90, 90, 90}, {{{1, 0, 0}, 0.002}, {{1, 1, 1}, 0.003}},
+                   holohedryM3m()),
+       1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crystal.job);
+    QuavelRun r(c.crystal);
+    expectCrystalBuilt(r);
+    EXPECT_NE(r.log().find("too small for the viewer files: weights scaled by " +
+                           std::to_string(static_cast<int>(c.factor)) + "\n"),
+              std::string::npos)
+        << r.log();
+    CrystalCase scaled = c.crystal;
+    for (auto& p : scaled.planes) p.second *= c.factor;
+    const ViewerCrystal ours = readViewerCrystal(r.t.path(), c.crystal.job);
+    ASSERT_FALSE(ours.faces.empty());
+    expectEveryHullFaceWithItsCorners(ours, halfSpaces(scaled), r.t.path(), kTol);
+    expectFacesOnBoundingPlanes(ours, scaled, r.t.path());
+    expectAnglesOnlyBetweenFaces(r.log());
+  }
+}
+
+// Wherever the literal corner search is right (its kept corners exactly
+// qhalf's vertices), the suite's corners, their numbers, the entries of
+// every face, the count and the viewer records are the literal steps':
+// crystals of both methods, their largest central distance 0.3, 1, 3 and 9.
+TEST(HalfSpaceIntersection, CrystalsTheLiteralStepsGotRightKeepTheirBytes) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  struct Crystal {
+    const char* name;
+    crystal::Cell cell;
+    std::vector<std::pair<Hkl, double>> planes;  // relative central distances
+  };
+  const PointGroup twoOverM = generatedBy({{-1, 0, 0, 0, 1, 0, 0, 0, -1}, kInversion});
+  const Crystal crystals[] = {
+      {"cube and octahedron", {10, 10, 10, 90, 90, 90},
+       formsAt({{{1, 0, 0}, 1.0}, {{1, 1, 1}, 1.5}}, holohedryM3m())},
+      {"octahedron", {10, 10, 10, 90, 90, 90}, formsAt({{{1, 1, 1}, 1.0}}, holohedryM3m())},
+      {"P2(1)/c", {7.128f, 9.453f, 11.672f, 90, 97.34f, 90},
+       formsAt({{{1, 0, 0}, 0.75}, {{0, 1, 1}, 1.0}, {{1, 1, 0}, 1.125}, {{1, 0, -2}, 0.95}},
+               twoOverM)},
+      {"aspirin", {11.72066f, 6.32756f, 11.39155f, 90, 94.2729f, 90},
+       formsAt({{{1, 0, 0}, 0.6}, {{0, 0, 2}, 0.8}, {{0, 1, 1}, 0.95}, {{1, 1, 0}, 1.0}}, twoOverM)},
+      {"triclinic", {5.1f, 6.3f, 7.9f, 81.2f, 77.5f, 68.9f},
+       formsAt({{{1, 0, 0}, 0.57}, {{0, 1, 0}, 0.71}, {{0, 0, 1}, 0.63}, {{1, 1, 0}, 0.86},
+                {{0, 1, 1}, 0.89}, {{1, 0, 1}, 0.83}, {{1, -1, 0}, 0.94}, {{1, 1, 1}, 1.0}},
+               generatedBy({kInversion}))},
+  };
+  const TempDir dir;
+  int compared = 0, total = 0;
+  for (const Crystal& x : crystals) {
+    for (const bool asem : {true, false}) {
+      for (const double size : {0.3, 1.0, 3.0, 9.0}) {
+        SCOPED_TRACE(testing::Message() << x.name << (asem ? " ASEM" : " BFDH") << " size " << size);
+        std::vector<Miller> hkl;
+        std::vector<float> w;
+        for (const auto& [m, d] : x.planes) {
+          hkl.push_back(m);
+          const double at = d * size;
+          w.push_back(static_cast<float>(asem ? 1.0 / (10.0 * at) : 10.0 / at));
+        }
+        ++total;
+        if (test::expectSameAsLiteralWhereRight(planesOf(hkl, w), x.cell, asem, dir.path()))
+          ++compared;
+      }
+    }
+  }
+  EXPECT_GE(compared, total * 3 / 4);
+}
+
 // A seeded sweep of crystals the search finds hard, each against qhalf at
 // its own size: cells a hair (1e-6 to 1e-3) off cubic, tetragonal or
 // orthogonal symmetry, where planes nearly meet four or more at a point
@@ -530,9 +710,23 @@ TEST(HalfSpaceIntersection, SweepOfNearSymmetricCellsSmallAnglesAndSpreadDistanc
   EXPECT_GT(built, 50);
 }
 
+// Twelve planes (h k 1) through the apex (0 0 1) of a cubic cell, and a
+// base (0 0 -1) at 0.5.
+std::vector<std::pair<Hkl, double>> apex() {
+  std::vector<std::pair<Hkl, double>> planes;
+  for (const auto& [h, k] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {-1, 0}, {0, -1},
+                                                             {1, 1}, {-1, 1}, {-1, -1}, {1, -1},
+                                                             {2, 1}, {-1, 2}, {-2, -1}, {1, -2}})
+    planes.push_back({{h, k, 1}, 1.0 / std::sqrt(h * h + k * k + 1.0)});
+  planes.push_back({{0, 0, -1}, 0.5});
+  return planes;
+}
+
 // Multiplying every weight by one factor scales the crystal and changes
 // nothing else: the same corners (in proportion, to rounding), the same
-// faces with the same corners in the same turn, the same edges and labels.
+// faces with the same corner entries in the same turn, the same edges and
+// labels; the triples kept do not depend on the factor (at a point where
+// twelve planes meet, the faces used to list 3, 4 or 5 entries by factor).
 // Measured faces of P-43m (no inversion), the vicinal cube of Pm-3m and a
 // plate 2e-6 of its width thick (weights 1e-3 and 1e3), from weights of
 // 0.003 up to 1e4; at weights of a few thousandths the corners found
@@ -558,6 +752,10 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
     for (const auto& [m, weight] : forms) addForm(planes, m, weight / largest, g, false);
     return planes;
   };
+  // 1/d of a tetragonal plane from h^2 + k^2 and l^2.
+  auto bfdhWeight = [](int hk2, int l2, double a, double c) {
+    return std::sqrt(hk2 / (a * a) + l2 / (c * c));
+  };
   const Crystal crystals[] = {
       {"P-43m", {14.78f, 14.78f, 14.78f, 90, 90, 90},
        images({{{1, 0, 0}, 0.02}, {{1, 1, 1}, 0.012}, {{-1, -1, -1}, 0.05}, {{1, 1, 0}, 0.025},
@@ -569,6 +767,20 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
       {"plate", {10, 10, 10, 90, 90, 90},
        {{{1, 0, 0}, 1}, {{-1, 0, 0}, 1}, {{0, 1, 0}, 1}, {{0, -1, 0}, 1}, {{0, 0, 1}, 1e-6},
         {{0, 0, -1}, 1e-6}}},
+      // BFDH distances of I4/mcm, c 1.8e-5 longer than a: {200} and {112}
+      // through edges of the {110} x {002} prism, {211} just beyond its
+      // corners, where the meeting points scatter over about the tolerance.
+      {"I4/mcm", {7.29887867f, 7.29887867f, 7.29901361f, 90, 90, 90},
+       images({{{1, 1, 0}, bfdhWeight(2, 0, 7.29887867, 7.29901361)},
+               {{0, 0, 2}, bfdhWeight(0, 4, 7.29887867, 7.29901361)},
+               {{2, 0, 0}, bfdhWeight(4, 0, 7.29887867, 7.29901361)},
+               {{1, 1, 2}, bfdhWeight(2, 4, 7.29887867, 7.29901361)},
+               {{2, 1, 1}, bfdhWeight(5, 1, 7.29887867, 7.29901361)}},
+              holohedry4mmm())},
+      // Twelve planes (h k 1) through one apex (0 0 1) over a base: every
+      // triple of them meets there, four of them only touch the pyramid
+      // along an edge.
+      {"apex", {10, 10, 10, 90, 90, 90}, apex()},
   };
   const TempDir dir;
   for (const Crystal& x : crystals) {
@@ -576,7 +788,7 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
     ASSERT_TRUE(first.run->ok && first.crystal) << x.name;
     // Factors down to weights of 0.003 (central distances of 3e-4) and up
     // to weights of 1e4.
-    for (const double factor : {1.0, 0.5, 0.005, 1e-3 / 3, 3.0, 1000.0, 1024.0}) {
+    for (const double factor : {1.0, 0.5, 0.01, 0.005, 1e-3, 1e-3 / 3, 3.0, 7.3, 1000.0, 1024.0}) {
       SCOPED_TRACE(testing::Message() << x.name << " weights times " << factor);
       std::vector<std::pair<Hkl, double>> planes = x.planes;
       for (auto& p : planes) p.second *= factor;
@@ -585,7 +797,14 @@ TEST(HalfSpaceIntersection, WeightsScaledByOneFactorScaleTheCrystalAndChangeNoth
       ASSERT_TRUE(m.crystal);
       expectEveryHullFaceWithItsCorners(m.ours, halfSpaces(m.c), dir.path(), kTol);
       expectFacesOnBoundingPlanes(m.ours, m.c, dir.path());
-      EXPECT_EQ(m.run->corners.ICORNER, first.run->corners.ICORNER);
+      // The same triples kept, the same entries on every face (the corner
+      // numbers follow the determinant of the plane vectors, which the
+      // factor changes).
+      ASSERT_EQ(m.run->corners.kept.size(), first.run->corners.kept.size());
+      for (std::size_t k = 0; k < m.run->corners.kept.size(); ++k)
+        EXPECT_EQ(m.run->corners.kept[k].planes, first.run->corners.kept[k].planes);
+      EXPECT_EQ(m.run->corners.IPOLCT, first.run->corners.IPOLCT);
+      EXPECT_EQ(m.run->corners.IPOLIN, first.run->corners.IPOLIN);
       ASSERT_EQ(m.ours.atoms.size(), first.ours.atoms.size());
       for (std::size_t v = 0; v < m.ours.atoms.size(); ++v)
         EXPECT_LT(dist(m.ours.atoms[v], first.ours.atoms[v]), 1e-5) << "corner " << v + 1;

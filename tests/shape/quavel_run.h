@@ -22,7 +22,9 @@ struct QuavelRun {
   shell::Vorfax vx{kit};
   int IERR = -1;
 
-  explicit QuavelRun(const CrystalCase& c) {
+  // With `state`, the command runs on that working record, which tells
+  // afterwards what each step left.
+  explicit QuavelRun(const CrystalCase& c, ShapeState* state = nullptr) {
     if (!c.faceFile.empty()) t.write("haten.dat", c.faceFile);
     if (!c.bfdhList.empty()) t.write("pli_face.lst", c.bfdhList);
     if (!c.habsym.empty()) t.write("HABSYM.LST", c.habsym);
@@ -32,7 +34,11 @@ struct QuavelRun {
     vx.set.IRSET(shell::irs::Method) = c.method;
     vx.set.IRSET(shell::irs::UseDummy) = c.useDummy;
     vx.log.create();
-    QUAVEL(vx, c.cell, vx.job.NJ, IERR, vx.job.JNAME, vx.job.DRIVE);
+    if (state != nullptr) {
+      runQuavel(vx, c.cell, c.job, IERR, *state);
+    } else {
+      QUAVEL(vx, c.cell, vx.job.NJ, IERR, vx.job.JNAME, vx.job.DRIVE);
+    }
     vx.log.flush();
   }
 

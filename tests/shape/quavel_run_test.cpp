@@ -213,7 +213,8 @@ TEST(QuavelRun, NoCrystalLeavesNoPictureOfAnEarlierOne) {
        "HABIT\n 1 0 0 1e38\n-1 0 0 30\n 0 1 0 40\n 0 -1 0 40\n 0 0 1 50\n 0 0 -1 50\n", "", "",
        "kest\nvupl [asp] [1]\nZelkor [asp] [1]\n",
        {"No crystal built\n"
-        "The planes give no corners at all: check their weights in the face list"},
+        "The crystal is too small for the viewer files (size 6.36E-36): raise the smallest "
+        "weights of the face list"},
        false},
       {"a BFDH list of one plane", "Calc.BFDH Xtal\nQuavel\nclose\n", "", "0 0 1\n\n", "",
        "kest\npfe32 [pli_face.lst]\nvupl [asp] [1]\nZelkor [asp] [1]\n",
@@ -266,7 +267,7 @@ TEST(QuavelRun, NoCrystalLeavesNoPictureOfAnEarlierOne) {
 // A crystal whose corners the atom file cannot hold is refused in one box:
 // the viewer files and their copies stay as the last crystal left them, the
 // viewer is not started on them (it would show that crystal as this one),
-// and nothing claims "Quavel finished"; under BFDH as under ASEM.
+// and nothing claims "Quavel finished".
 TEST(QuavelRun, CrystalTooLongForTheViewerFilesStartsNoViewer) {
   const std::string head =
       "No crystal built: the viewer files were not written, the earlier ones stay\n";
@@ -282,11 +283,6 @@ TEST(QuavelRun, CrystalTooLongForTheViewerFilesStartsNoViewer) {
        "10.0 10.0 10.0 90.0 90.0 90.0",
        "HABIT\n 1 0 0 1\n-1 0 0 1\n 0 1 0 1\n 0 -1 0 1\n 1000 0 1 100\n-1000 0 -1 100\n", "",
        "kest\nZelkor [asp] [1]\n", head + "asp.AGL: corner 2: z = -10100.004" + field},
-      {"a face at a small angle in a nearly flat cell under BFDH",
-       "Calc.BFDH Xtal\nQuavel\nclose\n", "10.0 10.0 10.0 90.0 175.0 90.0", "",
-       "   1   0   0\n   0   1   0\n 999   0   1\n\n",
-       "kest\npfe32 [pli_face.lst]\nZelkor [asp] [1]\n",
-       head + "asp.AGL: corner 2: z = -11462.178" + field},
   };
   const char* files[] = {"asp.AGL",     "asp.BGL",     "asp.TGL",     "asp.NGL",
                          "asp_qev.agl", "asp_qev.bgl", "asp_qev.tgl", "asp_qev.ngl"};

@@ -538,8 +538,8 @@ TEST_F(QuavelTest, NoCrystalGetsOneBoxWithTheReason) {
       {"a face of 21 corners", faceFile(prism), kTooManyCorners,
        {"No crystal built\rToo many corners: more than 20 on one face"}, ""},
       {"a weight of 1e38", faceFile(huge), kNoCrystal,
-       {"No crystal built\rThe planes give no corners at all: check their weights in the face "
-        "list"},
+       {"No crystal built\rThe crystal is too small for the viewer files (size 1.56E-36): raise "
+        "the smallest weights of the face list"},
        "HKLF 4\n"},
       {"three planes of one zone",
        faceFile({{{1, 0, 0}, "10"}, {{0, 1, 0}, "10"}, {{1, 1, 0}, "10"}}), kNoCrystal,
@@ -610,10 +610,12 @@ TEST_F(QuavelTest, NoCrystalGetsOneBoxWithTheReason) {
 }
 
 // A crystal whose corners lie so far out that the atom file cannot hold
-// them (a face at a small angle to the sides of a thin prism, or the same
-// in a nearly flat cell under BFDH) writes no viewer file: one box names the
-// file, the corner and the cure, and the earlier files and their copies
-// stay. Just within the fields the crystal is written as ever.
+// them (a face at a small angle to the sides of a thin prism) writes no
+// viewer file: one box names the file, the corner and the cure, and the
+// earlier files and their copies stay. Just within the fields the crystal
+// is written as ever. The same face in a nearly flat cell under BFDH makes
+// a needle far thinner than the files print: no crystal, and a box says
+// why.
 TEST_F(QuavelTest, CrystalBeyondTheFieldsOfTheAtomFileWritesNoViewerFile) {
   const std::string head =
       "No crystal built: the viewer files were not written, the earlier ones stay";
@@ -643,11 +645,6 @@ TEST_F(QuavelTest, CrystalBeyondTheFieldsOfTheAtomFileWritesNoViewerFile) {
        {head + "\rasp.AGL: corner 1: z = -10100.004" + field + "\r" + asemCure}},
       {"the open prism with one such cap", 1, kCubic, capped("100", false), kViewerFieldMisfit,
        {head + "\rasp.AGL: corner 1: z = -10100.004" + field + "\r" + asemCure}},
-      {"a face at a small angle in a nearly flat cell", 2, {10, 10, 10, 90, 175, 90},
-       "   1   0   0\n   0   1   0\n 999   0   1\n\n", kViewerFieldMisfit,
-       {head + "\rasp.AGL: corner 2: z = -11462.178" + field +
-        "\rThe faces of pli_face.lst make a crystal that reaches too far for the viewer files: "
-        "leave out the faces that make it so long"}},
       {"the prism with its caps nearer", 1, kCubic, capped("90", true), kShapeMade, {}},
   };
   const char* files[] = {"asp.AGL",     "asp.BGL",     "asp.TGL",     "asp.NGL",
@@ -681,6 +678,18 @@ TEST_F(QuavelTest, CrystalBeyondTheFieldsOfTheAtomFileWritesNoViewerFile) {
     }
     EXPECT_TRUE(log().substr(logged).ends_with(lines)) << log().substr(logged);
   }
+  // A face at a small angle in a nearly flat cell under BFDH: a needle
+  // 11485 long and 1e-8 of that thick, no face of which the files can show.
+  vx.set.IRSET(shell::irs::Method) = 2;
+  t.write("pli_face.lst", "   1   0   0\n   0   1   0\n 999   0   1\n\n");
+  state = ShapeState::create();
+  const std::size_t before = kit.messages().size();
+  EXPECT_EQ(runOn(*this, {10, 10, 10, 90, 175, 90}), kNoCrystal);
+  EXPECT_EQ(boxesSince(kit, before),
+            std::vector<std::string>{"No crystal built\rNo face of the crystal (size 1.15E+04) is "
+                                     "wider than 1E-05 of its size: leave out the faces "
+                                     "that meet at small angles"});
+  EXPECT_EQ(t.read("asp.TGL"), "");
 }
 
 // Records of the face file after the 100th are not read: one box says how

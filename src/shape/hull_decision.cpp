@@ -1,0 +1,328 @@
+
+#include "shape/hull_decision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <optional>
+
+namespace shape {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+double dot(const Exact& a, const Exact& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+Exact cross(const Exact& a, const Exact& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Exact minus(const Exact& a, const Exact& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+double norm(const Exact& a) { return std::sqrt(dot(a, a)); }
+
+// The plane vectors in double, their lengths, and the cross products of
+// every pair (J < K), which every triple I < J < K reuses.
+struct ExactPlanes {
+  int n = 0;
+  std::vector<Exact> P;
+  std::vector<double> length;
+  std::vector<Exact> unit;         // P / |P|
+  std::vector<double> distance;    // 1 / |P|
+  std::vector<Exact> pairCross;  // P_J x P_K at J * n + K
+
+  explicit ExactPlanes(std::span<const crystal::Vec3> planes) : n(static_cast<int>(planes.size())) {
+    for (const crystal::Vec3& p : planes) {
+      P.push_back({p[0], p[1], p[2]});
+      length.push_back(norm(P.back()));
+      const double l = length.back();
+      unit.push_back({P.back()[0] / l, P.back()[1] / l, P.back()[2] / l});
+      distance.push_back(1.0 / l);
+    }
+    pairCross.resize(at(n * n));
+    for (int J = 0; J < n; ++J)
+      for (int K = J + 1; K < n; ++K) pairCross[at(J * n + K)] = cross(P[at(J)], P[at(K)]);
+  }
+
+  const Exact& crossOf(int J, int K) const { return pairCross[at(J * n + K)]; }
+
+  // How far x lies beyond plane j (negative inside).
+  double beyond(int j, const Exact& x) const { return dot(unit[at(j)], x) - distance[at(j)]; }
+};
+
+// Every triple I < J < K of planes that are not parallel and meet at a
+// point x beyond no plane by more than bound(x); visit(I, J, K, x, w) for
+// each, in that order, w how far x lies beyond the plane it lies farthest
+// beyond. Most points lie far beyond some plane: the two planes that
+// rejected the last ones are tried first.
+template <class Bound, class Visit>
+void scanTriples(const ExactPlanes& p, Bound bound, Visit visit) {
+  int last = 0, before = 0;
+  for (int I = 0; I < p.n; ++I) {
+    const Exact& PI = p.P[at(I)];
+    for (int J = I + 1; J < p.n; ++J) {
+      const Exact& IJ = p.crossOf(I, J);
+      for (int K = J + 1; K < p.n; ++K) {
+        const Exact& JK = p.crossOf(J, K);
+        const double D = dot(PI, JK);
+        const double unit = D / (p.length[at(I)] * p.length[at(J)] * p.length[at(K)]);
+        if (!(std::fabs(unit) > kShare)) continue;  // parallel (or not finite)
+        const Exact& IK = p.crossOf(I, K);
+        const Exact x = {(JK[0] - IK[0] + IJ[0]) / D, (JK[1] - IK[1] + IJ[1]) / D,
+                         (JK[2] - IK[2] + IJ[2]) / D};
+        const double b = bound(x);
+        if (p.beyond(last, x) > b || p.beyond(before, x) > b) continue;
+        double w = -HUGE_VAL;
+        bool outside = false;
+        for (int j = 0; j < p.n && !outside; ++j) {
+          const double beyond = p.beyond(j, x);
+          if (beyond > b) {
+            before = last;
+            last = j;
+            outside = true;
+          }
+          w = std::max(w, beyond);
+        }
+        if (!outside) visit(I, J, K, x, w);
+      }
+    }
+  }
+}
+
+// The vertex triples and the size of the crystal. A first scan keeps the
+// triples whose point lies beyond no plane by more than 1e-3 of its own
+// distance from the centre (few: those at or near a vertex), and takes R
+// from those beyond none by more than kShare of it. A vertex triple lies
+// beyond no plane by more than kShare R; it is among those kept unless its
+// point is nearer the centre than 1e-2 R, which only a plane that near the
+// centre allows (the point lies on three planes): then a second scan finds
+// them all.
+void findVertices(const ExactPlanes& p, HullDecision& d) {
+  std::vector<std::pair<HullVertex, double>> near;
+  scanTriples(
+      p, [](const Exact& x) { return 1.0e-3 * norm(x); },
+      [&](int I, int J, int K, const Exact& x, double w) {
+        near.push_back({{{I, J, K}, x, 0}, w});
+        if (w <= kShare * norm(x)) d.R = std::max(d.R, norm(x));
+      });
+  d.tol = kShare * d.R;
+  if (!(d.R > 0.0) || !std::isfinite(d.R)) return;
+  const double nearest = *std::min_element(p.distance.begin(), p.distance.end());
+  if (nearest < 1.0e-2 * d.R) {
+    scanTriples(
+        p, [&](const Exact&) { return d.tol; },
+        [&](int I, int J, int K, const Exact& x, double) { d.vertices.push_back({{I, J, K}, x, 0}); });
+    return;
+  }
+  for (const auto& [v, w] : near)
+    if (w <= d.tol) d.vertices.push_back(v);
+}
+
+// Points filed by cubic cells of side `side`: the points within that
+// distance of x are in the 27 cells around it.
+class PointCells {
+ public:
+  explicit PointCells(double side) : side_(side) {}
+
+  void add(const Exact& x, int id) { cells_[cellOf(x, 0, 0, 0)].push_back(id); }
+
+  // Every point filed within `tol` of x.
+  std::vector<int> within(const Exact& x, const std::vector<Exact>& points, double tol) const {
+    std::vector<int> found;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const auto cell = cells_.find(cellOf(x, dx, dy, dz));
+          if (cell == cells_.end()) continue;
+          for (int id : cell->second)
+            if (coincide(points[at(id)], x, tol)) found.push_back(id);
+        }
+    return found;
+  }
+
+ private:
+  using Key = std::array<long long, 3>;
+  Key cellOf(const Exact& x, int dx, int dy, int dz) const {
+    auto index = [&](double c, int d) {
+      return static_cast<long long>(std::clamp(std::floor(c / side_), -1.0e15, 1.0e15)) + d;
+    };
+    return {index(x[0], dx), index(x[1], dy), index(x[2], dz)};
+  }
+  double side_;
+  std::map<Key, std::vector<int>> cells_;
+};
+
+// Whether the points span a polygon of positive area at tolerance `tol`:
+// one farther than that from the first, and one farther than that from
+// their line.
+bool spansArea(const std::vector<Exact>& pts, double tol) {
+  if (pts.size() < 3) return false;
+  Exact along{};
+  double reach = 0.0;
+  for (std::size_t k = 1; k < pts.size(); ++k) {
+    const Exact d = minus(pts[k], pts[0]);
+    if (norm(d) > reach) {
+      reach = norm(d);
+      along = d;
+    }
+  }
+  if (!(reach > tol)) return false;
+  for (std::size_t k = 1; k < pts.size(); ++k)
+    if (norm(cross(minus(pts[k], pts[0]), along)) / reach > tol) return true;
+  return false;
+}
+
+// The points of the crystal: vertex triples whose points are chained by
+// steps of at most tol are one point, whatever their order. Where planes
+// meet at nearly one spot (a cell a few 1e-5 off a higher symmetry), their
+// triples scatter over about the tolerance; taking each only against the
+// first of its group would split that spot into points a face could span.
+// A point's position is that of its first triple.
+void numberPoints(HullDecision& d) {
+  const std::size_t n = d.vertices.size();
+  std::vector<Exact> xs;
+  std::vector<int> group(n);
+  for (std::size_t v = 0; v < n; ++v) group[v] = static_cast<int>(v);
+  auto root = [&](int v) {
+    while (group[at(v)] != v) v = group[at(v)] = group[at(group[at(v)])];
+    return v;
+  };
+  PointCells cells(d.tol);
+  for (std::size_t v = 0; v < n; ++v) {
+    for (int other : cells.within(d.vertices[v].x, xs, d.tol)) {
+      const int a = root(other), b = root(static_cast<int>(v));
+      group[at(std::max(a, b))] = std::min(a, b);
+    }
+    xs.push_back(d.vertices[v].x);
+    cells.add(xs.back(), static_cast<int>(v));
+  }
+  std::vector<int> pointOf(n, -1);
+  for (std::size_t v = 0; v < n; ++v) {
+    const int r = root(static_cast<int>(v));
+    if (pointOf[at(r)] < 0) {
+      pointOf[at(r)] = static_cast<int>(d.points.size());
+      d.points.push_back(d.vertices[at(r)].x);
+    }
+    d.vertices[v].point = pointOf[at(r)];
+  }
+}
+
+void findFaces(HullDecision& d, int n, bool bounded) {
+  std::vector<std::vector<int>> onPlane(at(n));
+  for (const HullVertex& v : d.vertices)
+    for (int p : v.planes) {
+      std::vector<int>& ids = onPlane[at(p)];
+      if (std::find(ids.begin(), ids.end(), v.point) == ids.end()) ids.push_back(v.point);
+    }
+  d.face.assign(at(n), false);
+  for (int p = 0; p < n; ++p) {
+    std::vector<Exact> pts;
+    for (int id : onPlane[at(p)]) pts.push_back(d.points[at(id)]);
+    d.face[at(p)] = bounded ? spansArea(pts, d.tol) : !pts.empty();
+  }
+}
+
+void keepTriples(HullDecision& d) {
+  auto faces = [&](const HullVertex& v) {
+    return static_cast<int>(d.face[at(v.planes[0])]) + static_cast<int>(d.face[at(v.planes[1])]) +
+           static_cast<int>(d.face[at(v.planes[2])]);
+  };
+  // The most faces among the planes of a triple at each point.
+  std::vector<int> most(d.points.size(), 0);
+  for (const HullVertex& v : d.vertices) most[at(v.point)] = std::max(most[at(v.point)], faces(v));
+  d.kept.clear();
+  for (const HullVertex& v : d.vertices) {
+    const int f = faces(v);
+    d.kept.push_back(f == 3 || (f >= 1 && f == most[at(v.point)]));
+  }
+}
+
+}  // namespace
+
+bool coincide(const Exact& a, const Exact& b, double tol) { return norm(minus(a, b)) <= tol; }
+
+HullDecision decideHull(std::span<const crystal::Vec3> P, bool bounded) {
+  const ExactPlanes planes(P);
+  HullDecision d;
+  d.face.assign(P.size(), false);
+  findVertices(planes, d);
+  if (d.vertices.empty()) return d;
+  numberPoints(d);
+  findFaces(d, planes.n, bounded);
+  keepTriples(d);
+  return d;
+}
+
+std::vector<int> faceTurn(std::span<const Exact> x, std::span<const int> point,
+                          const Exact& normal) {
+  const int n = static_cast<int>(x.size());
+  // The first entry of each point, in entry order.
+  std::vector<int> firsts;
+  for (int e = 0; e < n; ++e) {
+    bool seen = false;
+    for (int f : firsts) seen = seen || point[at(f)] == point[at(e)];
+    if (!seen) firsts.push_back(e);
+  }
+  if (firsts.size() >= 3) {
+    Exact c = {0, 0, 0};
+    for (int f : firsts)
+      for (int k = 0; k < 3; ++k) c[at(k)] += x[at(f)][at(k)];
+    for (double& v : c) v /= static_cast<double>(firsts.size());
+    const double nl = norm(normal);
+    const Exact nn = {normal[0] / nl, normal[1] / nl, normal[2] / nl};
+    Exact u = minus(x[0], c);
+    const double along = dot(u, nn);
+    u = {u[0] - along * nn[0], u[1] - along * nn[1], u[2] - along * nn[2]};
+    const Exact v = cross(nn, u);
+    std::vector<double> angle(at(n), 0.0);
+    for (std::size_t k = 1; k < firsts.size(); ++k) {
+      const Exact d = minus(x[at(firsts[k])], c);
+      double a = std::atan2(dot(d, v), dot(d, u));
+      if (a < 0.0) a += 2.0 * std::numbers::pi;
+      angle[at(firsts[k])] = a;
+    }
+    std::stable_sort(firsts.begin() + 1, firsts.end(),
+                     [&](int a, int b) { return angle[at(a)] < angle[at(b)]; });
+  }
+  std::vector<int> turn;
+  for (int f : firsts)
+    for (int e = 0; e < n; ++e)
+      if (point[at(e)] == point[at(f)]) turn.push_back(e);
+  return turn;
+}
+
+namespace {
+
+// The points that `order` passes in turn, each once, or nothing when it
+// comes back to a point it left.
+std::optional<std::vector<int>> pointCycle(std::span<const int> order, std::span<const int> point) {
+  std::vector<int> seq;
+  for (int e : order)
+    if (seq.empty() || seq.back() != point[at(e)]) seq.push_back(point[at(e)]);
+  if (seq.size() > 1 && seq.front() == seq.back()) seq.pop_back();
+  std::vector<int> sorted = seq;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+  return seq;
+}
+
+}  // namespace
+
+bool goesRoundAs(std::span<const int> order, std::span<const int> turn,
+                 std::span<const int> point) {
+  const auto a = pointCycle(order, point);
+  const auto b = pointCycle(turn, point);
+  if (!a || !b || a->size() != b->size()) return false;
+  const std::size_t n = a->size();
+  if (n == 0) return true;
+  const auto start = std::find(a->begin(), a->end(), (*b)[0]);
+  if (start == a->end()) return false;
+  const std::size_t r = static_cast<std::size_t>(start - a->begin());
+  for (std::size_t i = 0; i < n; ++i)
+    if ((*a)[(r + i) % n] != (*b)[i]) return false;
+  return true;
+}
+
+}  // namespace shape

@@ -1,0 +1,656 @@
+// Judges one run of the crystal shape against qhull's half-space
+// intersection (qhalf) of the same planes, at the precision of the viewer
+// files (F10.4): the same faces, the same corners, each face a simple convex
+// polygon turning counter-clockwise seen from outside, no vertex record
+// beyond a plane, a box for every plane that bounds no face; a crystal that
+// the files can show is built, one they cannot show is scaled by a power of
+// ten or refused.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "crystals.h"
+#include "qhalf_check.h"
+#include "quavel_run.h"
+#include "shape/shape_state.h"
+#include "sweep_crystals.h"
+#include "viewer_reading.h"
+
+namespace shape::test::sweep {
+
+// What one run of the crystal shape left: its result code, the boxes it
+// showed, the run log and the viewer files read back.
+struct Outcome {
+  int IERR = 0;
+  std::vector<std::string> boxes;
+  std::string log;
+  ViewerCrystal files;
+};
+
+// What the run of the crystal shape on job `job` left.
+inline Outcome outcomeOf(const QuavelRun& r, const std::string& job) {
+  Outcome o;
+  o.IERR = r.IERR;
+  for (const auto& m : r.kit.messages()) o.boxes.push_back(m.text);
+  o.log = r.log();
+  o.files = readViewerCrystal(r.t.path(), job);
+  return o;
+}
+
+// The rows of a table of the run log: the lines after the heading `head`
+// (its last one when `last`, else its first) and `skip` more, as long as
+// they hold `width` columns and `row` reads them (a row it cannot read ends
+// the table).
+template <typename Row>
+void readLogTable(const std::string& log, const std::string& head, bool last, int skip,
+                  std::size_t width, Row row) {
+  const std::size_t at = last ? log.rfind(head) : log.find(head);
+  if (at == std::string::npos) return;
+  std::istringstream in(log.substr(at));
+  std::string line;
+  for (int k = 0; k <= skip; ++k) std::getline(in, line);
+  while (std::getline(in, line) && line.size() >= width) {
+    try {
+      row(line);
+    } catch (const std::exception&) {
+      return;
+    }
+  }
+}
+
+// The indices of a row in three fields of `width` from column `at`.
+inline Hkl hklAt(const std::string& line, std::size_t at, std::size_t width) {
+  return {std::stoi(line.substr(at, width)), std::stoi(line.substr(at + width, width)),
+          std::stoi(line.substr(at + 2 * width, width))};
+}
+
+inline const char* const kFaceListingHead = "Plane          C.Dist.";
+
+// The face listing at the end of the run log ("(3I4,F12.4,I5)"): each
+// plane with corners and the number of its corner entries, in listing
+// order.
+inline std::vector<std::pair<Hkl, int>> faceListing(const std::string& log) {
+  std::vector<std::pair<Hkl, int>> out;
+  readLogTable(log, kFaceListingHead, true, 0, 29, [&](const std::string& line) {
+    out.push_back({hklAt(line, 0, 4), std::stoi(line.substr(24, 5))});
+  });
+  return out;
+}
+
+// The central distance of each plane of the face listing.
+inline std::map<Hkl, double> listedDistances(const std::string& log) {
+  std::map<Hkl, double> out;
+  readLogTable(log, kFaceListingHead, true, 0, 29,
+               [&](const std::string& line) { out[hklAt(line, 0, 4)] = std::stod(line.substr(12, 12)); });
+  return out;
+}
+
+// The planes of the plane listing after the symmetry step, in its order.
+inline std::vector<Hkl> planeListing(const std::string& log) {
+  std::vector<Hkl> out;
+  readLogTable(log, "PLANE List after SYMMOPS", false, 1, 12,
+               [&](const std::string& line) { out.push_back(hklAt(line, 0, 4)); });
+  return out;
+}
+
+// The planes of the inter-face angle rows ("(3I3,2X,3I3,F10.3)").
+inline std::set<Hkl> angledPlanes(const std::string& log) {
+  std::set<Hkl> out;
+  readLogTable(log, "Inter Face Angles", true, 0, 30, [&](const std::string& line) {
+    out.insert(hklAt(line, 0, 3));
+    out.insert(hklAt(line, 11, 3));
+  });
+  return out;
+}
+
+// The planes named by "No corners on" boxes.
+inline std::set<Hkl> planesWithoutCornersBoxed(const std::vector<std::string>& boxes) {
+  std::set<Hkl> out;
+  for (const std::string& b : boxes) {
+    const std::size_t at = b.find("No corners on");
+    if (at == std::string::npos) continue;
+    std::istringstream in(b.substr(at + 13));
+    Hkl m{};
+    if (in >> m[0] >> m[1] >> m[2]) out.insert(m);
+  }
+  return out;
+}
+
+inline std::string pointText(const Point& p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.5g, %.5g, %.5g)", p[0], p[1], p[2]);
+  return text;
+}
+
+// The half-space intersection as qhalf gives it: each vertex with the
+// planes through it (qhalf merges the planes of a vertex where more than
+// three meet).
+struct ExactHull {
+  bool bounded = false;
+  std::string failure;  // qhalf's message when it found no bounded intersection
+  std::vector<Point> points;
+  std::vector<std::set<int>> planes;
+  double size = 0;      // the largest distance of a vertex from the centre
+};
+
+// Runs "qhalf Fp Fv" on dir/qhalf.in into dir/qhalf.out and dir/qhalf.err,
+// without a shell (the sweep runs it thousands of times); true when it
+// ends with status 0.
+inline bool runQhalf(const std::filesystem::path& dir) {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, (dir / "qhalf.in").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, (dir / "qhalf.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, (dir / "qhalf.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char name[] = "qhalf", points[] = "Fp", vertices[] = "Fv";
+  char* argv[] = {name, points, vertices, nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "qhalf", &files, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
+  ExactHull hull;
+  {
+    std::ofstream in(dir / "qhalf.in");
+    in.precision(17);
+    in << "3 1\n0 0 0\n4\n" << h.size() << "\n";
+    for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
+  }
+  if (!runQhalf(dir)) {
+    std::ifstream err(dir / "qhalf.err");
+    std::getline(err, hull.failure);
+    return hull;
+  }
+  std::ifstream out(dir / "qhalf.out");
+  int dim = 0, n = 0, m = 0;
+  out >> dim >> n;
+  std::vector<Point> raw(static_cast<std::size_t>(std::max(n, 0)));
+  for (Point& p : raw) out >> p[0] >> p[1] >> p[2];
+  out >> m;
+  if (!out || m != n || n < 4) {
+    hull.failure = "unreadable qhalf output";
+    return hull;
+  }
+  for (const Point& p : raw) hull.size = std::max(hull.size, std::sqrt(dot(p, p)));
+  // Where the planes leave the crystal open, qhalf still answers, with
+  // points beyond some of the planes (its points at infinity).
+  for (const Point& p : raw)
+    for (const HalfSpace& s : h)
+      if (dot(s.n, p) - s.d > 1e-9 * hull.size) {
+        hull.failure = "the planes leave the crystal open (qhalf's point " + pointText(p) + " lies beyond a plane)";
+        return hull;
+      }
+  for (int i = 0; i < n; ++i) {
+    int k = 0;
+    out >> k;
+    std::set<int> on;
+    for (int j = 0; j < k; ++j) {
+      int p = 0;
+      out >> p;
+      on.insert(p);
+    }
+    std::size_t at = 0;
+    while (at < hull.points.size() && dist(hull.points[at], raw[static_cast<std::size_t>(i)]) > 1e-9 * hull.size) ++at;
+    if (at == hull.points.size()) {
+      hull.points.push_back(raw[static_cast<std::size_t>(i)]);
+      hull.planes.emplace_back();
+    }
+    hull.planes[at].insert(on.begin(), on.end());
+  }
+  hull.bounded = true;
+  return hull;
+}
+
+// The tolerance of the files at a crystal of size `size` as drawn: the
+// step of the four decimals and the rounding of single precision.
+inline double fileTolerance(double size) { return 1e-4 + 2e-5 * size; }
+
+// The points of `among` within `tol` of `p`.
+inline bool near(const Point& p, const std::vector<Point>& among, double tol) {
+  for (const Point& q : among)
+    if (dist(p, q) <= tol) return true;
+  return false;
+}
+
+// `points` with those within `tol` of an earlier one left out.
+inline std::vector<Point> distinct(const std::vector<Point>& points, double tol) {
+  std::vector<Point> out;
+  for (const Point& p : points)
+    if (!near(p, out, tol)) out.push_back(p);
+  return out;
+}
+
+// A face of the exact crystal: the vertices on a plane in turn about its
+// centre, the polygon's area and its width (twice the area over the
+// longest distance across).
+struct HullFace {
+  std::vector<Point> corners;
+  double area = 0, width = 0;
+};
+
+inline HullFace hullFace(const ExactHull& hull, const HalfSpace& s, int plane) {
+  HullFace f;
+  for (std::size_t v = 0; v < hull.points.size(); ++v)
+    if (hull.planes[v].count(plane) || std::fabs(dot(s.n, hull.points[v]) - s.d) <= 1e-12 * hull.size)
+      f.corners.push_back(hull.points[v]);
+  if (f.corners.size() < 3) return f;
+  Point c = {0, 0, 0};
+  for (const Point& p : f.corners)
+    for (int a = 0; a < 3; ++a) c[a] += p[a] / static_cast<double>(f.corners.size());
+  // Axes in the plane.
+  Point u = {1, 0, 0};
+  if (std::fabs(s.n[0]) > 0.8) u = {0, 1, 0};
+  Point e1 = cross(s.n, u);
+  const double l1 = std::sqrt(dot(e1, e1));
+  for (double& v : e1) v /= l1;
+  const Point e2 = cross(s.n, e1);
+  auto angleOf = [&](const Point& p) {
+    const Point d = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+    return std::atan2(dot(d, e2), dot(d, e1));
+  };
+  std::sort(f.corners.begin(), f.corners.end(),
+            [&](const Point& a, const Point& b) { return angleOf(a) < angleOf(b); });
+  double diameter = 0;
+  Point sum = {0, 0, 0};
+  for (std::size_t i = 0; i < f.corners.size(); ++i) {
+    const Point cr = cross(f.corners[i], f.corners[(i + 1) % f.corners.size()]);
+    for (int a = 0; a < 3; ++a) sum[a] += cr[a];
+    for (const Point& q : f.corners) diameter = std::max(diameter, dist(f.corners[i], q));
+  }
+  f.area = std::fabs(dot(sum, s.n)) / 2;
+  f.width = diameter > 0 ? 2 * f.area / diameter : 0;
+  return f;
+}
+
+struct Finding {
+  std::string category;
+  std::string detail;
+};
+
+inline std::string hklText(const Hkl& m) {
+  return "(" + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + ")";
+}
+
+// Whether the run built no crystal: a result code that says so (the box
+// has said why) or no face in the files.
+inline bool refused(const Outcome& o) { return (o.IERR != 0 && o.IERR != 1) || o.files.faces.empty(); }
+
+// Whether the drawn face of corners `cycle` (distinct, in the order drawn)
+// is a simple convex polygon turning counter-clockwise about `n`: every
+// turn to the left (to within `tol` of the corners' places) and one turn
+// in all.
+inline bool simpleConvexPolygon(const std::vector<Point>& cycle, const Point& n, double tol) {
+  const std::size_t k = cycle.size();
+  double turning = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    const Point& a = cycle[i];
+    const Point& b = cycle[(i + 1) % k];
+    const Point& c = cycle[(i + 2) % k];
+    const Point e1 = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const Point e2 = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+    const double sine = dot(cross(e1, e2), n);
+    const double l1 = std::sqrt(dot(e1, e1)), l2 = std::sqrt(dot(e2, e2));
+    if (sine < -tol * (l1 + l2)) return false;
+    turning += std::atan2(sine, dot(e1, e2));
+  }
+  return std::fabs(turning - 2 * M_PI) < 0.5;
+}
+
+// The power of ten by which the files show the crystal: the one at which
+// the most corners of the exact crystal have a vertex record, the smallest
+// of equals.
+inline double drawnScale(const ViewerCrystal& files, const ExactHull& hull) {
+  double best = 1;
+  std::size_t most = 0;
+  for (int k = 0; k <= 8; ++k) {
+    const double scale = std::pow(10.0, k);
+    const double tol = fileTolerance(hull.size * scale);
+    std::size_t matched = 0;
+    for (const Point& p : hull.points) {
+      const Point q = {p[0] * scale, p[1] * scale, p[2] * scale};
+      for (int v = 0; v < files.vertices; ++v)
+        if (dist(q, files.atoms[static_cast<std::size_t>(v)]) <= tol) {
+          ++matched;
+          break;
+        }
+    }
+    if (matched > most) {
+      most = matched;
+      best = scale;
+    }
+  }
+  return best;
+}
+
+// A crystal to compare with: the half-spaces of its planes, in the order
+// of the case's planes, and their intersection.
+struct Reference {
+  std::vector<HalfSpace> h;
+  ExactHull hull;
+};
+
+// Adds a finding unless one of its category is there: the first of each
+// kind is enough to tell.
+inline void addFinding(std::vector<Finding>& found, const std::string& category, const std::string& detail) {
+  for (const Finding& f : found)
+    if (f.category == category) return;
+  found.push_back({category, detail});
+}
+
+// A face as the triangle file draws it: its corners in turn, and the same
+// with neighbours closer than twice the files' tolerance taken once (two
+// corners a step or two of the files apart, each rounded to them, tell no
+// order).
+struct DrawnFace {
+  std::vector<Point> corners;
+  std::vector<Point> cycle;
+};
+
+// The distance of `p` from the closed polygon `corners` (its sides).
+inline double distanceFromSides(const Point& p, const std::vector<Point>& corners) {
+  double best = corners.empty() ? 1e300 : dist(p, corners[0]);
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % corners.size()];
+    const Point ab = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const Point ap = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+    const double len2 = dot(ab, ab);
+    const double t = len2 > 0 ? std::clamp(dot(ap, ab) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, dist(p, {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]}));
+  }
+  return best;
+}
+
+// How far two polygons are apart: the largest distance of a corner of
+// either from the sides of the other.
+inline double polygonMismatch(const std::vector<Point>& a, const std::vector<Point>& b) {
+  if (a.empty() || b.empty()) return 1e300;
+  double worst = 0;
+  for (const Point& p : a) worst = std::max(worst, distanceFromSides(p, b));
+  for (const Point& q : b) worst = std::max(worst, distanceFromSides(q, a));
+  return worst;
+}
+
+// The drawn corners against a reference crystal (all in its units, `tol`
+// apart): no vertex record beyond a plane, each one a corner, each corner
+// drawn; each drawn face on a plane, a simple convex polygon, the same
+// polygon as the reference's face on that plane: each corner of either on
+// a side of the other (to `tol`).
+inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vector<Point>& records,
+                                           const std::vector<DrawnFace>& drawnFaces,
+                                           const Reference& ref, double tol) {
+  std::vector<Finding> found;
+  const std::vector<HalfSpace>& h = ref.h;
+  for (std::size_t v = 0; v < records.size(); ++v)
+    for (std::size_t j = 0; j < h.size(); ++j) {
+      const double beyond = dot(h[j].n, records[v]) - h[j].d;
+      if (beyond > tol)
+        addFinding(found, "record beyond a plane",
+                   "record " + std::to_string(v + 1) + " " + pointText(records[v]) + " " +
+                       std::to_string(beyond) + " beyond " + hklText(c.planes[j].first));
+    }
+  for (std::size_t v = 0; v < records.size(); ++v)
+    if (!near(records[v], ref.hull.points, tol))
+      addFinding(found, "record not a corner", "record " + std::to_string(v + 1) + " " + pointText(records[v]));
+  for (const Point& p : ref.hull.points)
+    if (!near(p, records, tol)) addFinding(found, "corner missing", pointText(p));
+  for (std::size_t k = 0; k < drawnFaces.size(); ++k) {
+    const std::vector<Point>& cycle = drawnFaces[k].cycle;
+    // The plane of the face: of the planes that hold its corners (a face
+    // narrower than the files show may lie within their step of several),
+    // the one whose face of the reference it matches best.
+    int plane = -1;
+    double best = 1e300;
+    HullFace f;
+    for (std::size_t j = 0; j < h.size(); ++j) {
+      double off = 0;
+      for (const Point& p : cycle) off = std::max(off, std::fabs(dot(h[j].n, p) - h[j].d));
+      if (off > tol) continue;
+      HullFace candidate = hullFace(ref.hull, h[j], static_cast<int>(j));
+      const double mismatch = polygonMismatch(drawnFaces[k].corners, candidate.corners);
+      if (plane < 0 || mismatch < best) {
+        best = mismatch;
+        plane = static_cast<int>(j);
+        f = std::move(candidate);
+      }
+    }
+    const std::string name = "drawn face " + std::to_string(k + 1);
+    if (plane < 0) {
+      addFinding(found, "face on no plane", name);
+      continue;
+    }
+    const Hkl& m = c.planes[static_cast<std::size_t>(plane)].first;
+    if (cycle.size() < 3) continue;  // narrower than the files show: no order to judge
+    if (!simpleConvexPolygon(cycle, h[static_cast<std::size_t>(plane)].n, tol))
+      addFinding(found, "face polygon not simple",
+                 name + " on " + hklText(m) + ", " + std::to_string(cycle.size()) + " distinct corners");
+    for (const Point& p : drawnFaces[k].corners)
+      if (distanceFromSides(p, f.corners) > tol)
+        addFinding(found, "face corners differ", name + " on " + hklText(m) + ": extra " + pointText(p));
+    if (distinct(f.corners, tol).size() >= 3 && f.width > tol)
+      for (const Point& q : f.corners)
+        if (distanceFromSides(q, drawnFaces[k].corners) > tol)
+          addFinding(found, "face corners differ", name + " on " + hklText(m) + ": lacks " + pointText(q));
+  }
+  return found;
+}
+
+// Whether the run log says that the weights were scaled by `scale`: a line
+// with "scaled by" and that factor after it.
+inline bool saysScale(const std::string& log, double scale) {
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("scaled by");
+    if (at == std::string::npos) continue;
+    try {
+      if (std::fabs(std::stod(line.substr(at + 9)) / scale - 1) < 1e-6) return true;
+    } catch (const std::exception&) {
+    }
+  }
+  return false;
+}
+
+// Whether a finding is one of those about the drawn corners, which the
+// crystal of the run's own plane vectors may explain.
+inline bool isCornerFinding(const Finding& f) {
+  static const std::set<std::string> kinds = {"record beyond a plane", "record not a corner",
+                                              "corner missing",        "face on no plane",
+                                              "face polygon not simple", "face corners differ"};
+  return kinds.count(f.category) > 0;
+}
+
+// Compares one run with the exact crystal of its planes. The corners are
+// also compared with `rounded`, when given: the crystal of the plane
+// vectors as the run computed them in single precision. Where the exact
+// crystal has corners that the rounding of those vectors moves by more
+// than the files show (corners a hair apart, made by planes that nearly
+// meet in a line), a corner finding stands only when it holds for both.
+inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull,
+                                     const Reference* rounded = nullptr) {
+  std::vector<Finding> found;
+  auto add = [&](const std::string& category, const std::string& detail) {
+    addFinding(found, category, detail);
+  };
+  const std::vector<HalfSpace> h = halfSpaces(c);
+  // The sweep's own plane list must be the one the run built: else the
+  // comparison below judges other planes.
+  std::vector<Hkl> ours, theirs = planeListing(o.log);
+  for (const auto& p : c.planes) ours.push_back(p.first);
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  if (ours != theirs)
+    add("plane list differs", std::to_string(theirs.size()) + " planes listed after the symmetry step, " +
+                                  std::to_string(ours.size()) + " expected");
+  if (!hull.bounded) {
+    if (!refused(o)) add("open crystal built", "qhalf: " + hull.failure);
+    return found;
+  }
+  const double size = hull.size;
+  // A crystal smaller than 0.1 may be drawn larger by a power of ten.
+  double scale = 1;
+  if (refused(o)) {
+    // The face arrays hold 20 corners a face: a crystal with a face of
+    // more corners is refused with "Too many corners", rightly.
+    std::size_t most = 0;
+    for (std::size_t j = 0; j < h.size(); ++j)
+      most = std::max(most, distinct(hullFace(hull, h[j], static_cast<int>(j)).corners,
+                                     fileTolerance(size)).size());
+    const bool tooMany = std::any_of(o.boxes.begin(), o.boxes.end(), [](const std::string& b) {
+      return b.find("Too many corners") != std::string::npos;
+    });
+    if (size >= 0.1 && !(tooMany && most > 20)) {
+      std::string why = o.boxes.empty() ? std::string("no box") : o.boxes.back();
+      for (char& ch : why)
+        if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
+      add("refused", "size " + std::to_string(size) + ", code " + std::to_string(o.IERR) + ": " + why);
+    }
+    return found;
+  }
+  if (size < 0.1) {
+    scale = drawnScale(o.files, hull);
+    if (scale < 10) {
+      add("tiny crystal drawn", "size " + std::to_string(size) +
+                                    ": drawn as it is, the files cannot show it to 1/1000 of its size");
+      return found;
+    }
+  }
+  if (scale >= 10 && !saysScale(o.log, scale))
+    add("scale not said", "drawn " + weightText(scale, 3) + " times as large, no run-log line \"scaled by " +
+                              weightText(scale, 8) + "\"");
+  const double tol = fileTolerance(size * scale) / scale;
+  auto unscaled = [&](const Point& p) { return Point{p[0] / scale, p[1] / scale, p[2] / scale}; };
+  std::vector<Point> records;
+  for (int v = 0; v < o.files.vertices; ++v) records.push_back(unscaled(o.files.atoms[static_cast<std::size_t>(v)]));
+  std::vector<DrawnFace> drawnFaces;
+  for (const std::vector<int>& face : o.files.faces) {
+    DrawnFace d;
+    for (int a : face) {
+      const Point q = unscaled(o.files.atoms[static_cast<std::size_t>(a - 1)]);
+      d.corners.push_back(q);
+      if (d.cycle.empty() || dist(d.cycle.back(), q) > 2 * tol) d.cycle.push_back(q);
+    }
+    while (d.cycle.size() > 1 && dist(d.cycle.front(), d.cycle.back()) <= 2 * tol) d.cycle.pop_back();
+    drawnFaces.push_back(d);
+  }
+  std::vector<Finding> corners = cornerFindings(c, records, drawnFaces, {h, hull}, tol);
+  if (rounded != nullptr && rounded->hull.bounded) {
+    const std::vector<Finding> alike = cornerFindings(c, records, drawnFaces, *rounded, tol);
+    std::erase_if(corners, [&](const Finding& f) {
+      return std::none_of(alike.begin(), alike.end(), [&](const Finding& g) { return g.category == f.category; });
+    });
+  }
+  for (const Finding& f : corners) add(f.category, f.detail);
+
+  // The faces: a plane whose exact face is wider than the files' step must
+  // be listed, one whose face has no area (or that misses the crystal)
+  // must not; between the two either is right.
+  std::map<Hkl, int> listed;
+  for (const auto& [m, entries] : faceListing(o.log)) listed[m] = entries;
+  for (const auto& [m, d] : listedDistances(o.log))
+    for (std::size_t j = 0; j < h.size(); ++j)
+      if (c.planes[j].first == m && std::fabs(d - h[j].d) > 1e-4 + 1e-5 * h[j].d &&
+          std::fabs(d - h[j].d * scale) > 1e-4 + 1e-5 * h[j].d * scale)
+        add("plane list differs", hklText(m) + " at " + std::to_string(d) + ", expected " + std::to_string(h[j].d));
+  const std::set<Hkl> boxed = planesWithoutCornersBoxed(o.boxes);
+  for (std::size_t j = 0; j < h.size(); ++j) {
+    const Hkl& m = c.planes[j].first;
+    const HullFace f = hullFace(hull, h[j], static_cast<int>(j));
+    const bool none = f.corners.size() < 3 || f.width < 1e-7 * size;
+    const bool face = distinct(f.corners, tol).size() >= 3 && f.width > tol;
+    if (none && listed.count(m))
+      add("no face listed", hklText(m) + " with " + std::to_string(listed[m]) +
+                                " entries: it misses or only touches the crystal (width " +
+                                std::to_string(f.width) + ")");
+    if (face && !listed.count(m))
+      add("face missing", hklText(m) + ", a face of width " + std::to_string(f.width));
+    if (!listed.count(m) && !boxed.count(m)) add("no box", hklText(m) + " bounds no face and has no box");
+  }
+  // Angle rows and labels for the listed faces alone.
+  for (const Hkl& m : angledPlanes(o.log))
+    if (!listed.count(m)) add("angle row of no face", hklText(m) + " has an angle row but is not listed");
+  if (o.files.labels.size() != listed.size())
+    add("labels", std::to_string(o.files.labels.size()) + " labels for " + std::to_string(listed.size()) +
+                      " listed faces");
+  return found;
+}
+
+// The half-spaces of the plane vectors that the run computed (P . x = 1 on
+// plane i), in the order of the case's planes and in its units; none when
+// the run's planes are not the case's. A crystal too small for the viewer
+// files may have had its weights scaled by one power of ten: the plane
+// vectors are then taken back by it. A plane vector whose direction or
+// distance is off the exact plane's by more than single precision
+// explains is a finding.
+inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const ShapeState& state,
+                                                std::vector<Finding>& found) {
+  const std::vector<HalfSpace> exact = halfSpaces(c);
+  std::vector<HalfSpace> out(exact.size());
+  std::vector<bool> seen(exact.size(), false);
+  for (int i = 0; i < state.planes.NPLANE; ++i) {
+    const Miller& m = state.planes.IPLANE[static_cast<std::size_t>(i)];
+    const crystal::Vec3& P = state.corners.PLABC[static_cast<std::size_t>(i)];
+    const double len = std::sqrt(double{P[0]} * P[0] + double{P[1]} * P[1] + double{P[2]} * P[2]);
+    if (!(len > 0)) return {};
+    for (std::size_t j = 0; j < exact.size(); ++j) {
+      if (c.planes[j].first != Hkl{m[0], m[1], m[2]}) continue;
+      out[j] = {{P[0] / len, P[1] / len, P[2] / len}, 1 / len};
+      seen[j] = true;
+    }
+  }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) return {};
+  const double scale = exact.empty() ? 1 : std::pow(10.0, std::round(std::log10(out[0].d / exact[0].d)));
+  for (std::size_t j = 0; j < exact.size(); ++j) {
+    out[j].d /= scale;
+    const Point d = {out[j].n[0] - exact[j].n[0], out[j].n[1] - exact[j].n[1], out[j].n[2] - exact[j].n[2]};
+    if (std::sqrt(dot(d, d)) > 1e-5 || std::fabs(out[j].d - exact[j].d) > 1e-5 * exact[j].d)
+      addFinding(found, "plane vector off", hklText(c.planes[j].first) + " at " + std::to_string(out[j].d * scale) +
+                                                ", expected " + std::to_string(exact[j].d) +
+                                                (scale != 1 ? " x " + weightText(scale, 3) : std::string()));
+  }
+  return out;
+}
+
+// The corner entries of each face in the runs of one crystal at several
+// factors of its weights (each run that built a crystal: its factor and
+// face listing) are the same in all of them.
+inline std::optional<Finding> entriesAcrossFactors(
+    const std::vector<std::pair<double, std::map<Hkl, int>>>& runs) {
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    if (runs[k].second == runs[0].second) continue;
+    std::string detail;
+    for (const auto& [m, n] : runs[0].second) {
+      const auto other = runs[k].second.find(m);
+      const int there = other == runs[k].second.end() ? 0 : other->second;
+      if (there != n && detail.empty())
+        detail = hklText(m) + ": " + std::to_string(n) + " entries at x" + weightText(runs[0].first, 4) + ", " +
+                 std::to_string(there) + " at x" + weightText(runs[k].first, 4);
+    }
+    if (detail.empty()) detail = "a face listed at x" + weightText(runs[k].first, 4) + " only";
+    return Finding{"entries depend on the factor", detail};
+  }
+  return std::nullopt;
+}
+
+}  // namespace shape::test::sweep

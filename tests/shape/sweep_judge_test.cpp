@@ -1,0 +1,344 @@
+// The hull sweep's judge: a crystal the shape gets right has no finding,
+// and each kind of fault, put into the files or the run log of a right
+// crystal, is named.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crystals.h"
+#include "quavel_run.h"
+#include "sweep_crystals.h"
+#include "sweep_judge.h"
+
+namespace shape::test::sweep {
+namespace {
+
+std::vector<std::string> categoriesOf(const std::vector<Finding>& found) {
+  std::vector<std::string> out;
+  for (const Finding& f : found) out.push_back(f.category);
+  return out;
+}
+
+// The cube, the octahedron (four planes at each corner), a BFDH box and a
+// cube whose corner a (1 1 1) plane only touches: as the shape builds them
+// today, they are the exact crystal.
+TEST(HullSweepJudge, RightCrystalsHaveNoFinding) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  for (const CrystalCase& c : crystalCases()) {
+    SCOPED_TRACE(c.job);
+    QuavelRun r(c);
+    const Outcome o = outcomeOf(r, c.job);
+    const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
+    ASSERT_TRUE(hull.bounded) << hull.failure;
+    EXPECT_EQ(categoriesOf(judgeRun(c, o, hull)), std::vector<std::string>{});
+  }
+}
+
+// Each fault put into the cube of six faces at distance 1 (ASEM dummy
+// faces): the category that the judge must name.
+TEST(HullSweepJudge, EachFaultIsNamed) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const CrystalCase cube = crystalCases()[0];
+  ASSERT_EQ(cube.job, "cube");
+  QuavelRun r(cube);
+  const Outcome right = outcomeOf(r, cube.job);
+  ASSERT_EQ(right.files.faces.size(), 6u);
+  auto withListingLine = [](Outcome& o, const std::string& line) {
+    const std::size_t head = o.log.rfind("Plane          C.Dist.");
+    const std::size_t end = o.log.find('\n', head);
+    o.log.insert(end + 1, line + "\n");
+  };
+  struct Fault {
+    const char* name;
+    std::function<void(CrystalCase&, Outcome&)> make;
+    const char* category;  // empty: no finding
+  };
+  const std::vector<Fault> faults = {
+      {"two corners of a face swapped: a bow-tie",
+       [](CrystalCase&, Outcome& o) { std::swap(o.files.faces[0][1], o.files.faces[0][2]); },
+       "face polygon not simple"},
+      {"a face turning clockwise seen from outside",
+       [](CrystalCase&, Outcome& o) { std::reverse(o.files.faces[2].begin(), o.files.faces[2].end()); },
+       "face polygon not simple"},
+      {"a face drawn without one of its corners",
+       [](CrystalCase&, Outcome& o) { o.files.faces[0].erase(o.files.faces[0].begin() + 1); },
+       "face corners differ"},
+      {"a face drawn with a corner off its plane",
+       [](CrystalCase&, Outcome& o) {
+         std::vector<int>& face = o.files.faces[0];
+         for (int v = 1; v <= o.files.vertices; ++v)
+           if (std::find(face.begin(), face.end(), v) == face.end()) {
+             face.push_back(v);
+             break;
+           }
+       },
+       "face on no plane"},
+      {"a vertex record 0.001 beyond its planes",
+       [](CrystalCase&, Outcome& o) {
+         for (double& v : o.files.atoms[0]) v *= 1.001;
+       },
+       "record beyond a plane"},
+      {"a vertex record moved to the middle of an edge",
+       [](CrystalCase&, Outcome& o) { o.files.atoms[0][0] = 0; },
+       "corner missing"},
+      {"a plane through an edge listed as a face",
+       [&](CrystalCase& c, Outcome& o) {
+         c.planes.push_back({{1, 1, 0}, std::sqrt(2.0)});
+         withListingLine(o, "   1   1   0      1.4142    2");
+       },
+       "no face listed"},
+      {"a face left out of the listing",
+       [](CrystalCase&, Outcome& o) {
+         const std::size_t head = o.log.rfind("Plane          C.Dist.");
+         const std::size_t first = o.log.find('\n', head) + 1;
+         o.log.erase(first, o.log.find('\n', first) + 1 - first);
+       },
+       "face missing"},
+      {"a plane bounding no face without its box",
+       [](CrystalCase&, Outcome& o) {
+         const std::size_t head = o.log.rfind("Plane          C.Dist.");
+         const std::size_t first = o.log.find('\n', head) + 1;
+         o.log.erase(first, o.log.find('\n', first) + 1 - first);
+       },
+       "no box"},
+      {"an angle row of a plane that is no face",
+       [](CrystalCase& c, Outcome& o) {
+         c.planes.push_back({{1, 1, 1}, 2.0});
+         const std::size_t head = o.log.rfind("Inter Face Angles");
+         o.log.insert(o.log.find('\n', head) + 1, "  1  1  1    1  0  0    54.736\n");
+       },
+       "angle row of no face"},
+      {"a label too many",
+       [](CrystalCase&, Outcome& o) { o.files.labels.push_back(" 1 1 1"); },
+       "labels"},
+      {"a crystal of size 1.7 refused",
+       [](CrystalCase&, Outcome& o) {
+         o.IERR = kNoCrystal;
+         o.files.faces.clear();
+       },
+       "refused"},
+      {"a crystal of size 1.7 refused for too many corners on a face of four",
+       [](CrystalCase&, Outcome& o) {
+         o.IERR = kTooManyCorners;
+         o.files.faces.clear();
+         o.boxes.push_back("No crystal built\nToo many corners: more than 20 on one face");
+       },
+       "refused"},
+      {"a crystal of size 0.017 drawn as it is",
+       [](CrystalCase& c, Outcome& o) {
+         for (auto& p : c.planes) p.second /= 100;
+         for (auto& a : o.files.atoms)
+           for (double& v : a) v /= 100;
+       },
+       "tiny crystal drawn"},
+      {"a crystal of size 0.017 drawn 100 times as large, as the run log says",
+       [](CrystalCase& c, Outcome& o) {
+         for (auto& p : c.planes) p.second /= 100;
+         o.log += " Crystal of size 1.73E-02 too small for the viewer files: weights scaled by 100\n";
+       },
+       ""},
+      {"a crystal of size 0.017 drawn 100 times as large without a word",
+       [](CrystalCase& c, Outcome& o) {
+         for (auto& p : c.planes) p.second /= 100;
+         o.log += " weights scaled by 10\n";
+       },
+       "scale not said"},
+      {"a crystal of size 0.017 refused",
+       [](CrystalCase& c, Outcome& o) {
+         for (auto& p : c.planes) p.second /= 100;
+         o.IERR = kViewerFieldMisfit;
+         o.files.faces.clear();
+       },
+       ""},
+      {"an open crystal built",
+       [](CrystalCase& c, Outcome&) { c.planes.pop_back(); },
+       "open crystal built"},
+      {"a face on a plane 0.01 further out than the run's",
+       [](CrystalCase& c, Outcome&) { c.planes[0].second = 1.01; },
+       "plane list differs"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    CrystalCase c = cube;
+    Outcome o = right;
+    f.make(c, o);
+    const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
+    const std::vector<std::string> found = categoriesOf(judgeRun(c, o, hull));
+    if (std::string(f.category).empty()) {
+      EXPECT_EQ(found, std::vector<std::string>{});
+    } else {
+      EXPECT_NE(std::find(found.begin(), found.end(), f.category), found.end())
+          << "found: " << ::testing::PrintToString(found);
+    }
+  }
+}
+
+// A corner finding stands only when the crystal of the run's own single
+// precision plane vectors has it too: a corner 0.001 out, which a
+// crystal 0.001 larger has, is no finding against both; the same corner
+// against a reference that lacks it is.
+TEST(HullSweepJudge, ACornerFindingMustHoldForTheRoundedPlanesToo) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const CrystalCase cube = crystalCases()[0];
+  QuavelRun r(cube);
+  Outcome o = outcomeOf(r, cube.job);
+  for (double& v : o.files.atoms[0]) v *= 1.001;
+  const ExactHull hull = qhalfHull(halfSpaces(cube), r.t.path());
+  for (const double reach : {1.001, 1.0}) {
+    SCOPED_TRACE(reach);
+    CrystalCase larger = cube;
+    for (auto& p : larger.planes) p.second = reach;
+    Reference rounded{halfSpaces(larger), {}};
+    rounded.hull = qhalfHull(rounded.h, r.t.path());
+    const std::vector<std::string> found = categoriesOf(judgeRun(cube, o, hull, &rounded));
+    EXPECT_EQ(std::count(found.begin(), found.end(), "record beyond a plane"), reach == 1.0 ? 1 : 0);
+  }
+}
+
+// A face of 24 distinct corners (the caps of a prism of the 24 planes
+// {1 0 0}, {1 1 0}, {2 1 0}, {3 1 0} about the c axis of a cubic cell, all
+// at one distance) cannot be held by the face arrays: its refusal for too
+// many corners is right, a refusal for another reason is not, and neither
+// is right for the cube.
+TEST(HullSweepJudge, ARefusalForTooManyCornersIsRightOnlyWhereAFaceHasMore) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const CrystalCase cube = crystalCases()[0];
+  QuavelRun r(cube);
+  CrystalCase prism = cube;
+  prism.planes = {{{0, 0, 1}, 1.0}, {{0, 0, -1}, 1.0}};
+  for (const Hkl& form : std::vector<Hkl>{{1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}})
+    for (int sh : {1, -1})
+      for (int sk : {1, -1})
+        for (int swap : {0, 1}) {
+          const Hkl m = swap ? Hkl{sk * form[1], sh * form[0], 0} : Hkl{sh * form[0], sk * form[1], 0};
+          if (std::none_of(prism.planes.begin(), prism.planes.end(), [&](const auto& p) { return p.first == m; }))
+            prism.planes.push_back({m, 1.0});
+        }
+  ASSERT_EQ(prism.planes.size(), 26u);
+  struct Row {
+    const CrystalCase* crystal;
+    const char* box;
+    bool right;
+  };
+  const char* tooMany = "No crystal built\nToo many corners: more than 20 on one face";
+  const Row rows[] = {{&prism, tooMany, true},
+                      {&prism, "No crystal built\nNo face has three distinct corners or more", false},
+                      {&cube, tooMany, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.box) + (row.crystal == &cube ? " (cube)" : " (prism)"));
+    const ExactHull hull = qhalfHull(halfSpaces(*row.crystal), r.t.path());
+    ASSERT_TRUE(hull.bounded);
+    Outcome o;
+    o.IERR = kTooManyCorners;
+    o.boxes = {row.box};
+    const std::vector<std::string> found = categoriesOf(judgeRun(*row.crystal, o, hull));
+    EXPECT_EQ(std::count(found.begin(), found.end(), "refused"), row.right ? 0 : 1);
+  }
+}
+
+// The plane vectors of a run, taken back to the case's units where the
+// run scaled every weight by one power of ten; a vector off its plane in
+// distance or direction is a finding.
+TEST(HullSweepJudge, PlaneVectorsOfTheRunAgainstTheExactPlanes) {
+  const CrystalCase cube = crystalCases()[0];
+  const std::vector<HalfSpace> exact = halfSpaces(cube);
+  struct Row {
+    const char* name;
+    double distanceFactor;  // of every plane
+    double tilt;            // added to the first plane's normal, across it
+    bool off;
+  };
+  const Row rows[] = {{"as the exact planes", 1, 0, false},
+                      {"weights scaled by 100", 100, 0, false},
+                      {"weights scaled by 1e-3", 1e-3, 0, false},
+                      {"every distance 1.5 times as large", 1.5, 0, true},
+                      {"a plane tilted by 1e-4", 1, 1e-4, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::unique_ptr<ShapeState> state = ShapeState::create();
+    state->planes.NPLANE = static_cast<int>(cube.planes.size());
+    for (std::size_t i = 0; i < cube.planes.size(); ++i) {
+      const Hkl& m = cube.planes[i].first;
+      state->planes.IPLANE[i] = {m[0], m[1], m[2]};
+      Point n = exact[i].n;
+      if (i == 0) n[1] += row.tilt;
+      const double d = exact[i].d * row.distanceFactor;
+      state->corners.PLABC[i] = {static_cast<float>(n[0] / d), static_cast<float>(n[1] / d),
+                                 static_cast<float>(n[2] / d)};
+    }
+    std::vector<Finding> found;
+    const std::vector<HalfSpace> h = roundedHalfSpaces(cube, *state, found);
+    ASSERT_EQ(h.size(), exact.size());
+    EXPECT_EQ(!found.empty(), row.off);
+    if (!row.off) {
+      for (std::size_t i = 0; i < h.size(); ++i) EXPECT_NEAR(h[i].d, exact[i].d, 1e-6);
+    }
+  }
+}
+
+// A face's corners in turn: a simple convex polygon turning
+// counter-clockwise about the normal, to within the tolerance.
+TEST(HullSweepJudge, SimpleConvexPolygons) {
+  const Point up = {0, 0, 1};
+  struct Row {
+    const char* name;
+    std::vector<Point> corners;
+    bool simple;
+  };
+  const std::vector<Row> rows = {
+      {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true},
+      {"square, clockwise", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, false},
+      {"bow-tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, false},
+      {"square with a corner 1e-5 inward on a side", {{0, 0, 0}, {0.5, 1e-5, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true},
+      {"square with a corner 0.01 inward", {{0, 0, 0}, {0.5, 0.01, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false},
+      {"pentagram", {{1, 0, 0}, {-0.809, 0.588, 0}, {0.309, -0.951, 0}, {0.309, 0.951, 0}, {-0.809, -0.588, 0}}, false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(simpleConvexPolygon(row.corners, up, 1e-4), row.simple) << row.name;
+}
+
+// The corner entries of each face at several factors of the weights.
+TEST(HullSweepJudge, CornerEntriesMustNotDependOnTheFactor) {
+  const std::map<Hkl, int> three = {{{1, 1, 1}, 3}, {{1, 0, 0}, 4}};
+  std::map<Hkl, int> four = three;
+  four[{1, 1, 1}] = 4;
+  std::map<Hkl, int> more = three;
+  more[{1, 1, 0}] = 2;
+  EXPECT_FALSE(entriesAcrossFactors({{1, three}, {0.01, three}, {7.3, three}}));
+  EXPECT_FALSE(entriesAcrossFactors({{1, three}}));
+  const auto changed = entriesAcrossFactors({{1, three}, {0.01, three}, {7.3, four}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->detail, "(1 1 1): 3 entries at x1, 4 at x7.3");
+  const auto added = entriesAcrossFactors({{1, three}, {0.001, more}});
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->detail, "a face listed at x0.001 only");
+}
+
+// The generator: every group belongs to the metric of its system, each
+// crystal is the same for the same seed and index, and no crystal has more
+// than 100 planes after the expansion.
+TEST(HullSweepGenerator, GroupsKeepTheirMetricAndCrystalsRepeat) {
+  std::mt19937_64 rng(5);
+  for (int s = 0; s <= 6; ++s) {
+    const System system = static_cast<System>(s);
+    for (const Group& g : groupsOf(system)) {
+      SCOPED_TRACE(g.name);
+      EXPECT_TRUE(keepsMetric(g, idealCell(system, rng), 1e-9));
+      EXPECT_EQ(g.ops[0], (Op{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    }
+  }
+  EXPECT_FALSE(keepsMetric(groupsOf(System::Tetragonal)[0], {10, 10, 10.01f, 90, 90, 90}, 1e-9) &&
+               keepsMetric(groupsOf(System::Cubic)[0], {10, 10, 10.01f, 90, 90, 90}, 1e-9));
+  for (int index = 0; index < 40; ++index) {
+    const SweepCrystal a = sweepCrystal(9, index), b = sweepCrystal(9, index);
+    EXPECT_EQ(jobOf(a, 1).faceFile + jobOf(a, 1).bfdhList, jobOf(b, 1).faceFile + jobOf(b, 1).bfdhList);
+    EXPECT_EQ(a.cell, b.cell);
+    EXPECT_LE(planeCount(a), 100) << index;
+  }
+}
+
+}  // namespace
+}  // namespace shape::test::sweep
