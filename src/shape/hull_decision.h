@@ -35,9 +35,13 @@
 // of one form still meet in one point, a higher order is parallel to its
 // first order, a form that passes through edges of another only touches
 // them. Far below what the viewer files print, 1e-4 with R at least 0.1,
-// that is 1e-3 of R or finer. So every decision is the exact one for each
-// crystal the files can show, and none depends on rounding or on a common
-// factor of the weights.
+// that is 1e-3 of R or finer. So the decisions are the exact ones for the
+// crystals the files can show, and do not follow rounding or a common
+// factor of the weights, with one known exception: on a cell 1e-5 to 1e-3
+// off a higher symmetry, where several planes nearly meet within a few
+// kShare R of each other, their meeting points spread by up to about
+// 3e-5 R and a plane can still be taken for a face, or a point split, by
+// rounding (hull_sweep finds such crystals).
 #pragma once
 
 #include <array>
