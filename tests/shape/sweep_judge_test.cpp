@@ -52,6 +52,12 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
     const std::size_t end = o.log.find('\n', head);
     o.log.insert(end + 1, line + "\n");
   };
+  // The face listing without its first face (and so without its box).
+  auto withoutFirstListingLine = [](Outcome& o) {
+    const std::size_t head = o.log.rfind("Plane          C.Dist.");
+    const std::size_t first = o.log.find('\n', head) + 1;
+    o.log.erase(first, o.log.find('\n', first) + 1 - first);
+  };
   struct Fault {
     const char* name;
     std::function<void(CrystalCase&, Outcome&)> make;
@@ -92,18 +98,10 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
        },
        "no face listed"},
       {"a face left out of the listing",
-       [](CrystalCase&, Outcome& o) {
-         const std::size_t head = o.log.rfind("Plane          C.Dist.");
-         const std::size_t first = o.log.find('\n', head) + 1;
-         o.log.erase(first, o.log.find('\n', first) + 1 - first);
-       },
+       [&](CrystalCase&, Outcome& o) { withoutFirstListingLine(o); },
        "face missing"},
       {"a plane bounding no face without its box",
-       [](CrystalCase&, Outcome& o) {
-         const std::size_t head = o.log.rfind("Plane          C.Dist.");
-         const std::size_t first = o.log.find('\n', head) + 1;
-         o.log.erase(first, o.log.find('\n', first) + 1 - first);
-       },
+       [&](CrystalCase&, Outcome& o) { withoutFirstListingLine(o); },
        "no box"},
       {"an angle row of a plane that is no face",
        [](CrystalCase& c, Outcome& o) {
