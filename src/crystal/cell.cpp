@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace crystal {
 
@@ -75,6 +76,28 @@ bool MATL(const Cell& cell, Mat3& m, Recmat& recmat) {
 
   if (!allFinite(out) || !allFinite(inv)) return false;
   m = out;
+  recmat = inv;
+  return true;
+}
+
+bool exactRecmat(const Cell& cell, ExactRecmat& recmat) {
+  if (!plausibleCell(cell)) return false;
+  const double degree = std::numbers::pi / 180.0;
+  const double alpha = cell[3] * degree, beta = cell[4] * degree, gamma = cell[5] * degree;
+  const double CA = std::cos(alpha), CB = std::cos(beta), CG = std::cos(gamma);
+  const double SA = std::sin(alpha), SB = std::sin(beta);
+  const double CGS = (CA * CB - CG) / (SA * SB);
+  const double SGS = std::sqrt(1.0 - CGS * CGS);
+  const double m11 = cell[0] * SB * SGS, m21 = -cell[0] * SB * CGS, m31 = cell[0] * CB;
+  const double m22 = cell[1] * SA, m32 = cell[1] * CA, m33 = cell[2];
+  const ExactRecmat inv = {1.0 / m11,
+                           -m21 / (m11 * m22),
+                           -m31 / (m11 * m33) + (m32 * m21) / (m11 * m22 * m33),
+                           1.0 / m22,
+                           -m32 / (m22 * m33),
+                           1.0 / m33};
+  for (double v : inv)
+    if (!std::isfinite(v)) return false;
   recmat = inv;
   return true;
 }

@@ -34,6 +34,15 @@ struct Orthogonalisation {
 // reported by returning false; `m` and `recmat` are then left unchanged.
 [[nodiscard]] bool MATL(const Cell& cell, Mat3& m, Recmat& recmat);
 
+// RECMAT in double precision, from the cell's values as held and the
+// exact degree: the plane directions as the cell gives them, free of the
+// single-precision rounding (a right angle of the single-precision matrix
+// is off by a few 1e-8, which tilts planes that symmetry makes meet at one
+// point or edge). The crystal shape decides its geometry from it. false,
+// and `recmat` unchanged, for a degenerate cell as MATL.
+using ExactRecmat = std::array<double, 6>;
+[[nodiscard]] bool exactRecmat(const Cell& cell, ExactRecmat& recmat);
+
 // Fills `mi` with the Cartesian-to-fractional matrix of the cell, computed
 // directly (the inverse of MATL's matrix). Writes nothing else. false, and
 // `mi` unchanged, for a degenerate cell as MATL.

@@ -6,6 +6,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <set>
 
 namespace shape {
 
@@ -33,9 +34,9 @@ struct ExactPlanes {
   std::vector<double> distance;    // 1 / |P|
   std::vector<Exact> pairCross;  // P_J x P_K at J * n + K
 
-  explicit ExactPlanes(std::span<const crystal::Vec3> planes) : n(static_cast<int>(planes.size())) {
-    for (const crystal::Vec3& p : planes) {
-      P.push_back({p[0], p[1], p[2]});
+  explicit ExactPlanes(std::span<const Exact> planes) : n(static_cast<int>(planes.size())) {
+    for (const Exact& p : planes) {
+      P.push_back(p);
       length.push_back(norm(P.back()));
       const double l = length.back();
       unit.push_back({P.back()[0] / l, P.back()[1] / l, P.back()[2] / l});
@@ -91,33 +92,45 @@ void scanTriples(const ExactPlanes& p, Bound bound, Visit visit) {
   }
 }
 
-// The vertex triples and the size of the crystal. A first scan keeps the
-// triples whose point lies beyond no plane by more than 1e-3 of its own
-// distance from the centre (few: those at or near a vertex), and takes R
-// from those beyond none by more than kShare of it. A vertex triple lies
-// beyond no plane by more than kShare R; it is among those kept unless its
-// point is nearer the centre than 1e-2 R, which only a plane that near the
-// centre allows (the point lies on three planes): then a second scan finds
-// them all.
-void findVertices(const ExactPlanes& p, HullDecision& d) {
+// The size of the crystal, its vertices and the candidate triples. A first
+// scan keeps the triples whose point lies beyond no plane by more than
+// 1e-3 of its own distance from the centre (few: those at or near a
+// vertex); R is the farthest of those beyond none by more than kExact of
+// it. The vertices of the crystal are the triples beyond no plane by more
+// than kExact R, the candidates those beyond none by more than kShare R.
+// A candidate is among those kept unless its point is nearer the centre
+// than 1e-2 R, which only a plane that near the centre allows (the point
+// lies on three planes): then a second scan finds them all.
+struct Triples {
+  std::vector<HullVertex> vertices;    // of the crystal
+  std::vector<HullVertex> candidates;  // within kShare R of lying beyond no plane
+};
+
+Triples scanForTriples(const ExactPlanes& p, HullDecision& d) {
+  Triples t;
   std::vector<std::pair<HullVertex, double>> near;
   scanTriples(
       p, [](const Exact& x) { return 1.0e-3 * norm(x); },
       [&](int I, int J, int K, const Exact& x, double w) {
         near.push_back({{{I, J, K}, x, 0}, w});
-        if (w <= kShare * norm(x)) d.R = std::max(d.R, norm(x));
+        if (w <= kExact * norm(x)) d.R = std::max(d.R, norm(x));
       });
   d.tol = kShare * d.R;
-  if (!(d.R > 0.0) || !std::isfinite(d.R)) return;
+  if (!(d.R > 0.0) || !std::isfinite(d.R)) return t;
+  const double exact = kExact * d.R;
   const double nearest = *std::min_element(p.distance.begin(), p.distance.end());
   if (nearest < 1.0e-2 * d.R) {
+    near.clear();
     scanTriples(
         p, [&](const Exact&) { return d.tol; },
-        [&](int I, int J, int K, const Exact& x, double) { d.vertices.push_back({{I, J, K}, x, 0}); });
-    return;
+        [&](int I, int J, int K, const Exact& x, double w) { near.push_back({{{I, J, K}, x, 0}, w}); });
   }
-  for (const auto& [v, w] : near)
-    if (w <= d.tol) d.vertices.push_back(v);
+  for (const auto& [v, w] : near) {
+    if (w > d.tol) continue;
+    t.candidates.push_back(v);
+    if (w <= exact) t.vertices.push_back(v);
+  }
+  return t;
 }
 
 // Points filed by cubic cells of side `side`: the points within that
@@ -174,14 +187,14 @@ bool spansArea(const std::vector<Exact>& pts, double tol) {
   return false;
 }
 
-// The points of the crystal: vertex triples whose points are chained by
-// steps of at most tol are one point, whatever their order. Where planes
-// meet at nearly one spot (a cell a few 1e-5 off a higher symmetry), their
-// triples scatter over about the tolerance; taking each only against the
-// first of its group would split that spot into points a face could span.
-// A point's position is that of its first triple.
-void numberPoints(HullDecision& d) {
-  const std::size_t n = d.vertices.size();
+// The points of the crystal: vertices chained by steps of at most tol are
+// one point, whatever their order. Where planes meet at nearly one spot (a
+// cell a hair off a higher symmetry, weights rounded apart), the vertices
+// there scatter; taking each only against the first of its group would
+// split that spot into points a face could span. A point's position is
+// that of its first vertex. Returns the point of each vertex.
+std::vector<int> groupVertices(const std::vector<HullVertex>& vertices, HullDecision& d) {
+  const std::size_t n = vertices.size();
   std::vector<Exact> xs;
   std::vector<int> group(n);
   for (std::size_t v = 0; v < n; ++v) group[v] = static_cast<int>(v);
@@ -191,30 +204,61 @@ void numberPoints(HullDecision& d) {
   };
   PointCells cells(d.tol);
   for (std::size_t v = 0; v < n; ++v) {
-    for (int other : cells.within(d.vertices[v].x, xs, d.tol)) {
+    for (int other : cells.within(vertices[v].x, xs, d.tol)) {
       const int a = root(other), b = root(static_cast<int>(v));
       group[at(std::max(a, b))] = std::min(a, b);
     }
-    xs.push_back(d.vertices[v].x);
+    xs.push_back(vertices[v].x);
     cells.add(xs.back(), static_cast<int>(v));
   }
-  std::vector<int> pointOf(n, -1);
+  std::vector<int> pointOf(n, -1), out(n);
   for (std::size_t v = 0; v < n; ++v) {
     const int r = root(static_cast<int>(v));
     if (pointOf[at(r)] < 0) {
       pointOf[at(r)] = static_cast<int>(d.points.size());
-      d.points.push_back(d.vertices[at(r)].x);
+      d.points.push_back(vertices[at(r)].x);
     }
-    d.vertices[v].point = pointOf[at(r)];
+    out[v] = pointOf[at(r)];
+  }
+  return out;
+}
+
+// The vertex triples: the candidates whose point lies within tol of a
+// vertex of the crystal and whose three planes each pass through a vertex
+// at that point, each at the point of the first such vertex. Where several
+// planes meet at one point, every triple of them is one, however rounding
+// scattered their meeting points. A candidate near no vertex (three planes
+// that cross a hair outside an edge), or with a plane that only passes
+// near the point (a vicinal plane a hair outside a corner), is none.
+void findVertexTriples(const Triples& t, const std::vector<int>& pointOf, HullDecision& d) {
+  std::vector<Exact> xs;
+  std::set<std::pair<int, int>> planeAtPoint;
+  PointCells cells(d.tol);
+  for (std::size_t v = 0; v < t.vertices.size(); ++v) {
+    xs.push_back(t.vertices[v].x);
+    cells.add(xs.back(), static_cast<int>(v));
+    for (int p : t.vertices[v].planes) planeAtPoint.insert({p, pointOf[v]});
+  }
+  for (HullVertex c : t.candidates) {
+    const std::vector<int> near = cells.within(c.x, xs, d.tol);
+    if (near.empty()) continue;
+    c.point = pointOf[at(*std::min_element(near.begin(), near.end()))];
+    bool through = true;
+    for (int p : c.planes) through = through && planeAtPoint.count({p, c.point}) > 0;
+    if (through) d.vertices.push_back(c);
   }
 }
 
-void findFaces(HullDecision& d, int n, bool bounded) {
+// The faces: the planes whose vertices, as points of the crystal, span a
+// polygon wider than tol.
+void findFaces(const Triples& t, const std::vector<int>& pointOf, HullDecision& d, int n,
+               bool bounded) {
   std::vector<std::vector<int>> onPlane(at(n));
-  for (const HullVertex& v : d.vertices)
-    for (int p : v.planes) {
+  for (std::size_t k = 0; k < t.vertices.size(); ++k)
+    for (int p : t.vertices[k].planes) {
+      const int point = pointOf[k];
       std::vector<int>& ids = onPlane[at(p)];
-      if (std::find(ids.begin(), ids.end(), v.point) == ids.end()) ids.push_back(v.point);
+      if (std::find(ids.begin(), ids.end(), point) == ids.end()) ids.push_back(point);
     }
   d.face.assign(at(n), false);
   for (int p = 0; p < n; ++p) {
@@ -243,14 +287,15 @@ void keepTriples(HullDecision& d) {
 
 bool coincide(const Exact& a, const Exact& b, double tol) { return norm(minus(a, b)) <= tol; }
 
-HullDecision decideHull(std::span<const crystal::Vec3> P, bool bounded) {
+HullDecision decideHull(std::span<const Exact> P, bool bounded) {
   const ExactPlanes planes(P);
   HullDecision d;
   d.face.assign(P.size(), false);
-  findVertices(planes, d);
-  if (d.vertices.empty()) return d;
-  numberPoints(d);
-  findFaces(d, planes.n, bounded);
+  const Triples t = scanForTriples(planes, d);
+  if (t.vertices.empty()) return d;
+  const std::vector<int> pointOf = groupVertices(t.vertices, d);
+  findVertexTriples(t, pointOf, d);
+  findFaces(t, pointOf, d, planes.n, bounded);
   keepTriples(d);
   return d;
 }

@@ -1,23 +1,32 @@
 // The one geometric decision of the crystal shape, made in double precision
 // at the crystal's own size.
 //
-// Input: the plane vectors P_i as the corner search forms them (single
-// precision, plane i the points x with P_i . x = 1), taken exactly into
-// double. Decided from them, and from nothing else:
+// Input: the plane vectors P_i (plane i the points x with P_i . x = 1) in
+// double precision as the cell and the weights give them: directions from
+// the cell's values with the exact degree, lengths from the weights as the
+// program holds them (polyhedron.cpp). The single-precision vectors of the
+// corner search, whose rounding tilts planes of one form by a few 1e-8 and
+// so splits corners that symmetry makes one, serve the printed digits and
+// decide nothing. Decided from P, and from nothing else:
 //  - the size R of the crystal: the largest distance from the centre of a
-//    vertex of the half-space intersection. A candidate is the meeting
-//    point of three planes that are not parallel, kept when it lies beyond
-//    no plane by more than kShare of its own distance from the centre;
-//    a plane that misses the crystal, however far out, plays no part;
-//  - the vertex triples: three planes that are not parallel and meet at a
-//    point beyond no plane by more than kShare R ("on a plane");
-//  - the points of the crystal: vertex triples whose points are chained by
-//    steps of at most kShare R are one point ("coincide"), whatever the
-//    order of the triples, at the position of the first of them;
-//  - the faces: the planes whose points span a polygon of positive area (a
-//    point farther than kShare R from the first, and one farther than that
-//    from their line). A plane that misses the crystal or only touches it,
-//    through a vertex or along an edge, is no face;
+//    vertex of the half-space intersection; a plane that misses the
+//    crystal, however far out, plays no part;
+//  - the vertices: meeting points of three planes that are not parallel,
+//    beyond no plane by more than kExact R (the rounding of double
+//    precision, far below it);
+//  - the points of the crystal: vertices chained by steps of at most
+//    kShare R are one point ("coincide"), whatever the order of the triples,
+//    at the position of the first of them;
+//  - the faces: the planes whose vertices, as points, span a polygon wider
+//    than kShare R (a point farther than that from the first, and one
+//    farther than that from their line). A plane that misses the crystal or
+//    only touches it, through a point or along an edge, is no face;
+//  - the vertex triples: three planes that are not parallel, meet within
+//    kShare R of a point and each pass through a vertex at that point: at a
+//    point where several planes meet every triple of them, however rounding
+//    scattered their meeting points; not three planes that cross a hair
+//    outside an edge, nor a triple with a plane that passes a hair outside
+//    the point;
 //  - the kept triples: vertex triples whose three planes are faces. Where
 //    no such triple meets at a point of the crystal (a plate thinner than
 //    kShare R, whose sides are no faces), the triples there with the most
@@ -25,23 +34,18 @@
 //  - each face's corners in turn (faceTurn), by their angle about the
 //    face's centre in the face's own plane.
 //
-// Tolerances, all kShare = 1e-5 of R (for "parallel": of the determinant of
-// the three unit normals, which is the same share of the size where the
-// three planes meet). Far above the rounding of the single-precision plane
-// vectors (about 1e-7 of R) and of the cell as single precision holds it
-// (its right angles are off by about 1e-6 through the degree constant, so
-// that planes of one form that meet at an edge or a corner of a symmetric
-// cell miss each other, or cut slivers, by up to about 1e-6 of R): planes
-// of one form still meet in one point, a higher order is parallel to its
-// first order, a form that passes through edges of another only touches
-// them. Far below what the viewer files print, 1e-4 with R at least 0.1,
-// that is 1e-3 of R or finer. So the decisions are the exact ones for the
-// crystals the files can show, and do not follow rounding or a common
-// factor of the weights, with one known exception: on a cell 1e-5 to 1e-3
-// off a higher symmetry, where several planes nearly meet within a few
-// kShare R of each other, their meeting points spread by up to about
-// 3e-5 R and a plane can still be taken for a face, or a point split, by
-// rounding (hull_sweep finds such crystals).
+// Tolerances: kShare = 1e-5 of R for "coincide", "face of positive area"
+// and "parallel" (of the determinant of the three unit normals, which is
+// the same share of the size where the three planes meet); kExact = 1e-9
+// of R for "vertex". kShare lies far above what the weights' rounding to
+// single precision moves (about 1e-7 of R: planes through one point with
+// weights of their own meet within that of each other, and must stay one
+// point at any common factor of the weights) and far below what the viewer
+// files print (1e-4 with R at least 0.1, that is 1e-3 of R or finer). The
+// decisions are therefore the exact crystal's for every crystal the files
+// can show, except one with a feature within a few kShare R (a cell a hair
+// off a higher symmetry): that one the decision takes one way or the
+// other, by the exact crystal, and the files cannot tell the two apart.
 #pragma once
 
 #include <array>
@@ -53,6 +57,7 @@
 namespace shape {
 
 inline constexpr double kShare = 1.0e-5;
+inline constexpr double kExact = 1.0e-9;
 
 using Exact = std::array<double, 3>;
 
@@ -77,7 +82,7 @@ struct HullDecision {
 // (`bounded` false: the shape runs off to infinity), a face may reach out
 // without end past its few points: every plane through a point then counts
 // as a face.
-HullDecision decideHull(std::span<const crystal::Vec3> P, bool bounded = true);
+HullDecision decideHull(std::span<const Exact> P, bool bounded = true);
 
 // Whether two points coincide to within `tol`.
 bool coincide(const Exact& a, const Exact& b, double tol);

@@ -45,17 +45,53 @@ bool isFinite(const Vec3& v) {
 Exact exactOf(const Vec3& v) { return {v[0], v[1], v[2]}; }
 
 // The plane vectors of the list, their lengths and central distances, as
-// the search computes them in single precision.
+// the search computes them in single precision, and the plane vectors in
+// double precision on which the crystal is decided.
 struct PlaneVectors {
   int count = 0;
   std::array<Vec3, kMaxPlanes> P{};
   std::array<float, kMaxPlanes> norm{};
   std::array<float, kMaxPlanes> dist{};
+  std::array<Exact, kMaxPlanes> exact{};
 
   std::span<const Vec3> vectors() const { return {P.data(), at(count)}; }
+  std::span<const Exact> exactVectors() const { return {exact.data(), at(count)}; }
 };
 
-PlaneVectors formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem) {
+Exact exactNormal(const Miller& hkl, const crystal::ExactRecmat& R) {
+  const double h = hkl[0], k = hkl[1], l = hkl[2];
+  return {h * R[0] + k * R[1] + l * R[2], k * R[3] + l * R[4], l * R[5]};
+}
+
+double exactLength(const Exact& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The plane vectors in double precision: the direction of (h k l) from the
+// double RECMAT, the length 10 x weight (ASEM) or 0.1 x weight (BFDH) as
+// the single-precision vectors have it. A BFDH weight is 10 d / dmin; its
+// single-precision value carries the rounding of the cell's metric, which
+// gives planes of one form lengths a few 1e-8 apart. It is taken from the
+// spacings in double (|r| of the longest normal over |r| of the plane)
+// wherever the weight holds that value to 1e-5; a weight set otherwise is
+// taken as it is.
+void formExactVectors(const PlaneList& planes, const crystal::ExactRecmat& R, bool asem,
+                      PlaneVectors& pv) {
+  std::vector<Exact> normal;
+  double longest = 0.0;
+  for (int i = 0; i < planes.NPLANE; ++i) {
+    normal.push_back(exactNormal(planes.IPLANE[at(i)], R));
+    longest = std::max(longest, exactLength(normal.back()));
+  }
+  for (int i = 0; i < planes.NPLANE; ++i) {
+    const double weight = planes.PLANEE[at(i)];
+    const double r = exactLength(normal[at(i)]);
+    double L = asem ? 10.0 * weight : 0.1 * weight;
+    if (!asem && std::fabs(longest / r - L) <= 1.0e-5 * L) L = longest / r;
+    for (int k = 0; k < 3; ++k) pv.exact[at(i)][at(k)] = normal[at(i)][at(k)] / r * L;
+  }
+}
+
+PlaneVectors formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT,
+                              const crystal::ExactRecmat& exact, bool asem) {
   PlaneVectors pv;
   pv.count = planes.NPLANE;
   for (int i = 0; i < planes.NPLANE; ++i) {
@@ -63,6 +99,7 @@ PlaneVectors formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RE
     pv.norm[at(i)] = length(pv.P[at(i)]);
     pv.dist[at(i)] = 1.0f / pv.norm[at(i)];
   }
+  formExactVectors(planes, exact, asem, pv);
   return pv;
 }
 
@@ -393,10 +430,11 @@ Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& R, bool
 
 // ------------------------------------------------------------ corner search
 
-bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
-                 Corners& corners, shell::RunLog& log, bool verbose) {
-  const PlaneVectors pv = formPlaneVectors(planes, RECMAT, asem);
-  const HullDecision d = decideHull(pv.vectors(), planesEnclose(planes));
+bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
+                 const crystal::ExactRecmat& exact, bool asem, Corners& corners,
+                 shell::RunLog& log, bool verbose) {
+  const PlaneVectors pv = formPlaneVectors(planes, RECMAT, exact, asem);
+  const HullDecision d = decideHull(pv.exactVectors(), planesEnclose(planes));
   return searchCorners(planes, pv, d, corners, log, verbose);
 }
 
@@ -624,12 +662,17 @@ bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
   const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
   const bool asem = vx.set.IRSET(shell::irs::Method) == 1;
   const bool bounded = planesEnclose(state.planes);
-  PlaneVectors pv = formPlaneVectors(state.planes, state.RECMAT, asem);
-  HullDecision d = decideHull(pv.vectors(), bounded);
+  PlaneVectors pv = formPlaneVectors(state.planes, state.RECMAT, state.exactRecmat, asem);
+  HullDecision d = decideHull(pv.exactVectors(), bounded);
   const float factor = scaleSmallCrystal(state.planes, d.R, vx.log);
   if (factor > 1.0f) {
-    pv = formPlaneVectors(state.planes, state.RECMAT, asem);
-    d = decideHull(pv.vectors(), bounded);
+    // The double vectors are scaled by the factor itself: the weights
+    // divided in single precision would each round apart.
+    const PlaneVectors unscaled = pv;
+    pv = formPlaneVectors(state.planes, state.RECMAT, state.exactRecmat, asem);
+    for (int i = 0; i < pv.count; ++i)
+      for (int k = 0; k < 3; ++k) pv.exact[at(i)][at(k)] = unscaled.exact[at(i)][at(k)] / factor;
+    d = decideHull(pv.exactVectors(), bounded);
   }
   if (!searchCorners(state.planes, pv, d, state.corners, vx.log, verbose)) {
     IERR = kTooManyCorners;

@@ -71,8 +71,12 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 // has more than 20 even so. Writes the corner count to `log`, with the
 // verbose listings when `verbose` (the distance of every numbered corner
 // from every plane).
-bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT, bool asem,
-                 Corners& corners, shell::RunLog& log, bool verbose);
+// The decision takes the planes in double precision: their directions from
+// `exact` (RECMAT in double) and their distances from the weights (BFDH:
+// from the spacings of `exact`, where the weight holds them).
+bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
+                 const crystal::ExactRecmat& exact, bool asem, Corners& corners,
+                 shell::RunLog& log, bool verbose);
 
 // Why the corners found make no crystal to draw, where the size of the
 // crystal tells: too small to show, or no face wider than the decision's

@@ -39,6 +39,7 @@ void noFaceList(shell::Vorfax& vx, int& IERR) {
 void formShapeMatrix(const shell::Cell& CELL, ShapeState& state) {
   crystal::Mat3 ort{};
   if (!crystal::MATL(CELL, ort, state.RECMAT)) state.RECMAT.fill(0.0f);
+  if (!crystal::exactRecmat(CELL, state.exactRecmat)) state.exactRecmat.fill(0.0);
 }
 
 // The verbose lines between the weights and the corner search.

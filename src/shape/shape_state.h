@@ -146,6 +146,7 @@ struct LeftOut {
 // the next; each command builds its own.
 struct ShapeState {
   crystal::Recmat RECMAT{};  // packed matrix of the cell the caller passed
+  crystal::ExactRecmat exactRecmat{};  // the same in double, for the shape's decision
   PlaneList planes;
   SymmetryOps symmetry;
   WeightRange weights;

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,7 @@ void keepFolder(const std::filesystem::path& from, const std::string& keep, cons
 struct CrystalVerdict {
   std::vector<std::pair<double, std::vector<Finding>>> runs;
   std::vector<Finding> across;
+  bool entriesCompared = true;
   std::string reproducer;
 
   std::set<std::string> categories() const {
@@ -103,10 +106,15 @@ struct CrystalVerdict {
 };
 
 // Runs the crystal at each of its factors and judges every run, and the
-// corner entries across them.
+// corner entries across them where the exact crystals let them be judged.
 CrystalVerdict judgeCrystal(const SweepCrystal& x, const Options& opt, int index) {
   CrystalVerdict v;
   std::vector<std::pair<double, std::map<Hkl, int>>> entries;
+  // The entries must agree across the factors where the exact crystals
+  // agree at the shape's tolerance, and none has a feature near it: a
+  // common factor rounds the weights apart, which may tip such a feature.
+  bool comparable = true;
+  std::optional<std::set<Hkl>> faces;
   for (const double factor : factorsOf(x, opt.seed, index)) {
     const CrystalCase c = jobOf(x, factor);
     if (v.reproducer.empty()) v.reproducer = reproducer(x, c);
@@ -115,6 +123,9 @@ CrystalVerdict judgeCrystal(const SweepCrystal& x, const Options& opt, int index
     const Outcome o = outcomeOf(r, c.job);
     const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
     std::vector<Finding> found = judgeRun(c, o, hull);
+    const AtTheTolerance at = atTheTolerance(c, hull);
+    comparable = comparable && !at.near && (!faces || *faces == at.faces);
+    faces = at.faces;
     std::vector<Finding> vectors;
     Reference rounded{roundedHalfSpaces(c, *state, vectors), {}};
     // The crystal of the run's own plane vectors only where a corner
@@ -136,7 +147,8 @@ CrystalVerdict judgeCrystal(const SweepCrystal& x, const Options& opt, int index
     }
     v.runs.push_back({factor, found});
   }
-  if (auto f = entriesAcrossFactors(entries)) v.across.push_back(*f);
+  v.entriesCompared = comparable;
+  if (auto f = entriesAcrossFactors(entries); f && comparable) v.across.push_back(*f);
   return v;
 }
 
@@ -155,7 +167,7 @@ int runSweep(const Options& opt) {
     std::cerr << "hull_sweep: qhalf not found (Debian's qhull-bin)\n";
     return 2;
   }
-  int passed = 0, failed = 0;
+  int passed = 0, failed = 0, uncompared = 0;
   std::map<std::string, int> byCategory, failedOfFamily, ofFamily;
   const auto start = std::chrono::steady_clock::now();
   for (int index = opt.first; index < opt.first + opt.count; ++index) {
@@ -163,6 +175,7 @@ int runSweep(const Options& opt) {
     ++ofFamily[x.family];
     const CrystalVerdict v = judgeCrystal(x, opt, index);
     const std::set<std::string> categories = v.categories();
+    if (!v.entriesCompared) ++uncompared;
     if (categories.empty()) {
       ++passed;
       continue;
@@ -179,6 +192,7 @@ int runSweep(const Options& opt) {
   for (const auto& [family, n] : ofFamily)
     std::cout << "  " << family << ": " << n << " crystals, " << failedOfFamily[family] << " failed\n";
   for (const auto& [cat, n] : byCategory) std::cout << "  " << cat << ": " << n << "\n";
+  std::cout << "  entries not compared across factors (a feature near the tolerance): " << uncompared << "\n";
   std::cout << passed << " passed, " << failed << " failed\n";
   return failed == 0 || opt.reportOnly ? 0 : 1;
 }

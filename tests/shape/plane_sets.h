@@ -60,6 +60,12 @@ inline crystal::Recmat recmatOf(const crystal::Cell& cell) {
   return r;
 }
 
+inline crystal::ExactRecmat exactRecmatOf(const crystal::Cell& cell) {
+  crystal::ExactRecmat r{};
+  EXPECT_TRUE(crystal::exactRecmat(cell, r));
+  return r;
+}
+
 // One run of the polyhedron steps (method BFDH) with the viewer records in
 // memory.
 struct ShapeRun {
@@ -71,9 +77,9 @@ struct ShapeRun {
   std::ostringstream agl, bgl, tgl;
   bool ok = false;
 
-  ShapeRun(const PlaneList& planes, const crystal::Recmat& recmat) {
+  ShapeRun(const PlaneList& planes, const crystal::Cell& cell) {
     vx.set.IRSET(shell::irs::Method) = 2;
-    ok = findCorners(planes, recmat, false, corners, vx.log, false);
+    ok = findCorners(planes, recmatOf(cell), exactRecmatOf(cell), false, corners, vx.log, false);
     if (!ok) return;
     keepCorners(vx, planes, corners, kept, agl);
     buildFacePolygons(vx.log, false, corners, kept, edges, planes.NPLANE, agl, bgl, tgl);

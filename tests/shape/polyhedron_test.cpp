@@ -23,6 +23,7 @@ using crystal::Vec3;
 using test::addPlanes;
 using test::cubicForm;
 using test::planesOf;
+using test::exactRecmatOf;
 using test::recmatOf;
 using test::ShapeRun;
 
@@ -43,7 +44,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 TEST(CornerSearch, CubeOfSixFaces) {
   const std::vector<Miller> cube = cubicForm({1, 0, 0});
   const PlaneList planes = planesOf(cube, std::vector<float>(6, atDistance(1.0f)));
-  ShapeRun r(planes, recmatOf(kCube));
+  ShapeRun r(planes, kCube);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.corners.ICORNER, 8);  // 20 triples, 12 with two opposite planes
   ASSERT_EQ(r.corners.kept.size(), 8u);
@@ -65,7 +66,7 @@ TEST(CornerSearch, VerboseListingOfTheCube) {
   log.create();
   const PlaneList planes = planesOf(cubicForm({1, 0, 0}), std::vector<float>(6, 10.0f));
   Corners c;
-  ASSERT_TRUE(findCorners(planes, recmatOf(kCube), false, c, log, true));
+  ASSERT_TRUE(findCorners(planes, recmatOf(kCube), exactRecmatOf(kCube), false, c, log, true));
   log.close();
   const std::vector<std::string> lines = linesOf(t.read("VORFAX.LOG"));
   // Six plane-vector lines, 8 corner lines, the count, " CORNERS", a blank,
@@ -84,7 +85,7 @@ TEST(CornerSearch, VerboseListingOfTheCube) {
 
 TEST(CornerSearch, OctahedronCornersComeFromEveryTripleAtAVertex) {
   const std::vector<Miller> oct = cubicForm({1, 1, 1});
-  ShapeRun r(planesOf(oct, std::vector<float>(8, 10.0f)), recmatOf(kCube));
+  ShapeRun r(planesOf(oct, std::vector<float>(8, 10.0f)), kCube);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.corners.kept.size(), 24u);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 9);
@@ -116,7 +117,7 @@ TEST(CornerSearch, TwentyCornerEntriesOnAFaceAndNoMore) {
     bool ok;
   };
   for (const Case c : {Case{20, true}, Case{21, false}}) {
-    ShapeRun r(prism(c.sides), recmatOf(kCube));
+    ShapeRun r(prism(c.sides), kCube);
     EXPECT_EQ(r.ok, c.ok) << c.sides;
     if (c.ok) {
       EXPECT_EQ(r.corners.IPOLCT[0], 20);
@@ -131,6 +132,7 @@ TEST(CornerSearch, TooManyCornersOnAFaceStopsTheCommand) {
   auto state = ShapeState::create();
   state->planes = prism(21);
   state->RECMAT = recmatOf(kCube);
+  state->exactRecmat = exactRecmatOf(kCube);
   int IERR = 0;
   EXPECT_FALSE(buildPolyhedron(vx, *state, IERR));
   EXPECT_EQ(IERR, 3);
@@ -154,13 +156,12 @@ PlaneList fiftyPlanes() {
 TEST(CornerSearch, FiftyPlanesKeepEveryPlaneWithoutARestart) {
   const PlaneList planes = fiftyPlanes();
   ASSERT_EQ(planes.NPLANE, 50);
-  const auto recmat = recmatOf(kCube);
-  ShapeRun r(planes, recmat);
+  ShapeRun r(planes, kCube);
   ASSERT_TRUE(r.ok);
   EXPECT_GT(r.corners.ICORNER, 5000);
   for (int i = 0; i < 50; ++i) EXPECT_GE(r.corners.IPOLCT[i], 3) << "plane " << i + 1;
   // The literal search, which keeps every corner found, drops planes.
-  const test::LiteralCorners o = test::literalCorners(planes, recmat, false, true);
+  const test::LiteralCorners o = test::literalCorners(planes, recmatOf(kCube), false, true);
   EXPECT_GT(o.passes, 1);
   EXPECT_LT(o.NPLANE, 50);
 }
@@ -223,8 +224,9 @@ TEST(CornerSearch, QuickLookMatchesTheFullTestOnHundredPlanes) {
     const auto recmat = recmatOf(cell);
     shell::RunLog closed;  // the verbose lines go nowhere
     Corners quick, full;
-    const bool quickOk = findCorners(planes, recmat, false, quick, closed, false);
-    const bool fullOk = findCorners(planes, recmat, false, full, closed, true);
+    const auto exact = exactRecmatOf(cell);
+    const bool quickOk = findCorners(planes, recmat, exact, false, quick, closed, false);
+    const bool fullOk = findCorners(planes, recmat, exact, false, full, closed, true);
     SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_EQ(quickOk, fullOk);
     EXPECT_EQ(quick.ICORNER, full.ICORNER);
@@ -246,7 +248,7 @@ TEST(CornerSearch, MatchesTheLiteralSearchOnSymmetricForms) {
   std::vector<float> w;
   addPlanes(hkl, w, cubicForm({1, 1, 1}), 10.0f);
   EXPECT_TRUE(expectSameAsLiteral(planesOf(hkl, w), kCube, false));
-  ShapeRun octahedron(planesOf(hkl, w), recmatOf(kCube));
+  ShapeRun octahedron(planesOf(hkl, w), kCube);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(octahedron.corners.IPOLCT[i], 9);
   addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(std::sqrt(3.0f) / 3.0f * 2.0f));
   EXPECT_TRUE(expectSameAsLiteral(planesOf(hkl, w), kCube, false));
@@ -300,7 +302,7 @@ TEST(CornerSearch, WherePlanesNearlyMeetTheSearchBuildsWhatTheLiteralStepsStopAt
     const PlaneList planes = nearlyOrthogonalPlanes(rng, recmat);
     SCOPED_TRACE("round " + std::to_string(round));
     if (expectSameAsLiteral(planes, cell, false)) continue;
-    ShapeRun r(planes, recmat);
+    ShapeRun r(planes, cell);
     EXPECT_TRUE(r.ok);
     if (test::literalCorners(planes, recmat, false, false).tooManyOnAFace) ++crowded;
   }
@@ -318,7 +320,7 @@ TEST(CornerSearch, FacesCrowdedByPlanesThroughTheCornersListEachCornerOnce) {
   addPlanes(hkl, w, cubicForm({1, 1, 1}), atDistance(std::sqrt(3.0f)));
   const PlaneList planes = planesOf(hkl, w);
   ASSERT_TRUE(test::literalCorners(planes, recmatOf(kCube), false, false).tooManyOnAFace);
-  ShapeRun r(planes, recmatOf(kCube));
+  ShapeRun r(planes, kCube);
   ASSERT_TRUE(r.ok);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 4) << "plane " << i + 1;
   for (int i = 6; i < planes.NPLANE; ++i) EXPECT_EQ(r.corners.IPOLCT[i], 0) << "plane " << i + 1;
@@ -354,7 +356,7 @@ TEST(CornerSearch, CornerCutByANearbyPlaneStandsOnNoFace) {
     addPlanes(hkl, w, {{1, 1, 1}}, atDistance(std::sqrt(3.0f) - cut.depth));
     if (cut.farPlane) addPlanes(hkl, w, {{-2, -1, 0}}, atDistance(10.0f));
     const PlaneList planes = planesOf(hkl, w);
-    ShapeRun r(planes, recmatOf(kCube));
+    ShapeRun r(planes, kCube);
     ASSERT_TRUE(r.ok);
     int cornerAt = -1;
     for (std::size_t v = 0; v < r.corners.kept.size(); ++v) {
@@ -487,7 +489,7 @@ TEST(CornerSearch, PlanesThatOnlyTouchTheCrystalAreNoFaces) {
     const PlaneList alone = planesOf(hkl, w);
     addPlanes(hkl, w, c.extra, atDistance(c.extraDistance));
     const PlaneList planes = planesOf(hkl, w);
-    ShapeRun r(planes, recmatOf(kCube)), without(alone, recmatOf(kCube));
+    ShapeRun r(planes, kCube), without(alone, kCube);
     ASSERT_TRUE(r.ok);
     ASSERT_TRUE(without.ok);
     const int n = alone.NPLANE;
@@ -534,7 +536,7 @@ TEST(CornerSearch, PlateThinnerThanTheToleranceKeepsItsCorners) {
     addPlanes(hkl, w, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, atDistance(size));
     addPlanes(hkl, w, {{0, 0, 1}, {0, 0, -1}}, atDistance(size * 1.0e-7f));
     const PlaneList planes = planesOf(hkl, w);
-    ShapeRun r(planes, recmatOf(kCube));
+    ShapeRun r(planes, kCube);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.corners.kept.size(), 8u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(r.corners.IPOLCT[i], i < 4 ? 0 : 4) << "plane " << i + 1;
@@ -570,9 +572,11 @@ TEST(HullDecision, AFaceIsAPolygonWiderThanTheTolerance) {
     addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
     addPlanes(hkl, w, {c.extra}, atDistance(c.distance));
     const PlaneList planes = planesOf(hkl, w);
-    std::vector<Vec3> P;
-    for (int i = 0; i < planes.NPLANE; ++i)
-      P.push_back(planeVector(planes.IPLANE[i], planes.PLANEE[i], recmatOf(kCube), false));
+    std::vector<Exact> P;
+    for (int i = 0; i < planes.NPLANE; ++i) {
+      const Vec3 v = planeVector(planes.IPLANE[i], planes.PLANEE[i], recmatOf(kCube), false);
+      P.push_back({v[0], v[1], v[2]});
+    }
     const HullDecision d = decideHull(P);
     EXPECT_NEAR(d.R, std::sqrt(3.0), 1e-5);
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(d.face[i]) << "plane " << i + 1;
@@ -585,7 +589,7 @@ TEST(KeptCorners, FaceWithoutCornersIsReportedAndTheRunGoesOn) {
   std::vector<float> w;
   addPlanes(hkl, w, cubicForm({1, 0, 0}), 10.0f);
   addPlanes(hkl, w, {{1, 1, 0}}, atDistance(2.0f));  // beyond the cube's edge
-  ShapeRun r(planesOf(hkl, w), recmatOf(kCube));
+  ShapeRun r(planesOf(hkl, w), kCube);
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.kit.messages().size(), 1u);
   EXPECT_EQ(r.kit.messages()[0].text, " Plane no. 7  No corners on 1 1 0");

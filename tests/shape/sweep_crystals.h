@@ -219,7 +219,10 @@ inline std::string weightText(double w, int digits) {
 // read, then the images of each under every operation but the identity,
 // then, for a group without the inversion, the opposite of every plane; no
 // plane twice but for repeated records. The weights of ASEM are scaled to
-// at most 90 first, and the records sorted by weight.
+// at most 90 first, and the records sorted by weight. A weight is what the
+// face file gives as the program holds it: read into single precision and
+// scaled there (a form written to pass through an edge to nine digits may
+// cut a sliver or miss after the reading).
 inline std::vector<std::pair<Hkl, double>> expandedPlanes(const SweepCrystal& x, double factor) {
   std::vector<std::pair<Hkl, double>> records;
   if (x.method == 2) {
@@ -230,12 +233,13 @@ inline std::vector<std::pair<Hkl, double>> expandedPlanes(const SweepCrystal& x,
   } else {
     double largest = 0;
     for (const auto& [m, w] : x.listed) {
-      const double read = std::stod(weightText(w * factor, x.digits));
+      const float read = static_cast<float>(std::stod(weightText(w * factor, x.digits)));
       records.push_back({m, read});
-      largest = std::max(largest, read);
+      largest = std::max(largest, double{read});
     }
     if (largest > 100)
-      for (auto& r : records) r.second = 90 * r.second / largest;
+      for (auto& r : records)
+        r.second = (90.0f * static_cast<float>(r.second)) / static_cast<float>(largest);
     // The records are sorted by weight before the expansion: an image
     // takes the weight of the first record in that order that makes it.
     std::stable_sort(records.begin(), records.end(),
@@ -281,7 +285,10 @@ inline CrystalCase jobOf(const SweepCrystal& x, double factor) {
                     " " + weightText(w * factor, x.digits) + "\n";
   }
   if (x.expand) c.habsym = x.group.file();
-  for (const auto& [m, w] : expandedPlanes(x, factor)) c.planes.push_back({m, x.method == 2 ? 0.0 : w / 10});
+  // The central distance of a weight w is w / 10, from its inverse as
+  // the program holds it (1 / w in single precision).
+  for (const auto& [m, w] : expandedPlanes(x, factor))
+    c.planes.push_back({m, x.method == 2 ? 0.0 : 0.1 / double{1.0f / static_cast<float>(w)}});
   return c;
 }
 

@@ -28,6 +28,7 @@
 #include "crystals.h"
 #include "qhalf_check.h"
 #include "quavel_run.h"
+#include "shape/hull_decision.h"
 #include "shape/shape_state.h"
 #include "sweep_crystals.h"
 #include "viewer_reading.h"
@@ -629,6 +630,36 @@ inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const Shap
                                                 ", expected " + std::to_string(exact[j].d) +
                                                 (scale != 1 ? " x " + weightText(scale, 3) : std::string()));
   }
+  return out;
+}
+
+// What the shape's tolerance (kShare of the size) meets on an exact
+// crystal: whether it has a feature within a factor of three of it (a face
+// that narrow, two corners that close, a plane that near a corner it does
+// not pass through: corners chained by steps of the tolerance may reach a
+// few times it), and the planes whose faces are wider than it.
+struct AtTheTolerance {
+  bool near = false;
+  std::set<Hkl> faces;
+};
+
+inline AtTheTolerance atTheTolerance(const CrystalCase& c, const ExactHull& hull) {
+  AtTheTolerance out;
+  if (!hull.bounded) return out;
+  const std::vector<HalfSpace> h = halfSpaces(c);
+  const double tol = kShare * hull.size;
+  auto nearIt = [&](double v) { return v >= tol / 3 && v <= tol * 3; };
+  for (std::size_t j = 0; j < h.size(); ++j) {
+    const double width = hullFace(hull, h[j], static_cast<int>(j)).width;
+    if (width > tol) out.faces.insert(c.planes[j].first);
+    out.near = out.near || nearIt(width);
+    for (std::size_t v = 0; v < hull.points.size(); ++v)
+      if (!hull.planes[v].count(static_cast<int>(j)))
+        out.near = out.near || nearIt(h[j].d - dot(h[j].n, hull.points[v]));
+  }
+  for (std::size_t a = 0; a < hull.points.size(); ++a)
+    for (std::size_t b = a + 1; b < hull.points.size(); ++b)
+      out.near = out.near || nearIt(dist(hull.points[a], hull.points[b]));
   return out;
 }
 

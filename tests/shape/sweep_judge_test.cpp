@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "crystals.h"
+#include "temp_dir.h"
 #include "quavel_run.h"
 #include "sweep_crystals.h"
 #include "sweep_judge.h"
@@ -313,6 +315,46 @@ TEST(HullSweepJudge, CornerEntriesMustNotDependOnTheFactor) {
   const auto added = entriesAcrossFactors({{1, three}, {0.001, more}});
   ASSERT_TRUE(added);
   EXPECT_EQ(added->detail, "a face listed at x0.001 only");
+}
+
+// The features that keep the entries from being compared across factors:
+// on the cube of size sqrt(3) (tolerance 1.7e-5), a (1 1 1) or (1 1 0)
+// plane cutting or missing a corner or an edge by some share of the
+// tolerance.
+TEST(HullSweepJudge, FeaturesNearTheToleranceAreFound) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const CrystalCase cube = crystalCases()[0];
+  ASSERT_EQ(cube.job, "cube");
+  const double tol = kShare * std::sqrt(3.0);
+  struct Row {
+    const char* name;
+    Hkl plane;
+    double beyond;  // how far the plane lies beyond the cube's corner or edge
+    bool near;
+    std::size_t faces;
+  };
+  const Row rows[] = {
+      {"the cube alone", {0, 0, 0}, 0, false, 6},
+      {"a corner cut 0.1 deep", {1, 1, 1}, -0.1, false, 7},
+      {"a corner cut half the tolerance deep", {1, 1, 1}, -tol / 2, true, 7},
+      {"a corner missed by twice the tolerance", {1, 1, 1}, 2 * tol, true, 6},
+      {"a corner missed by a hundred times the tolerance", {1, 1, 1}, 100 * tol, false, 6},
+      {"an edge missed by a hundredth of the tolerance", {1, 1, 0}, tol / 100, false, 6},
+  };
+  const TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CrystalCase c = cube;
+    if (row.plane != Hkl{0, 0, 0}) {
+      const double reach = row.plane[0] + row.plane[1] + row.plane[2];
+      c.planes.push_back({row.plane, reach / std::sqrt(reach) + row.beyond});
+    }
+    const ExactHull hull = qhalfHull(halfSpaces(c), dir.path());
+    ASSERT_TRUE(hull.bounded) << hull.failure;
+    const AtTheTolerance at = atTheTolerance(c, hull);
+    EXPECT_EQ(at.near, row.near);
+    EXPECT_EQ(at.faces.size(), row.faces);
+  }
 }
 
 // The generator: every group belongs to the metric of its system, each
