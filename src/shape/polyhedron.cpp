@@ -67,26 +67,14 @@ double exactLength(const Exact& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] 
 
 // The plane vectors in double precision: the direction of (h k l) from the
 // double RECMAT, the length 10 x weight (ASEM) or 0.1 x weight (BFDH) as
-// the single-precision vectors have it. A BFDH weight is 10 d / dmin; its
-// single-precision value carries the rounding of the cell's metric, which
-// gives planes of one form lengths a few 1e-8 apart. It is taken from the
-// spacings in double (|r| of the longest normal over |r| of the plane)
-// wherever the weight holds that value to 1e-5; a weight set otherwise is
-// taken as it is.
+// the single-precision vectors have it, from the weight in double.
 void formExactVectors(const PlaneList& planes, const crystal::ExactRecmat& R, bool asem,
                       PlaneVectors& pv) {
-  std::vector<Exact> normal;
-  double longest = 0.0;
   for (int i = 0; i < planes.NPLANE; ++i) {
-    normal.push_back(exactNormal(planes.IPLANE[at(i)], R));
-    longest = std::max(longest, exactLength(normal.back()));
-  }
-  for (int i = 0; i < planes.NPLANE; ++i) {
+    const Exact normal = exactNormal(planes.IPLANE[at(i)], R);
     const double weight = planes.PLANEE[at(i)];
-    const double r = exactLength(normal[at(i)]);
-    double L = asem ? 10.0 * weight : 0.1 * weight;
-    if (!asem && std::fabs(longest / r - L) <= 1.0e-5 * L) L = longest / r;
-    for (int k = 0; k < 3; ++k) pv.exact[at(i)][at(k)] = normal[at(i)][at(k)] / r * L;
+    const double L = (asem ? 10.0 * weight : 0.1 * weight) / exactLength(normal);
+    for (int k = 0; k < 3; ++k) pv.exact[at(i)][at(k)] = normal[at(k)] * L;
   }
 }
 

@@ -72,8 +72,7 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 // verbose listings when `verbose` (the distance of every numbered corner
 // from every plane).
 // The decision takes the planes in double precision: their directions from
-// `exact` (RECMAT in double) and their distances from the weights (BFDH:
-// from the spacings of `exact`, where the weight holds them).
+// `exact` (RECMAT in double), their distances from the weights.
 bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
                  const crystal::ExactRecmat& exact, bool asem, Corners& corners,
                  shell::RunLog& log, bool verbose);
