@@ -94,6 +94,7 @@ struct CrystalVerdict {
   std::vector<std::pair<double, std::vector<Finding>>> runs;
   std::vector<Finding> across;
   bool entriesCompared = true;
+  bool entriesDiffer = false;  // whether compared or not
   std::string reproducer;
 
   std::set<std::string> categories() const {
@@ -148,7 +149,9 @@ CrystalVerdict judgeCrystal(const SweepCrystal& x, const Options& opt, int index
     v.runs.push_back({factor, found});
   }
   v.entriesCompared = comparable;
-  if (auto f = entriesAcrossFactors(entries); f && comparable) v.across.push_back(*f);
+  const std::optional<Finding> differ = entriesAcrossFactors(entries);
+  v.entriesDiffer = differ.has_value();
+  if (differ && comparable) v.across.push_back(*differ);
   return v;
 }
 
@@ -167,7 +170,7 @@ int runSweep(const Options& opt) {
     std::cerr << "hull_sweep: qhalf not found (Debian's qhull-bin)\n";
     return 2;
   }
-  int passed = 0, failed = 0, uncompared = 0;
+  int passed = 0, failed = 0, uncompared = 0, uncomparedDiffer = 0;
   std::map<std::string, int> byCategory, failedOfFamily, ofFamily;
   const auto start = std::chrono::steady_clock::now();
   for (int index = opt.first; index < opt.first + opt.count; ++index) {
@@ -176,6 +179,12 @@ int runSweep(const Options& opt) {
     const CrystalVerdict v = judgeCrystal(x, opt, index);
     const std::set<std::string> categories = v.categories();
     if (!v.entriesCompared) ++uncompared;
+    if (!v.entriesCompared && v.entriesDiffer) {
+      ++uncomparedDiffer;
+      std::cout << "NOT COMPARED seed " << opt.seed << " index " << index << " [" << x.family << "] "
+                << x.note << ": the entries differ across factors on a crystal with a feature near the "
+                   "tolerance\n";
+    }
     if (categories.empty()) {
       ++passed;
       continue;
@@ -192,7 +201,8 @@ int runSweep(const Options& opt) {
   for (const auto& [family, n] : ofFamily)
     std::cout << "  " << family << ": " << n << " crystals, " << failedOfFamily[family] << " failed\n";
   for (const auto& [cat, n] : byCategory) std::cout << "  " << cat << ": " << n << "\n";
-  std::cout << "  entries not compared across factors (a feature near the tolerance): " << uncompared << "\n";
+  std::cout << "  entries not compared across factors (a feature near the tolerance): " << uncompared
+            << ", of which they differ: " << uncomparedDiffer << "\n";
   std::cout << passed << " passed, " << failed << " failed\n";
   return failed == 0 || opt.reportOnly ? 0 : 1;
 }
