@@ -54,7 +54,6 @@ struct PlaneVectors {
   std::array<float, kMaxPlanes> dist{};
   std::array<Exact, kMaxPlanes> exact{};
 
-  std::span<const Vec3> vectors() const { return {P.data(), at(count)}; }
   std::span<const Exact> exactVectors() const { return {exact.data(), at(count)}; }
 };
 
