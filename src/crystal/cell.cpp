@@ -8,26 +8,52 @@ namespace crystal {
 
 namespace {
 
-// The trigonometric terms shared by MATL, MATL2 and VCEL.
-struct CellTerms {
-  float CA, CB, CG, SA, SB;
-  float CGS;  // cosine of the reciprocal angle gamma*
-  float SGS;  // its sine
+// The trigonometric terms shared by MATL, MATL2 and exactRecmat, from the
+// angles in radians.
+template <class T> struct CellTerms {
+  T CA, CB, CG, SA, SB;
+  T CGS;  // cosine of the reciprocal angle gamma*
+  T SGS;  // its sine
 };
 
-CellTerms cellTerms(const Cell& cell) {
-  CellTerms t;
-  const float alpha = cell[3] / CNVRT;
-  const float beta = cell[4] / CNVRT;
-  const float gamma = cell[5] / CNVRT;
+template <class T> CellTerms<T> cellTerms(T alpha, T beta, T gamma) {
+  CellTerms<T> t;
   t.CA = std::cos(alpha);
   t.CB = std::cos(beta);
   t.CG = std::cos(gamma);
   t.SA = std::sin(alpha);
   t.SB = std::sin(beta);
   t.CGS = (t.CA * t.CB - t.CG) / (t.SA * t.SB);
-  t.SGS = std::sqrt(1.0f - t.CGS * t.CGS);
+  t.SGS = std::sqrt(T(1) - t.CGS * t.CGS);
   return t;
+}
+
+// The terms in single precision, the degrees turned into radians by
+// dividing by CNVRT.
+CellTerms<float> cellTerms(const Cell& cell) {
+  return cellTerms<float>(cell[3] / CNVRT, cell[4] / CNVRT, cell[5] / CNVRT);
+}
+
+// The elements of the fractional-to-Cartesian matrix that are not zero
+// (its upper triangle is), and the packed inverse of that matrix.
+template <class T> struct Orthogonal {
+  T m11, m21, m31, m22, m32, m33;
+};
+
+template <class T> Orthogonal<T> orthogonal(T a, T b, T c, const CellTerms<T>& t) {
+  return {a * t.SB * t.SGS, -a * t.SB * t.CGS, a * t.CB, b * t.SA, b * t.CA, c};
+}
+
+template <class T> std::array<T, 6> packedInverse(const Orthogonal<T>& m) {
+  std::array<T, 6> inv;
+  inv[0] = T(1) / m.m11;
+  inv[1] = -m.m21 / (m.m11 * m.m22);
+  inv[2] = -m.m31 / (m.m11 * m.m33);
+  inv[2] = inv[2] + (m.m32 * m.m21) / (m.m11 * m.m22 * m.m33);
+  inv[3] = T(1) / m.m22;
+  inv[4] = -m.m32 / (m.m22 * m.m33);
+  inv[5] = T(1) / m.m33;
+  return inv;
 }
 
 // Edges above 0 and angles strictly between 0 and 180 degrees (false for NaN).
@@ -41,38 +67,27 @@ bool plausibleCell(const Cell& cell) {
   return true;
 }
 
-template <std::size_t N> bool allFinite(const std::array<float, N>& values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+template <class T, std::size_t N> bool allFinite(const std::array<T, N>& values) {
+  return std::all_of(values.begin(), values.end(), [](T v) { return std::isfinite(v); });
 }
 
 }  // namespace
 
 bool MATL(const Cell& cell, Mat3& m, Recmat& recmat) {
   if (!plausibleCell(cell)) return false;
-  const float a = cell[0], b = cell[1], c = cell[2];
-  const CellTerms t = cellTerms(cell);
+  const Orthogonal<float> o = orthogonal(cell[0], cell[1], cell[2], cellTerms(cell));
 
   Mat3 out{};
-  at(out, 1, 1) = a * t.SB * t.SGS;
-  at(out, 2, 1) = -a * t.SB * t.CGS;
-  at(out, 3, 1) = a * t.CB;
+  at(out, 1, 1) = o.m11;
+  at(out, 2, 1) = o.m21;
+  at(out, 3, 1) = o.m31;
   at(out, 1, 2) = 0.0f;
-  at(out, 2, 2) = b * t.SA;
-  at(out, 3, 2) = b * t.CA;
+  at(out, 2, 2) = o.m22;
+  at(out, 3, 2) = o.m32;
   at(out, 1, 3) = 0.0f;
   at(out, 2, 3) = 0.0f;
-  at(out, 3, 3) = c;
-
-  const float m11 = at(out, 1, 1), m21 = at(out, 2, 1), m31 = at(out, 3, 1);
-  const float m22 = at(out, 2, 2), m32 = at(out, 3, 2), m33 = at(out, 3, 3);
-  Recmat inv;
-  inv[0] = 1.0f / m11;
-  inv[1] = -m21 / (m11 * m22);
-  inv[2] = -m31 / (m11 * m33);
-  inv[2] = inv[2] + (m32 * m21) / (m11 * m22 * m33);
-  inv[3] = 1.0f / m22;
-  inv[4] = -m32 / (m22 * m33);
-  inv[5] = 1.0f / m33;
+  at(out, 3, 3) = o.m33;
+  const Recmat inv = packedInverse(o);
 
   if (!allFinite(out) || !allFinite(inv)) return false;
   m = out;
@@ -83,21 +98,9 @@ bool MATL(const Cell& cell, Mat3& m, Recmat& recmat) {
 bool exactRecmat(const Cell& cell, ExactRecmat& recmat) {
   if (!plausibleCell(cell)) return false;
   const double degree = std::numbers::pi / 180.0;
-  const double alpha = cell[3] * degree, beta = cell[4] * degree, gamma = cell[5] * degree;
-  const double CA = std::cos(alpha), CB = std::cos(beta), CG = std::cos(gamma);
-  const double SA = std::sin(alpha), SB = std::sin(beta);
-  const double CGS = (CA * CB - CG) / (SA * SB);
-  const double SGS = std::sqrt(1.0 - CGS * CGS);
-  const double m11 = cell[0] * SB * SGS, m21 = -cell[0] * SB * CGS, m31 = cell[0] * CB;
-  const double m22 = cell[1] * SA, m32 = cell[1] * CA, m33 = cell[2];
-  const ExactRecmat inv = {1.0 / m11,
-                           -m21 / (m11 * m22),
-                           -m31 / (m11 * m33) + (m32 * m21) / (m11 * m22 * m33),
-                           1.0 / m22,
-                           -m32 / (m22 * m33),
-                           1.0 / m33};
-  for (double v : inv)
-    if (!std::isfinite(v)) return false;
+  const CellTerms<double> t = cellTerms(cell[3] * degree, cell[4] * degree, cell[5] * degree);
+  const ExactRecmat inv = packedInverse(orthogonal<double>(cell[0], cell[1], cell[2], t));
+  if (!allFinite(inv)) return false;
   recmat = inv;
   return true;
 }
@@ -105,7 +108,7 @@ bool exactRecmat(const Cell& cell, ExactRecmat& recmat) {
 bool MATL2(const Cell& cell, Mat3& mi) {
   if (!plausibleCell(cell)) return false;
   const float a = cell[0], b = cell[1], c = cell[2];
-  const CellTerms t = cellTerms(cell);
+  const CellTerms<float> t = cellTerms(cell);
   const float TA = std::tan(cell[3] / CNVRT);
 
   Mat3 out{};
