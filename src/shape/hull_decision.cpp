@@ -7,6 +7,7 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace shape {
 
@@ -133,16 +134,17 @@ Triples scanForTriples(const ExactPlanes& p, HullDecision& d) {
   return t;
 }
 
-// Points filed by cubic cells of side `side`: the points within that
+// Points filed by cubic cells of side `tol`: the points within that
 // distance of x are in the 27 cells around it.
 class PointCells {
  public:
-  explicit PointCells(double side) : side_(side) {}
+  PointCells(double tol, std::vector<Exact> points) : tol_(tol), points_(std::move(points)) {
+    for (std::size_t id = 0; id < points_.size(); ++id)
+      cells_[cellOf(points_[id], 0, 0, 0)].push_back(static_cast<int>(id));
+  }
 
-  void add(const Exact& x, int id) { cells_[cellOf(x, 0, 0, 0)].push_back(id); }
-
-  // Every point filed within `tol` of x.
-  std::vector<int> within(const Exact& x, const std::vector<Exact>& points, double tol) const {
+  // Every point within tol of x, by its index.
+  std::vector<int> within(const Exact& x) const {
     std::vector<int> found;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
@@ -150,7 +152,7 @@ class PointCells {
           const auto cell = cells_.find(cellOf(x, dx, dy, dz));
           if (cell == cells_.end()) continue;
           for (int id : cell->second)
-            if (coincide(points[at(id)], x, tol)) found.push_back(id);
+            if (coincide(points_[at(id)], x, tol_)) found.push_back(id);
         }
     return found;
   }
@@ -159,11 +161,12 @@ class PointCells {
   using Key = std::array<long long, 3>;
   Key cellOf(const Exact& x, int dx, int dy, int dz) const {
     auto index = [&](double c, int d) {
-      return static_cast<long long>(std::clamp(std::floor(c / side_), -1.0e15, 1.0e15)) + d;
+      return static_cast<long long>(std::clamp(std::floor(c / tol_), -1.0e15, 1.0e15)) + d;
     };
     return {index(x[0], dx), index(x[1], dy), index(x[2], dz)};
   }
-  double side_;
+  double tol_;
+  std::vector<Exact> points_;
   std::map<Key, std::vector<int>> cells_;
 };
 
@@ -192,25 +195,23 @@ bool spansArea(const std::vector<Exact>& pts, double tol) {
 // cell a hair off a higher symmetry, weights rounded apart), the vertices
 // there scatter; taking each only against the first of its group would
 // split that spot into points a face could span. A point's position is
-// that of its first vertex. Returns the point of each vertex.
-std::vector<int> groupVertices(const std::vector<HullVertex>& vertices, HullDecision& d) {
+// that of its first vertex. `cells` files the vertices. Returns the point
+// of each vertex.
+std::vector<int> groupVertices(const std::vector<HullVertex>& vertices, const PointCells& cells,
+                               HullDecision& d) {
   const std::size_t n = vertices.size();
-  std::vector<Exact> xs;
   std::vector<int> group(n);
   for (std::size_t v = 0; v < n; ++v) group[v] = static_cast<int>(v);
   auto root = [&](int v) {
     while (group[at(v)] != v) v = group[at(v)] = group[at(group[at(v)])];
     return v;
   };
-  PointCells cells(d.tol);
-  for (std::size_t v = 0; v < n; ++v) {
-    for (int other : cells.within(vertices[v].x, xs, d.tol)) {
+  // Each group's root is its first vertex, in whatever order they join.
+  for (std::size_t v = 0; v < n; ++v)
+    for (int other : cells.within(vertices[v].x)) {
       const int a = root(other), b = root(static_cast<int>(v));
       group[at(std::max(a, b))] = std::min(a, b);
     }
-    xs.push_back(vertices[v].x);
-    cells.add(xs.back(), static_cast<int>(v));
-  }
   std::vector<int> pointOf(n, -1), out(n);
   for (std::size_t v = 0; v < n; ++v) {
     const int r = root(static_cast<int>(v));
@@ -230,17 +231,13 @@ std::vector<int> groupVertices(const std::vector<HullVertex>& vertices, HullDeci
 // scattered their meeting points. A candidate near no vertex (three planes
 // that cross a hair outside an edge), or with a plane that only passes
 // near the point (a vicinal plane a hair outside a corner), is none.
-void findVertexTriples(const Triples& t, const std::vector<int>& pointOf, HullDecision& d) {
-  std::vector<Exact> xs;
+void findVertexTriples(const Triples& t, const PointCells& cells, const std::vector<int>& pointOf,
+                       HullDecision& d) {
   std::set<std::pair<int, int>> planeAtPoint;
-  PointCells cells(d.tol);
-  for (std::size_t v = 0; v < t.vertices.size(); ++v) {
-    xs.push_back(t.vertices[v].x);
-    cells.add(xs.back(), static_cast<int>(v));
+  for (std::size_t v = 0; v < t.vertices.size(); ++v)
     for (int p : t.vertices[v].planes) planeAtPoint.insert({p, pointOf[v]});
-  }
   for (HullVertex c : t.candidates) {
-    const std::vector<int> near = cells.within(c.x, xs, d.tol);
+    const std::vector<int> near = cells.within(c.x);
     if (near.empty()) continue;
     c.point = pointOf[at(*std::min_element(near.begin(), near.end()))];
     bool through = true;
@@ -293,8 +290,11 @@ HullDecision decideHull(std::span<const Exact> P, bool bounded) {
   d.face.assign(P.size(), false);
   const Triples t = scanForTriples(planes, d);
   if (t.vertices.empty()) return d;
-  const std::vector<int> pointOf = groupVertices(t.vertices, d);
-  findVertexTriples(t, pointOf, d);
+  std::vector<Exact> xs;
+  for (const HullVertex& v : t.vertices) xs.push_back(v.x);
+  const PointCells cells(d.tol, std::move(xs));
+  const std::vector<int> pointOf = groupVertices(t.vertices, cells, d);
+  findVertexTriples(t, cells, pointOf, d);
   findFaces(t, pointOf, d, planes.n, bounded);
   keepTriples(d);
   return d;

@@ -655,10 +655,10 @@ bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
   if (factor > 1.0f) {
     // The double vectors are scaled by the factor itself: the weights
     // divided in single precision would each round apart.
-    const PlaneVectors unscaled = pv;
+    const std::array<Exact, kMaxPlanes> unscaled = pv.exact;
     pv = formPlaneVectors(state.planes, state.RECMAT, state.exactRecmat, asem);
     for (int i = 0; i < pv.count; ++i)
-      for (int k = 0; k < 3; ++k) pv.exact[at(i)][at(k)] = unscaled.exact[at(i)][at(k)] / factor;
+      for (int k = 0; k < 3; ++k) pv.exact[at(i)][at(k)] = unscaled[at(i)][at(k)] / factor;
     d = decideHull(pv.exactVectors(), bounded);
   }
   if (!searchCorners(state.planes, pv, d, state.corners, vx.log, verbose)) {
