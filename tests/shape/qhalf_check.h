@@ -88,16 +88,44 @@ struct Hull {
   std::vector<std::set<int>> planes;
 };
 
+// Writes the half-spaces as qhalf reads them, about the origin, into
+// dir/qhalf.in.
+inline void writeQhalfInput(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
+  std::ofstream in(dir / "qhalf.in");
+  in.precision(17);
+  in << "3 1\n0 0 0\n4\n" << h.size() << "\n";
+  for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
+}
+
+// Reads the "Fv" part of qhalf's output after the `raw` points of its "Fp"
+// part: the half-spaces through each point. Points within `tol` of one
+// read earlier are taken as that one, with the half-spaces of both.
+inline void readIncidences(std::istream& out, const std::vector<Point>& raw, double tol,
+                           std::vector<Point>& points, std::vector<std::set<int>>& planes) {
+  for (const Point& r : raw) {
+    int k = 0;
+    out >> k;
+    std::set<int> on;
+    for (int j = 0; j < k; ++j) {
+      int p = 0;
+      out >> p;
+      on.insert(p);
+    }
+    std::size_t at = 0;
+    while (at < points.size() && dist(points[at], r) > tol) ++at;
+    if (at == points.size()) {
+      points.push_back(r);
+      planes.emplace_back();
+    }
+    planes[at].insert(on.begin(), on.end());
+  }
+}
+
 // Runs qhalf on the half-spaces in `dir`: true when it finds their
 // intersection, a bounded polyhedron around the origin (it fails on one
 // that is open or flat).
 inline bool qhalfIntersects(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
-  {
-    std::ofstream in(dir / "qhalf.in");
-    in.precision(17);
-    in << "3 1\n0 0 0\n4\n" << h.size() << "\n";
-    for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
-  }
+  writeQhalfInput(h, dir);
   const std::string cmd = "cd '" + dir.string() + "' && qhalf Fp Fv < qhalf.in > qhalf.out 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
@@ -113,23 +141,7 @@ inline Hull runQhalf(const std::vector<HalfSpace>& h, const std::filesystem::pat
   out >> m;
   EXPECT_EQ(m, n);
   Hull hull;
-  for (int i = 0; i < n; ++i) {
-    int k = 0;
-    out >> k;
-    std::set<int> planes;
-    for (int j = 0; j < k; ++j) {
-      int p = 0;
-      out >> p;
-      planes.insert(p);
-    }
-    std::size_t at = 0;
-    while (at < hull.points.size() && dist(hull.points[at], raw[i]) > kTol) ++at;
-    if (at == hull.points.size()) {
-      hull.points.push_back(raw[i]);
-      hull.planes.emplace_back();
-    }
-    hull.planes[at].insert(planes.begin(), planes.end());
-  }
+  readIncidences(out, raw, kTol, hull.points, hull.planes);
   return hull;
 }
 

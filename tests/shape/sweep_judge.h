@@ -173,12 +173,7 @@ inline bool runQhalf(const std::filesystem::path& dir) {
 
 inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesystem::path& dir) {
   ExactHull hull;
-  {
-    std::ofstream in(dir / "qhalf.in");
-    in.precision(17);
-    in << "3 1\n0 0 0\n4\n" << h.size() << "\n";
-    for (const HalfSpace& s : h) in << s.n[0] << " " << s.n[1] << " " << s.n[2] << " " << -s.d << "\n";
-  }
+  writeQhalfInput(h, dir);
   if (!runQhalf(dir)) {
     std::ifstream err(dir / "qhalf.err");
     std::getline(err, hull.failure);
@@ -203,23 +198,7 @@ inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesyste
         hull.failure = "the planes leave the crystal open (qhalf's point " + pointText(p) + " lies beyond a plane)";
         return hull;
       }
-  for (int i = 0; i < n; ++i) {
-    int k = 0;
-    out >> k;
-    std::set<int> on;
-    for (int j = 0; j < k; ++j) {
-      int p = 0;
-      out >> p;
-      on.insert(p);
-    }
-    std::size_t at = 0;
-    while (at < hull.points.size() && dist(hull.points[at], raw[static_cast<std::size_t>(i)]) > 1e-9 * hull.size) ++at;
-    if (at == hull.points.size()) {
-      hull.points.push_back(raw[static_cast<std::size_t>(i)]);
-      hull.planes.emplace_back();
-    }
-    hull.planes[at].insert(on.begin(), on.end());
-  }
+  readIncidences(out, raw, 1e-9 * hull.size, hull.points, hull.planes);
   hull.bounded = true;
   return hull;
 }
