@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Prints the BFDH face list of a job, for any space group.
+"""Prints the BFDH face list of a job, for any space group, or its
+symmetry file HABSYM.LST.
 
     scripts/bfdh_list.py JOB.INS
+    scripts/bfdh_list.py --habsym JOB.INS
     scripts/bfdh_list.py -h | --help      shows this text
 
 reads the cell of the CELL line of the structure file JOB.INS and the
@@ -21,6 +23,15 @@ kest does not handle. For vorfax's BFDH method write it into the job folder:
 
 while vorfax runs (it deletes pli_face.lst at its end), or paste it in the
 editor that "Quavel" opens under BFDH.
+
+With --habsym it prints instead the symmetry file that "Quavel" reads, the
+point group of the space group of the "REM SG" line (its standard setting)
+as operations on Miller indices: the count of operations and the group's
+symbol on the first line, then each operation as an empty line and the
+three rows of its matrix, the identity first:
+
+    scripts/bfdh_list.py --habsym "$job/myjob.INS" > "$job/HABSYM.LST"
+
 Needs Debian's python3-gemmi and python3-numpy (scripts/install-deps.sh pack).
 """
 import ctypes
@@ -36,7 +47,7 @@ if __name__ == '__main__':
     if sys.argv[1:] in (['-h'], ['--help']):
         sys.stdout.write(__doc__)
         sys.exit(0)
-    if len(sys.argv) != 2:
+    if [a == '--habsym' for a in sys.argv[1:]] not in ([False], [True, False]):
         sys.exit(__doc__)
 
 try:
@@ -341,10 +352,45 @@ def face_list(groups):
     return '\n'.join(lines + ['']) + '\n'
 
 
-def group_operations(number):
+def standard_group(number):
+    """The space group of `number` in its standard setting."""
     if not 1 <= number <= 230:
         raise Refused(f"space group {number} is not one of 1 to 230")
-    return gemmi.find_spacegroup_by_number(number).operations()
+    return gemmi.find_spacegroup_by_number(number)
+
+
+def group_operations(number):
+    return standard_group(number).operations()
+
+
+def point_group_rotations(group):
+    """The rotations of the group's operations as they act on Miller indices
+    (the transpose of their action on coordinates), each once, in the order
+    of the operations: the identity first."""
+    rotations = []
+    for op in group.operations():
+        m = [[op.rot[j][i] // gemmi.Op.DEN for j in range(3)] for i in range(3)]
+        if m not in rotations:
+            rotations.append(m)
+    return rotations
+
+
+def habsym_text(number):
+    """HABSYM.LST of space group `number`: the count and the group's symbol,
+    then per operation an empty line and its three rows in 3I4."""
+    group = standard_group(number)
+    rotations = point_group_rotations(group)
+    lines = [f"{len(rotations)} {group.hm}"]
+    for m in rotations:
+        lines.append('')
+        lines.extend('%4d%4d%4d' % tuple(row) for row in m)
+    return '\n'.join(lines) + '\n'
+
+
+def habsym(path):
+    """The symmetry file for the structure file `path`."""
+    _, number = read_structure(path)
+    return habsym_text(number)
 
 
 def bfdh_list(path):
@@ -362,7 +408,10 @@ def bfdh_list(path):
 
 if __name__ == '__main__':
     try:
-        text, note = bfdh_list(sys.argv[1])
+        if sys.argv[1] == '--habsym':
+            text, note = habsym(sys.argv[2]), None
+        else:
+            text, note = bfdh_list(sys.argv[1])
     except Refused as e:
         sys.exit(f"bfdh_list.py: {e}")
     sys.stdout.write(text)

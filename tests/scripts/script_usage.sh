@@ -25,7 +25,8 @@ case $name in
     cases=("${common[@]}" "|$out/none.cif $out|1|stderr") ;;
   bfdh_list.py)
     usage="bfdh_list.py JOB.INS"
-    cases=("${common[@]}" "|$out/a.INS $out/b.INS|1|stderr" "|--help $out/a.INS|1|stderr") ;;
+    cases=("${common[@]}" "|$out/a.INS $out/b.INS|1|stderr" "|--help $out/a.INS|1|stderr"
+           "|--habsym|1|stderr" "|--habsym $out/a.INS $out/b.INS|1|stderr") ;;
   *) echo "no cases for $name"; exit 1 ;;
 esac
 failed=0
