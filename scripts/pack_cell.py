@@ -14,6 +14,16 @@ writes into FOLDER, a folder that exists
 
 Atoms are named per element through the whole cell (C1, C2, ..., H1, ...),
 molecule by molecule, so every molecule lists its atoms in the same order.
+Names have four characters at most: past C999 and Cl99 the characters
+after the symbol count on in base 36 with a letter among them (C00A, C00B,
+..., Cl0A, Cl0B, ...; after a one-letter symbol a digit first), so every
+atom has a name of its own from which its element is read; a cell with
+more atoms of one element than that (12959 of a one-letter element, 1295
+of a two-letter one) is refused. D and T keep their symbols and names and
+are hydrogen for the bonds.
+
+A CIF of several data blocks (the paper's items in a block of their own,
+as journals publish it) is read from the one block that has atom sites.
 
 The symmetry operations come from the CIF's operation loop, else its Hall
 symbol, else its full H-M symbol (with ":1", ":2", ":H" or ":R" where the
@@ -25,12 +35,19 @@ A structure given in a setting other than its group's standard one
 (P 1 21/a 1, P 1 21/n 1, P b n m, R -3 c:R, ...) is turned into the
 standard setting before it is packed, so that "REM SG <number>" holds for
 the cell and coordinates written; the output says so, and JOB.INS says how
-the axes were turned. A cell in which two atoms lie closer than any bond is
-refused, naming them: the symmetry does not fit the coordinates (a wrong
-setting or origin choice).
+the axes were turned. A monoclinic cell is turned to the shortest a and c
+that keep the group's operations, beta obtuse, in the standard setting too
+(P 1 21/c 1 given with beta acute or a longer axis), so that every cell of
+one crystal gives one; a CIF on that cell is kept as given.
+A cell in which two atoms lie closer than any bond is refused, naming
+them: the symmetry does not fit the coordinates (a wrong setting or origin
+choice).
+Each file is written under a temporary name in FOLDER and renamed over its
+name: a link there is replaced, never written through.
 Needs Debian's python3-gemmi (scripts/install-deps.sh pack).
 """
 import collections
+import contextlib
 import errno
 import fractions
 import functools
@@ -641,7 +658,8 @@ def write_files(texts):
             pending.pop(0)
     finally:
         for temporary, _ in pending:
-            os.unlink(temporary)
+            with contextlib.suppress(OSError):
+                os.unlink(temporary)
 
 
 def pack(cif_path, folder, job):
