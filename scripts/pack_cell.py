@@ -90,10 +90,10 @@ SHORTEST_BOND = 0.5
 ON_EDGE = 1e-9
 # Covalent radius of an element that has none in gemmi's table.
 DEFAULT_RADIUS = 0.8
-# Hydrogen's isotopes as neutron structures write them: they keep their
-# symbols in the names and on the SFAC line, and are hydrogen wherever the
-# element decides a radius or a bond.
-HYDROGEN_ISOTOPES = ('D', 'T')
+# Hydrogen and its isotopes as neutron structures write them (D, T): they
+# keep their symbols in the names and on the SFAC line, and are hydrogen
+# wherever the element decides a radius or a bond.
+HYDROGENS = ('H', 'D', 'T')
 # Atom names are this long at most (the programs read four characters).
 NAME_LENGTH = 4
 # The characters that follow the symbol in a name, in the order they count.
@@ -424,7 +424,7 @@ def site_symbol(site):
 
 def chemical_element(symbol):
     """gemmi's element of a symbol, hydrogen for deuterium and tritium."""
-    return gemmi.Element('H' if symbol in HYDROGEN_ISOTOPES else symbol)
+    return gemmi.Element('H' if symbol in HYDROGENS else symbol)
 
 
 def cell_atoms(labels, elements, coordinates, ops, orth):
