@@ -53,15 +53,15 @@ def with_items(text, items):
 
 
 def i_cell_cif():
-    """One aspirin molecule at a general position of a large I 1 21 1 cell
+    """One aspirin molecule in a large I 1 21 1 cell, midway between its twofold axes
     (Cartesian shape from the example's first molecule)."""
     job = known.Shelx(os.path.join(ROOT, "examples", "aspirin_QEV", "aspirin_QEV.INS"))
     shape = known.orth(job.cell)
     atoms = [(name, shape @ np.array([x, y, z])) for name, x, y, z, _ in job.atoms]
     centre = sum(p for _, p in atoms) / len(atoms)
-    cell = [26.0, 17.0, 24.0, 90.0, 104.0, 90.0]
+    cell = [40.0, 17.0, 40.0, 90.0, 104.0, 90.0]
     to_fract = np.linalg.inv(known.orth(cell))
-    place = known.orth(cell) @ np.array([0.27, 0.2, 0.11])
+    place = known.orth(cell) @ np.array([0.125, 0.2, 0.125])
     lines = ["data_i_cell", "_symmetry_space_group_name_H-M 'I 1 21 1'",
              *(f"_cell_length_{k} {v}" for k, v in zip("abc", cell[:3])),
              *(f"_cell_angle_{k} {v}" for k, v in zip(("alpha", "beta", "gamma"), cell[3:])),
