@@ -9,7 +9,9 @@ they were, byte for byte, and the folder holds the new files (the
 example's) as files of their own; a file replaced keeps its permission
 bits, a new one gets those of any new file (0644 under the umask 022); a
 link to /dev/null is written as the device and stays; no temporary
-(.<name>.part-XXXXXX) is left.
+(.<name>.part-XXXXXX) is left. A temporary swapped for a link to a file
+outside right after its creation leaves that file's bytes and mode as they
+were.
 """
 import os
 import stat
@@ -109,11 +111,52 @@ def check_device():
     return []
 
 
+# Runs the packer with every temporary swapped for a link to a file outside
+# right after it is created, as a neighbour who can write the folder might.
+SWAPPING_RUN = """
+import os, runpy, sys
+script, outside = sys.argv[1], sys.argv.pop(2)
+real_open = os.open
+def swapping_open(path, flags, *rest, **named):
+    fd = real_open(path, flags, *rest, **named)
+    if ".part-" in os.fsdecode(path):
+        os.unlink(path)
+        os.symlink(outside, path)
+    return fd
+os.open = swapping_open
+sys.argv = sys.argv[1:]
+runpy.run_path(script, run_name="__main__")
+"""
+
+
+def check_swap():
+    """A temporary swapped for a link after its creation: the file outside
+    keeps its bytes and its mode (the packer writes and sets the mode
+    through the descriptor it created, never by name)."""
+    with tempfile.TemporaryDirectory() as outside, tempfile.TemporaryDirectory() as folder:
+        target = os.path.join(outside, "target.txt")
+        with open(target, "wb") as f:
+            f.write(OUTSIDE)
+        os.chmod(target, 0o600)
+        for name in NAMES:
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"earlier\n")
+            os.chmod(os.path.join(folder, name), 0o644)
+        r = subprocess.run(["/usr/bin/python3", "-c", SWAPPING_RUN, SCRIPT, target,
+                            os.path.join(EXAMPLE, "aspirin-form-I.cif"), folder, JOB],
+                           capture_output=True, text=True, timeout=600)
+        if read(target) != OUTSIDE or stat.S_IMODE(os.stat(target).st_mode) != 0o600:
+            return [f"swapped temporaries: the file outside was written or its mode changed "
+                    f"(status {r.returncode}, {r.stderr!r})"]
+    return []
+
+
 def main():
     faults = []
     for make, mode in CASES:
         faults += check_case(make, mode)
     faults += check_device()
+    faults += check_swap()
     for f in faults:
         print(f)
     sys.exit(1 if faults else 0)
