@@ -535,7 +535,7 @@ def refuse_unnamed(elements):
     """Refuses a cell with more atoms of an element than distinct names of
     four characters can tell apart."""
     for symbol, count in sorted(collections.Counter(elements).items()):
-        if count > name_room(symbol):
+        if len(f"{symbol}{count}") > NAME_LENGTH and count > name_room(symbol):
             raise Refused(f"the cell holds {count} atoms of {symbol}, more than the "
                           f"{name_room(symbol)} that names of four characters tell apart "
                           f"({symbol}1 to {atom_name(symbol, name_room(symbol))})")
