@@ -14,6 +14,16 @@ writes into FOLDER, a folder that exists
 
 Atoms are named per element through the whole cell (C1, C2, ..., H1, ...),
 molecule by molecule, so every molecule lists its atoms in the same order.
+Names have four characters at most: past C999 and Cl99 the characters
+after the symbol count on in base 36 with a letter among them (C00A, C00B,
+..., Cl0A, Cl0B, ...; after a one-letter symbol a digit first), so every
+atom has a name of its own from which its element is read; a cell with
+more atoms of one element than that (12959 of a one-letter element, 1295
+of a two-letter one) is refused. D and T keep their symbols and names and
+are hydrogen for the bonds.
+
+A CIF of several data blocks (the paper's items in a block of their own,
+as journals publish it) is read from the one block that has atom sites.
 
 The symmetry operations come from the CIF's operation loop, else its Hall
 symbol, else its full H-M symbol (with ":1", ":2", ":H" or ":R" where the
@@ -25,16 +35,29 @@ A structure given in a setting other than its group's standard one
 (P 1 21/a 1, P 1 21/n 1, P b n m, R -3 c:R, ...) is turned into the
 standard setting before it is packed, so that "REM SG <number>" holds for
 the cell and coordinates written; the output says so, and JOB.INS says how
-the axes were turned. A cell in which two atoms lie closer than any bond is
-refused, naming them: the symmetry does not fit the coordinates (a wrong
-setting or origin choice).
+the axes were turned. A monoclinic cell is turned to the shortest a and c
+that keep the group's operations, beta obtuse, in the standard setting too
+(P 1 21/c 1 given with beta acute or a longer axis), so that every cell of
+one crystal gives one; a CIF on that cell is kept as given.
+A cell in which two atoms lie closer than any bond is refused, naming
+them: the symmetry does not fit the coordinates (a wrong setting or origin
+choice).
+Each file is written under a temporary name in FOLDER and renamed over its
+name: a link there is replaced, never written through.
 Needs Debian's python3-gemmi (scripts/install-deps.sh pack).
 """
+import collections
+import contextlib
+import errno
 import fractions
+import functools
 import itertools
 import math
 import os
 import re
+import secrets
+import stat
+import string
 import sys
 
 # The command line is answered before gemmi is needed: the usage shows also
@@ -67,6 +90,14 @@ SHORTEST_BOND = 0.5
 ON_EDGE = 1e-9
 # Covalent radius of an element that has none in gemmi's table.
 DEFAULT_RADIUS = 0.8
+# Hydrogen and its isotopes as neutron structures write them (D, T): they
+# keep their symbols in the names and on the SFAC line, and are hydrogen
+# wherever the element decides a radius or a bond.
+HYDROGENS = ('H', 'D', 'T')
+# Atom names are this long at most (the programs read four characters).
+NAME_LENGTH = 4
+# The characters that follow the symbol in a name, in the order they count.
+NAME_CHARACTERS = string.digits + string.ascii_uppercase
 WAVELENGTH = "0.71073"
 
 # The CIF items that give the symmetry, in the order they are taken: the
@@ -292,6 +323,21 @@ def monoclinic_cell(cell, change, ops):
     return change
 
 
+def reduced_cell(cell, coordinates, symmetry):
+    """The cell, coordinates, symmetry and change of a structure given in its
+    group's standard setting: a monoclinic cell is turned as one in another
+    setting is (the shortest a and c that keep the operations, beta obtuse),
+    so that every cell of one crystal gives one; the change is None where
+    the cell is that one already or the group is not monoclinic."""
+    if symmetry.setting.crystal_system_str() != 'monoclinic':
+        return cell, coordinates, symmetry, None
+    change = monoclinic_cell(cell, gemmi.Op('x,y,z'), symmetry.ops)
+    if change.triplet() == 'x,y,z':
+        return cell, coordinates, symmetry, None
+    return (turned_cell(cell, change), [change.apply_to_xyz(c) for c in coordinates],
+            symmetry, change)
+
+
 def to_standard(cell, sites, symmetry):
     """The cell, the sites' fractional coordinates and the symmetry in the
     standard setting of the group, and the change of coordinates used (None
@@ -299,7 +345,7 @@ def to_standard(cell, sites, symmetry):
     coordinates = [[s.fract.x, s.fract.y, s.fract.z] for s in sites]
     change = standard_change(symmetry.setting)
     if change is None:
-        return cell, coordinates, symmetry, None
+        return reduced_cell(cell, coordinates, symmetry)
     standard = gemmi.get_spacegroup_reference_setting(symmetry.setting.number)
     ops = list(standard.operations())
     if standard.crystal_system_str() == 'monoclinic':
@@ -330,6 +376,26 @@ def axes_text(change):
     return " ".join(words)
 
 
+def turn_texts(given, written, change):
+    """The REM lines of JOB.INS and the line shown that say how the cell and
+    coordinates written were turned from the CIF's (none where they were
+    not)."""
+    if change is None:
+        return [], None
+    axes = axes_text(change)
+    if given.setting.xhm() == written.setting.xhm():
+        return ([f"REM the CIF's cell of {given.setting.xhm()} turned into the reduced one",
+                 f"REM {axes} of the CIF"],
+                f"The CIF gives {given.setting.xhm()} on another cell than the reduced one: "
+                f"the cell and coordinates written are those of the reduced cell (the shortest "
+                f"a and c that keep the group's operations, beta obtuse), {axes} of the CIF")
+    return ([f"REM the CIF's {given.setting.xhm()} turned into {written.setting.xhm()}",
+             f"REM {axes} of the CIF"],
+            f"The CIF gives {given.setting.xhm()}, not the standard setting of space group "
+            f"{written.setting.number}: the cell and coordinates written are those of "
+            f"{written.setting.xhm()}, {axes} of the CIF")
+
+
 def cartesian(orth, v):
     return [sum(orth[r][k] * v[k] for k in range(3)) for r in range(3)]
 
@@ -344,6 +410,21 @@ class CellAtoms:
 
     def __init__(self):
         self.positions, self.elements, self.origins = [], [], []
+
+
+def site_symbol(site):
+    """The element symbol a site is written with: gemmi's element, or T for
+    tritium, which gemmi does not know (its symbol is then X)."""
+    if site.element.atomic_number == 0:
+        letters = re.match(r'[A-Za-z]*', site.type_symbol).group()
+        if letters.upper() == 'T':
+            return 'T'
+    return site.element.name
+
+
+def chemical_element(symbol):
+    """gemmi's element of a symbol, hydrogen for deuterium and tritium."""
+    return gemmi.Element('H' if symbol in HYDROGENS else symbol)
 
 
 def cell_atoms(labels, elements, coordinates, ops, orth):
@@ -364,7 +445,7 @@ def bonds(positions, elements, orth):
     """For each atom its bonded partners, each with the cell shift that takes
     the partner next to it; and the pairs closer than any bond (atom, atom,
     distance)."""
-    radius = [gemmi.Element(e).covalent_r or DEFAULT_RADIUS for e in elements]
+    radius = [chemical_element(e).covalent_r or DEFAULT_RADIUS for e in elements]
     partners = [[] for _ in positions]
     too_close = []
     for i, j in itertools.combinations(range(len(positions)), 2):
@@ -422,32 +503,163 @@ def centre_in_cell(placed, fragment, count):
             placed[i] = [placed[i][k] + shift[k] for k in range(3)]
 
 
+@functools.lru_cache(maxsize=None)
+def name_suffixes(symbol):
+    """What follows the symbol in the names of an element's atoms past the
+    last number that fits (C999, Cl99): every text that fills the name and
+    holds a letter, counting in base 36 (0-9, then A-Z): Cl0A, Cl0B, ...,
+    ClZZ. After a one-letter symbol the first stays a digit, as the name's
+    second character decides between C and Ca."""
+    room = NAME_LENGTH - len(symbol)
+    return tuple(''.join(chars) for chars in itertools.product(NAME_CHARACTERS, repeat=room)
+                 if not ''.join(chars).isdigit()
+                 and (len(symbol) > 1 or chars[0] in string.digits))
+
+
+def name_room(symbol):
+    """How many atoms of the element distinct names can tell apart."""
+    return 10 ** (NAME_LENGTH - len(symbol)) - 1 + len(name_suffixes(symbol))
+
+
+def atom_name(symbol, number):
+    """The name of the element's atom `number` (from 1): the symbol and the
+    number where they fit in four characters, else the symbol and the next
+    suffix that holds a letter."""
+    name = f"{symbol}{number}"
+    if len(name) <= NAME_LENGTH:
+        return name
+    return symbol + name_suffixes(symbol)[number - 10 ** (NAME_LENGTH - len(symbol))]
+
+
+def refuse_unnamed(elements):
+    """Refuses a cell with more atoms of an element than distinct names of
+    four characters can tell apart."""
+    for symbol, count in sorted(collections.Counter(elements).items()):
+        if len(f"{symbol}{count}") > NAME_LENGTH and count > name_room(symbol):
+            raise Refused(f"the cell holds {count} atoms of {symbol}, more than the "
+                          f"{name_room(symbol)} that names of four characters tell apart "
+                          f"({symbol}1 to {atom_name(symbol, name_room(symbol))})")
+
+
 def atom_lines(placed, elements, fragment, sfac):
     """The atom lines, molecule by molecule, with their fragment numbers."""
+    refuse_unnamed(elements)
     order = sorted(range(len(placed)), key=lambda i: (fragment[i], i))
     seen = {}
     lines = []
     for i in order:
         e = elements[i]
         seen[e] = seen.get(e, 0) + 1
-        name = f"{e}{seen[e]}"[:4]
+        name = atom_name(e, seen[e])
         x, y, z = placed[i]
         lines.append((fragment[i], f"{name:<4}{sfac[e]:5d}{x:10.5f}{y:10.5f}{z:10.5f}"
                                    f"  11.00000   0.05000   0 {fragment[i]:3d}"))
     return lines
 
 
+def has_atom_sites(block):
+    return len(block.find_values('_atom_site_fract_x')) > 0
+
+
 def read_block(cif_path):
-    """The CIF's one data block; a file that gemmi cannot read as a CIF
-    (naming its reason), or one with no or several data blocks, is
-    refused."""
+    """The CIF's data block of the structure: its one block, or of several
+    (a journal's CIF gives the paper's items a block of their own) the one
+    that has atom sites. A file that gemmi cannot read as a CIF (naming its
+    reason), one with no data block, and one whose several blocks have atom
+    sites in more than one or in none (naming them) are refused."""
     try:
         document = gemmi.cif.read(cif_path)
     except (RuntimeError, ValueError) as e:
         raise Refused(f"not a CIF that gemmi reads ({e})")
-    if len(document) != 1:
-        raise Refused(f"holds {len(document)} data blocks - give a CIF of one structure")
-    return document[0]
+    if len(document) == 1:
+        return document[0]
+    if len(document) == 0:
+        raise Refused("holds 0 data blocks - give a CIF of one structure")
+    with_sites = [block for block in document if has_atom_sites(block)]
+    if len(with_sites) == 1:
+        return with_sites[0]
+    if with_sites:
+        raise Refused(f"holds {len(with_sites)} data blocks with atom sites "
+                      f"({', '.join('data_' + b.name for b in with_sites)}) - give a CIF "
+                      f"of one structure")
+    raise Refused(f"holds {len(document)} data blocks "
+                  f"({', '.join('data_' + b.name for b in document)}), none with atom sites "
+                  f"- give a CIF of one structure")
+
+
+def temporary_beside(path):
+    """Creates a new temporary ".<name>.part-XXXXXX" beside the file `path`
+    (exclusively, never through a link) and gives its name and descriptor."""
+    folder, name = os.path.split(path)
+    letters = string.ascii_letters + string.digits
+    for _ in range(100):
+        temporary = os.path.join(folder, f".{name}.part-"
+                                         f"{''.join(secrets.choice(letters) for _ in range(6))}")
+        try:
+            # Mode 0666 under the umask: the permissions of any other new file.
+            return temporary, os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL |
+                                      os.O_NOFOLLOW | os.O_CLOEXEC, 0o666)
+        except FileExistsError:
+            continue
+        except OSError as e:
+            raise OSError(e.errno, e.strerror, path)
+    raise OSError(errno.EEXIST, "no free name for a temporary", path)
+
+
+def written_aside(path, text):
+    """Writes `text` into a temporary beside the file `path` and gives the
+    temporary's name, or None where `path` is written as it is: a character
+    device or a pipe (/dev/null, also through a link), which a file cannot
+    replace. The file replaced keeps its permission bits; one the user may
+    not write is refused, as opening it for writing would be."""
+    try:
+        found = os.lstat(path)
+    except FileNotFoundError:
+        found = None
+    try:
+        target = os.stat(path)
+    except OSError:
+        target = None
+    if target is not None and (stat.S_ISCHR(target.st_mode) or stat.S_ISFIFO(target.st_mode)):
+        with open(path, "w") as f:
+            f.write(text)
+        return None
+    if found is not None and stat.S_ISDIR(found.st_mode):
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
+    replacing = found is not None and stat.S_ISREG(found.st_mode)
+    if replacing and not os.access(path, os.W_OK, effective_ids=True):
+        raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), path)
+    temporary, fd = temporary_beside(path)
+    try:
+        if replacing:
+            os.fchmod(fd, stat.S_IMODE(found.st_mode))
+        with os.fdopen(fd, "w") as f:
+            f.write(text)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+    return temporary
+
+
+def write_files(texts):
+    """Writes each file of `texts` (path: text) aside and, once all are
+    written, renames each temporary over its name: a link at a name is
+    replaced, never written through, and a run that fails while writing
+    leaves the earlier files."""
+    pending = []
+    try:
+        for path, text in texts.items():
+            temporary = written_aside(path, text)
+            if temporary:
+                pending.append((temporary, path))
+        while pending:
+            temporary, path = pending[0]
+            os.replace(temporary, path)
+            pending.pop(0)
+    finally:
+        for temporary, _ in pending:
+            with contextlib.suppress(OSError):
+                os.unlink(temporary)
 
 
 def pack(cif_path, folder, job):
@@ -460,7 +672,7 @@ def pack(cif_path, folder, job):
     number = symmetry.setting.number
     orth = cell.orthogonalization_matrix.tolist()
     atoms = cell_atoms([s.label for s in structure.sites],
-                       [s.element.name for s in structure.sites], coordinates, symmetry.ops, orth)
+                       [site_symbol(s) for s in structure.sites], coordinates, symmetry.ops, orth)
     partners, too_close = bonds(atoms.positions, atoms.elements, orth)
     if too_close:
         refuse_overlap(atoms, too_close)
@@ -474,22 +686,17 @@ def pack(cif_path, folder, job):
                  f"{cell.alpha:8.3f} {cell.beta:8.3f} {cell.gamma:8.3f}")
     sfac_fvar = ["SFAC " + " ".join(kinds), "FVAR 1.0"]
     lines = atom_lines(placed, elements, fragment, sfac)
-    setting_notes = []
-    if change is not None:
-        setting_notes = [f"REM the CIF's {given.setting.xhm()} turned into {symmetry.setting.xhm()}",
-                         f"REM {axes_text(change)} of the CIF"]
+    setting_notes, turned = turn_texts(given, symmetry, change)
 
-    with open(f"{folder}/p1p.ins", "w") as f:
-        f.write("\n".join(["TITL packed cell", cell_line, "LATT -1", *sfac_fvar,
-                           *(line for _, line in lines), "HKLF 4"]) + "\n")
-    with open(f"{folder}/{job}.INS", "w") as f:
-        f.write("\n".join([f"TITL {job}", cell_line, f"REM SG {number}", *setting_notes,
-                           *sfac_fvar, *(line for frag, line in lines if frag == 1),
-                           "HKLF 4"]) + "\n")
-    if change is not None:
-        print(f"The CIF gives {given.setting.xhm()}, not the standard setting of space group "
-              f"{number}: the cell and coordinates written are those of "
-              f"{symmetry.setting.xhm()}, {axes_text(change)} of the CIF")
+    write_files({
+        f"{folder}/p1p.ins": "\n".join(["TITL packed cell", cell_line, "LATT -1", *sfac_fvar,
+                                        *(line for _, line in lines), "HKLF 4"]) + "\n",
+        f"{folder}/{job}.INS": "\n".join([f"TITL {job}", cell_line, f"REM SG {number}",
+                                          *setting_notes, *sfac_fvar,
+                                          *(line for frag, line in lines if frag == 1),
+                                          "HKLF 4"]) + "\n"})
+    if turned:
+        print(turned)
     print(f"{len(placed)} atoms, {count} molecules, space group {number}")
 
 
