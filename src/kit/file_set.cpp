@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -127,12 +128,10 @@ std::optional<Identity> identify(const fs::path& p) {
 
 // "<kind> <size> <digest in 16 hexadecimal digits>".
 std::string identityText(const Identity& id) {
-  std::array<char, 17> hex{};
-  auto [end, ec] = std::to_chars(hex.data(), hex.data() + 16, id.digest, 16);
-  (void)ec;
-  const std::string digits(hex.data(), end);
-  return std::string(1, id.kind) + " " + std::to_string(id.size) + " " +
-         std::string(16 - digits.size(), '0') + digits;
+  std::array<char, 17> digest{};
+  std::snprintf(digest.data(), digest.size(), "%016llx",
+                static_cast<unsigned long long>(id.digest));
+  return std::string(1, id.kind) + " " + std::to_string(id.size) + " " + digest.data();
 }
 
 // The identity that `text` gives, as identityText() writes it; nothing when
