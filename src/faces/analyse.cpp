@@ -42,13 +42,16 @@ constexpr std::string_view kEarlierHits = "*_hit.ins";
 // Every file a command writes or deletes: its hit files and the earlier
 // ones it deletes, the molecule-hit files, the field maps and the slab
 // files. The recovery of a commit cut short touches these alone, and
-// removes their leftovers.
-const std::vector<std::string_view> kResultFiles = {
-    kEarlierHits,    "bl_100_mhit.ins", "bl_010_mhit.ins", "bl_001_mhit.ins", "a_map.lst",
-    "a_n_map.lst",   "b_map.lst",       "b_n_map.lst",     "c_map.lst",       "c_n_map.lst",
-    "100_map.lst",   "100n_map.lst",    "010_map.lst",     "010n_map.lst",    "001_map.lst",
-    "001n_map.lst",  "110_map.lst",     "101_map.lst",     "b101_map.lst",    "bl_110.ins",
-    "bl_101.ins",    "bl_b101.ins",     "bl_011.ins",      "bl_111.ins"};
+// removes their leftovers. Every command writes the hit files of the probe
+// grid on the six cell faces.
+const kit::fileset::CommitFiles kResultFiles = {
+    {kEarlierHits,    "bl_100_mhit.ins", "bl_010_mhit.ins", "bl_001_mhit.ins", "a_map.lst",
+     "a_n_map.lst",   "b_map.lst",       "b_n_map.lst",     "c_map.lst",       "c_n_map.lst",
+     "100_map.lst",   "100n_map.lst",    "010_map.lst",     "010n_map.lst",    "001_map.lst",
+     "001n_map.lst",  "110_map.lst",     "101_map.lst",     "b101_map.lst",    "bl_110.ins",
+     "bl_101.ins",    "bl_b101.ins",     "bl_011.ins",      "bl_111.ins"},
+    {"bl_a_hit.ins", "bl_a_n_hit.ins", "bl_b_hit.ins", "bl_b_n_hit.ins", "bl_c_hit.ins",
+     "bl_c_n_hit.ins"}};
 
 // The program that writes the blocks, as it names itself in its journal.
 constexpr std::string_view kBlockProgram = "slabcomposer";

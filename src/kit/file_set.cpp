@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -19,20 +24,143 @@ namespace kit::fileset {
 
 namespace {
 
-// The journal: a first line "<program> commit", then three fields a file,
-// each ended by a NUL (no name holds one): the file, its temporary (empty:
-// the file is deleted), its backup (empty: none), each by its bare name in
-// the folder that holds the journal.
+// The journal: a first line "<program> commit", then fields each ended by a
+// NUL (no name holds one): kFormat, then five fields a file: the file, its
+// temporary (empty: the file is deleted), the identity of the temporary,
+// its backup (empty: none), the identity of the earlier file moved there;
+// each name bare in the folder that holds the journal, each identity as
+// identityText() writes it (empty with no name).
 constexpr std::string_view kCommitWord = " commit";
 constexpr std::string_view kBackupEnd = ".earlier";
+// The first field: no name can be it (it holds a '/'). Journals of earlier
+// versions, which held three fields a file and no identities, lack it.
+constexpr std::string_view kFormat = "/identities";
+constexpr std::size_t kFieldsPerFile = 5;
 // What a refused journal says to do.
 constexpr std::string_view kCure = " (check the files it names, then remove it)";
+
+// What a file of a commit is known by: its kind, its size and a digest of
+// its bytes (of a link, of the path it holds). A folder copied whole keeps
+// every identity; another text at a name, or another link, changes it.
+struct Identity {
+  char kind = 0;  // 'f' a file, 'l' a link, 'o' anything else or a file that cannot be read
+  std::uint64_t size = 0;
+  std::uint64_t digest = 0;  // for 'o', of the device and inode
+  bool operator==(const Identity&) const = default;
+};
+
+// FNV-1a, 64 bits: tells a text from another, not from a forged one (whoever
+// can forge a journal can move the files as well).
+class Digest {
+ public:
+  void add(std::string_view bytes) {
+    for (unsigned char c : bytes) {
+      value_ ^= c;
+      value_ *= 1099511628211ULL;
+    }
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 14695981039346656037ULL;
+};
+
+Identity identityOfText(std::string_view text) {
+  Digest d;
+  d.add(text);
+  return {'f', text.size(), d.value()};
+}
+
+// Anything but a readable file or a link: known by where it lies.
+Identity identityOfNode(const struct stat& st) {
+  Digest d;
+  d.add(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
+  return {'o', static_cast<std::uint64_t>(st.st_size), d.value()};
+}
+
+// The identity of the file `fd` (open for reading), read whole; nothing
+// when it cannot be read.
+std::optional<Identity> identityOfOpenFile(int fd) {
+  Digest d;
+  std::uint64_t size = 0;
+  std::array<char, 65536> buffer;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    d.add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    size += static_cast<std::uint64_t>(got);
+  }
+  return Identity{'f', size, d.value()};
+}
+
+// What stands at `p`, unfollowed: nothing, or its identity. A file is read
+// without following a link and without waiting on a pipe; a device or pipe
+// is never opened.
+std::optional<Identity> identify(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    return Identity{'o', 0, 0};  // there, but what it is cannot be told
+  }
+  if (S_ISLNK(st.st_mode)) {
+    std::string path(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    const ssize_t got = ::readlink(p.c_str(), path.data(), path.size());
+    if (got >= 0 && static_cast<std::size_t>(got) < path.size()) {
+      Identity id = identityOfText(std::string_view(path.data(), static_cast<std::size_t>(got)));
+      id.kind = 'l';
+      return id;
+    }
+    return identityOfNode(st);
+  }
+  if (!S_ISREG(st.st_mode)) return identityOfNode(st);
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return identityOfNode(st);
+  struct stat opened {};
+  std::optional<Identity> id;
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) id = identityOfOpenFile(fd);
+  ::close(fd);
+  return id ? *id : identityOfNode(st);
+}
+
+// "<kind> <size> <digest in 16 hexadecimal digits>".
+std::string identityText(const Identity& id) {
+  std::array<char, 17> digest{};
+  std::snprintf(digest.data(), digest.size(), "%016llx",
+                static_cast<unsigned long long>(id.digest));
+  return std::string(1, id.kind) + " " + std::to_string(id.size) + " " + digest.data();
+}
+
+// The identity that `text` gives, as identityText() writes it; nothing when
+// it is not of that form.
+std::optional<Identity> parseIdentity(std::string_view text) {
+  if (text.size() < 4 || (text[0] != 'f' && text[0] != 'l' && text[0] != 'o') || text[1] != ' ')
+    return std::nullopt;
+  Identity id{text[0], 0, 0};
+  const char* at = text.data() + 2;
+  const char* const end = text.data() + text.size();
+  if (*at < '0' || *at > '9') return std::nullopt;
+  auto size = std::from_chars(at, end, id.size);
+  if (size.ec != std::errc() || size.ptr == end || *size.ptr != ' ') return std::nullopt;
+  at = size.ptr + 1;
+  if (end - at != 16) return std::nullopt;
+  for (const char* c = at; c != end; ++c)
+    if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return std::nullopt;
+  auto digest = std::from_chars(at, end, id.digest, 16);
+  if (digest.ec != std::errc() || digest.ptr != end) return std::nullopt;
+  return id;
+}
 
 // One file of a commit.
 struct Move {
   fs::path target;
-  fs::path temp;    // empty when the commit deletes the file
-  fs::path backup;  // empty when there was no earlier file
+  fs::path temp;     // empty when the commit deletes the file
+  fs::path backup;   // empty when there was no earlier file
+  Identity made;     // of the temporary, when there is one
+  Identity earlier;  // of the earlier file, when there is a backup
 };
 
 bool present(const fs::path& p) {
@@ -74,7 +202,8 @@ std::string leftoverOf(const std::string& leaf) {
   return temporaryOf(leaf);
 }
 
-// A file that could not be put in place or back, and why.
+// A file that could not be put in place or back, and why: the system's
+// error, or none when the folder does not hold what the commit left there.
 struct Failure {
   std::string file;
   std::error_code error;
@@ -100,21 +229,58 @@ void removeMatching(const fs::path& dir, Remove remove) {
   }
 }
 
-// Puts the earlier files back, last file first, from what each has reached:
-// a backup present holds the earlier file (the file itself is then the new
-// one or missing); with no earlier file, a temporary gone means the new file
-// stands in its place. Temporaries left are removed. Returns the first
-// failure; undoing again later goes on from there.
+// What undoing one file of a commit does, decided from what the folder
+// holds.
+struct UndoStep {
+  bool putBack = false;     // the backup back over the file
+  bool removeNew = false;   // the new file removed: it had no earlier one
+  bool removeTemp = false;  // the temporary removed
+};
+
+// The step that undoes `m`, touching only what the commit made or set
+// aside; nothing when the folder does not hold what a commit of `m` cut
+// short, or an undo of it cut short, leaves there.
+std::optional<UndoStep> undoStepOf(const Move& m) {
+  const std::optional<Identity> target = identify(m.target);
+  const std::optional<Identity> temp = m.temp.empty() ? std::nullopt : identify(m.temp);
+  if (temp && *temp != m.made) return std::nullopt;
+  UndoStep step;
+  step.removeTemp = temp.has_value();
+  if (!m.backup.empty()) {
+    const std::optional<Identity> backup = identify(m.backup);
+    // Not moved aside yet, or put back already: the earlier file stands.
+    if (!backup) return target == m.earlier ? std::optional(step) : std::nullopt;
+    // Moved aside: the file is missing, or the new one stands there.
+    if (*backup != m.earlier || (target && (m.temp.empty() || *target != m.made)))
+      return std::nullopt;
+    step.putBack = true;
+    return step;
+  }
+  // No earlier file: the new one goes once its commit has put it in place
+  // (its temporary gone); a file that came there since stays.
+  step.removeNew = !temp && target == m.made;
+  return step;
+}
+
+// Puts the earlier files back, last file first: a backup back over its
+// file, a new file that had no earlier version removed, and the
+// temporaries; each only when it is what the commit made or set aside.
+// Returns the first failure; undoing again later goes on from there. When
+// the folder does not match the commit, nothing is touched.
 std::optional<Failure> undo(const std::vector<Move>& moves, const Rename& rename) {
-  for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+  std::vector<UndoStep> steps;
+  for (const Move& m : moves) {
+    const std::optional<UndoStep> step = undoStepOf(m);
+    if (!step) return Failure{m.target.filename().string(), {}};
+    steps.push_back(*step);
+  }
+  for (std::size_t i = moves.size(); i-- > 0;) {
+    const Move& m = moves[i];
     std::error_code ec;
-    if (!m->backup.empty()) {
-      if (present(m->backup)) ec = rename(m->backup, m->target);
-    } else if (!present(m->temp) && present(m->target)) {
-      ec = removeFile(m->target);
-    }
-    if (!ec && !m->temp.empty()) ec = removeFile(m->temp);
-    if (ec) return Failure{m->target.filename().string(), ec};
+    if (steps[i].putBack) ec = rename(m.backup, m.target);
+    if (!ec && steps[i].removeNew) ec = removeFile(m.target);
+    if (!ec && steps[i].removeTemp) ec = removeFile(m.temp);
+    if (ec) return Failure{m.target.filename().string(), ec};
   }
   return std::nullopt;
 }
@@ -122,11 +288,18 @@ std::optional<Failure> undo(const std::vector<Move>& moves, const Rename& rename
 // The journal of a commit of `owner` with `moves`, all in one folder.
 std::string journalText(std::string_view owner, const std::vector<Move>& moves) {
   std::string text = std::string(owner) + std::string(kCommitWord) + "\n";
-  for (const Move& m : moves)
-    for (const fs::path* p : {&m.target, &m.temp, &m.backup}) {
-      text += p->filename().string();
-      text += '\0';
-    }
+  const auto field = [&](std::string_view value) {
+    text += value;
+    text += '\0';
+  };
+  field(kFormat);
+  for (const Move& m : moves) {
+    field(m.target.filename().string());
+    field(m.temp.filename().string());
+    field(m.temp.empty() ? std::string() : identityText(m.made));
+    field(m.backup.filename().string());
+    field(m.backup.empty() ? std::string() : identityText(m.earlier));
+  }
   return text;
 }
 
@@ -177,21 +350,36 @@ std::string readWhole(const fs::path& path) {
   return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
-// The moves of the journal `path` of a commit of `owner`, whose result
-// files are `names`; throws textio::FileError naming it when it cannot be
-// read, is cut short, is another program's, names a file that is not one of
-// `names` (an input of the folder, say), or holds what no commit writes.
+// Whether the files of `moves` are a set that a commit of `files` makes:
+// each file once, and every file it always puts in place among them.
+bool isCommitSet(const std::vector<Move>& moves, const CommitFiles& files) {
+  for (std::size_t i = 0; i < moves.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (moves[i].target == moves[j].target) return false;
+  return std::all_of(files.always.begin(), files.always.end(), [&](std::string_view name) {
+    return std::any_of(moves.begin(), moves.end(), [&](const Move& m) {
+      return !m.temp.empty() && textio::files::matches(name, m.target.filename().string());
+    });
+  });
+}
+
+// The moves of the journal `path` of a commit of `owner`, whose files are
+// `files`; throws textio::FileError naming it when it cannot be read, is
+// cut short, is another program's or an earlier version's, names a file
+// that is not one of the program's (an input of the folder, say), holds
+// what no commit writes, or names a set of files that no commit makes.
 std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
-                              const std::vector<std::string_view>& names) {
+                              const CommitFiles& files) {
   // A commit writes its journal whole under a temporary name, so one that
   // cannot be followed was left by something else: the user decides.
   const std::string cure(kCure);
   const std::string foreign = "Not a journal of " + std::string(owner) + cure;
+  const auto refuse = [&](const std::string& why) {
+    throw textio::FileError(why + cure, path.string(), 0);
+  };
   // A link, a folder or a pipe is no journal, and reading one (a link to a
   // device, a pipe no one writes) might never end.
-  if (!isPlainFile(path))
-    throw textio::FileError("The journal of an earlier run is not a plain file" + cure,
-                            path.string(), 0);
+  if (!isPlainFile(path)) refuse("The journal of an earlier run is not a plain file");
   const std::string text = readWhole(path);
   const std::optional<std::string> line = firstLine(text);
   const std::string writer = line ? ownerOf(*line) : std::string();
@@ -204,28 +392,41 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
   std::size_t at = line->size() + 1;
   for (std::size_t end; (end = text.find('\0', at)) != std::string::npos; at = end + 1)
     fields.push_back(text.substr(at, end - at));
-  if (at != text.size() || fields.size() % 3 != 0)
-    throw textio::FileError("The journal of an earlier run is cut short" + cure, path.string(), 0);
+  // Without the identities of its files an undo could not tell them from
+  // others of the same names.
+  if (fields.empty() || fields.front() != kFormat)
+    refuse("The journal of an earlier run is of an earlier version of " + std::string(owner));
+  fields.erase(fields.begin());
+  if (at != text.size() || fields.size() % kFieldsPerFile != 0)
+    refuse("The journal of an earlier run is cut short");
   // Every name is one of the journal's own folder, or nothing is followed.
-  for (const std::string& field : fields)
-    if (!isBareName(field))
-      throw textio::FileError(
-          "The journal of an earlier run names a file outside its folder" + cure, path.string(), 0);
+  for (std::size_t i = 0; i < fields.size(); i += kFieldsPerFile)
+    for (std::size_t name : {i, i + 1, i + 3})
+      if (!isBareName(fields[name])) refuse("The journal of an earlier run names a file outside its folder");
   const auto inFolder = [&](const std::string& name) {
     return name.empty() ? fs::path() : path.parent_path() / name;
   };
   std::vector<Move> moves;
-  for (std::size_t i = 0; i < fields.size(); i += 3) {
+  for (std::size_t i = 0; i < fields.size(); i += kFieldsPerFile) {
     // The undo puts a backup back over its file or removes the file: only
     // the program's own results may be touched so.
-    if (!matchesOne(names, fields[i]))
-      throw textio::FileError("The journal of an earlier run names a file that " +
-                                  std::string(owner) + " does not write" + cure,
-                              path.string(), 0);
-    const Move m{fields[i], fields[i + 1], fields[i + 2]};
-    if (!isCommitMove(m)) throw textio::FileError(foreign, path.string(), 0);
-    moves.push_back({inFolder(fields[i]), inFolder(fields[i + 1]), inFolder(fields[i + 2])});
+    if (!matchesOne(files.names, fields[i]))
+      refuse("The journal of an earlier run names a file that " + std::string(owner) +
+             " does not write");
+    // A name comes with its identity, and only then.
+    const std::optional<Identity> made = parseIdentity(fields[i + 2]);
+    const std::optional<Identity> earlier = parseIdentity(fields[i + 4]);
+    if (fields[i + 1].empty() != fields[i + 2].empty() || (!fields[i + 1].empty() && !made) ||
+        fields[i + 3].empty() != fields[i + 4].empty() || (!fields[i + 3].empty() && !earlier))
+      throw textio::FileError(foreign, path.string(), 0);
+    if (!isCommitMove(Move{fields[i], fields[i + 1], fields[i + 3], {}, {}}))
+      throw textio::FileError(foreign, path.string(), 0);
+    moves.push_back({inFolder(fields[i]), inFolder(fields[i + 1]), inFolder(fields[i + 3]),
+                     made.value_or(Identity{}), earlier.value_or(Identity{})});
   }
+  if (!isCommitSet(moves, files))
+    refuse("The journal of an earlier run names files that no run of " + std::string(owner) +
+           " replaces together");
   return moves;
 }
 
@@ -235,15 +436,21 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
 void undoCommit(const std::vector<Move>& moves, const fs::path& journal, const Rename& rename,
                 std::string_view owner, const std::string& cause, const std::string& file) {
   std::optional<Failure> failed = undo(moves, rename);
+  if (failed && !failed->error && cause.empty())
+    throw textio::FileError("The files of the folder are not as the journal of an earlier run "
+                            "left them" + std::string(kCure),
+                            journal.string(), 0);
   if (!failed) {
     if (const std::error_code ec = removeFile(journal)) failed = Failure{journal.string(), ec};
   }
   if (failed)
-    throw textio::FileError(cause + "Cannot put the earlier file back (" +
-                                failed->error.message() +
-                                "), so old and new files may stand side by side until " +
-                                std::string(owner) + " runs again",
-                            failed->file, 0);
+    throw textio::FileError(
+        cause +
+            (failed->error ? "Cannot put the earlier file back (" + failed->error.message() + ")"
+                           : std::string("A file is not as the commit left it")) +
+            ", so old and new files may stand side by side until " + std::string(owner) +
+            " runs again",
+        failed->file, 0);
   if (!cause.empty()) throw textio::FileError(cause + "the earlier files stay", file, 0);
 }
 
@@ -308,19 +515,26 @@ void FileSet::commit() {
   const fs::path folder = fs::absolute(dir_, ec);
   std::vector<Move> moves;
   std::vector<const Entry*> moved;  // the entry of each move; none for a deletion
-  const auto setAside = [&](const fs::path& target) {
+  // The move of `target`, with its backup and the identity of the earlier
+  // file when there is one, and the temporary `temp` holding `text`.
+  const auto moveOf = [&](const fs::path& target, const fs::path& temp,
+                          std::string_view text) {
     // A backup left by an earlier run must not pass for this one's.
     if (const std::error_code failed = removeFile(backupOf(target)))
       throw textio::FileError("Cannot remove the earlier backup (" + failed.message() + ")",
                               backupOf(target).string(), 0);
-    return present(target) ? backupOf(target) : fs::path();
+    Move m{target, temp, fs::path(), temp.empty() ? Identity{} : identityOfText(text), Identity{}};
+    if (const std::optional<Identity> earlier = identify(target)) {
+      m.backup = backupOf(target);
+      m.earlier = *earlier;
+    }
+    return m;
   };
   for (Entry& e : entries_) {
     e.file->finishWriting();
     // A device or pipe is written as it is: nothing to put in place.
     if (e.file->temporary().empty()) continue;
-    const fs::path& target = e.file->target();
-    moves.push_back({target, e.file->temporary(), setAside(target)});
+    moves.push_back(moveOf(e.file->target(), e.file->temporary(), e.text));
     moved.push_back(&e);
   }
   for (const std::string& pattern : removed_) {
@@ -331,7 +545,7 @@ void FileSet::commit() {
         return e.file->target().filename() == name;
       });
       if (written) continue;
-      moves.push_back({target, fs::path(), setAside(target)});
+      moves.push_back(moveOf(target, fs::path(), {}));
       moved.push_back(nullptr);
     }
   }
@@ -373,15 +587,14 @@ std::optional<std::string> unfinishedCommit(const fs::path& dir) {
   return ownerOf(line);
 }
 
-bool recoverEarlierRun(const fs::path& dir, std::string_view owner,
-                       const std::vector<std::string_view>& names, const Rename& rename,
-                       std::string_view journalName) {
+bool recoverEarlierRun(const fs::path& dir, std::string_view owner, const CommitFiles& files,
+                       const Rename& rename, std::string_view journalName) {
   endsignals::SignalsHeld held;
   const fs::path journal = textio::files::resolve(journalName, dir);
   const bool interrupted = present(journal);
   if (interrupted)
-    undoCommit(readJournal(journal, owner, names), journal, rename, owner, "", "");
-  removeLeftovers(dir, names, journalName);
+    undoCommit(readJournal(journal, owner, files), journal, rename, owner, "", "");
+  removeLeftovers(dir, files.names, journalName);
   return interrupted;
 }
 

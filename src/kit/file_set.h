@@ -13,14 +13,18 @@
 //   1. the journal names the program, then lists each file, its temporary
 //      (none for a file the run deletes) and, when the file exists, the name
 //      its earlier text is moved to (".<file>.earlier"), each by its bare
-//      name in the folder;
+//      name in the folder, with the identity of the temporary and of the
+//      earlier file (kind, size and a digest of the bytes: a rename keeps
+//      it, and so does a copy of the whole folder);
 //   2. for each file in turn: the earlier file to its backup, the temporary
 //      over the file;
 //   3. the journal is removed: from here on the new set stands;
 //   4. the backups are removed.
 // A rename that fails in step 2 puts the earlier files back (undo(), which
-// reads what each file has reached from the folder itself) and removes the
-// journal, so the earlier set stands whole. A run killed within steps 1-3
+// reads what each file has reached from the folder itself, and touches a
+// file only when it is what the journal says the commit made or set aside)
+// and removes the journal, so the earlier set stands whole. A run killed
+// within steps 1-3
 // leaves the journal: the next run of the same program undoes the commit
 // the same way before it writes anything (recoverEarlierRun); a run of the
 // other program refuses to start while it is there. What a kill leaves
@@ -138,22 +142,32 @@ class FolderLock {
 // journal.
 std::optional<std::string> unfinishedCommit(const std::filesystem::path& dir);
 
+// The files of the commits of one program, case ignored: `names` those a
+// run writes or deletes (`*` the only wildcard), `always` those that every
+// commit of it puts in place (no wildcard).
+struct CommitFiles {
+  std::vector<std::string_view> names;
+  std::vector<std::string_view> always;
+};
+
 // What a run of `owner` finds of earlier runs in `dir`, before it writes
-// anything. `names` are the files a run of `owner` writes or deletes (`*`
-// the only wildcard, case ignored). A commit of `owner` cut short (its
-// journal present) is undone: the earlier files back, the new ones and the
-// temporaries removed, the journal last. Then the temporaries and backups of
-// the files that match one of `names` and that no run owns any more are
-// removed. Returns true when a commit was undone. Throws textio::FileError
-// when the journal is not a plain file or cannot be read, is another
-// program's, names anything but a file of its own folder by its bare name,
-// names a file that matches none of `names`, holds what no commit writes,
-// or the earlier files cannot be put back; the journal and every file then
-// stay as they are.
+// anything. A commit of `owner` cut short (its journal present) is undone:
+// the earlier files back, the new ones and the temporaries removed, the
+// journal last; a file is touched only when it is what the journal says the
+// commit made or set aside (a file made since at the name of a new one
+// stays). Then the temporaries and backups of the files that match one of
+// `files.names` and that no run owns any more are removed. Returns true
+// when a commit was undone. Throws textio::FileError when the journal is
+// not a plain file or cannot be read, is another program's or an earlier
+// version's, names anything but a file of its own folder by its bare name,
+// names a file that matches none of `files.names`, holds what no commit
+// writes, names a set of files that no commit makes (a file twice, or
+// without one of `files.always`), when the folder does not hold what such a
+// commit cut short leaves, or when the earlier files cannot be put back;
+// the journal and every file then stay as they are.
 // The journal is kJournalName unless `journal` names the program's own.
 bool recoverEarlierRun(const std::filesystem::path& dir, std::string_view owner,
-                       const std::vector<std::string_view>& names,
-                       const Rename& rename = systemRename,
+                       const CommitFiles& files, const Rename& rename = systemRename,
                        std::string_view journal = kJournalName);
 
 // Removes from `dir` the temporaries and backups (".<file>.earlier") of the

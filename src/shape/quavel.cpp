@@ -201,9 +201,15 @@ std::vector<std::string> quavelFiles(std::string_view stem) {
 bool recoverEarlierCrystal(shell::Vorfax& vx, std::string_view stem,
                            const kit::fileset::Rename& rename) {
   const std::vector<std::string> files = quavelFiles(stem);
-  const std::vector<std::string_view> names(files.begin(), files.end());
+  // Every commit puts the four viewer files in place: those a command that
+  // built no crystal wrote with what it had.
+  const std::string job(stem);
+  const std::vector<std::string> viewerFiles = {job + ".AGL", job + ".BGL", job + ".TGL",
+                                                job + ".NGL"};
+  const kit::fileset::CommitFiles commitFiles{{files.begin(), files.end()},
+                                              {viewerFiles.begin(), viewerFiles.end()}};
   try {
-    if (kit::fileset::recoverEarlierRun(".", kQuavelProgram, names, rename, kQuavelJournal))
+    if (kit::fileset::recoverEarlierRun(".", kQuavelProgram, commitFiles, rename, kQuavelJournal))
       shell::logAndShowLines(
           vx, {"Quavel stopped while it replaced its files: the earlier files are back"});
   } catch (const textio::FileError& e) {

@@ -26,10 +26,13 @@ using kit::fileset::FolderLock;
 // The program's name in its journal and in the messages about it.
 constexpr std::string_view kProgram = "slabcomposer";
 
-// Every file a run may write: the leftovers of each are removed.
-const std::vector<std::string_view> kOutputs = {
-    "ncube_block.ins", "block_a.ins",  "block_b.ins", "block_c.ins", "block_a2.ins", "block_b2.ins",
-    "block_c2.ins",    "bl_110.ins",   "bl_101.ins",  "bl_011.ins",  "bl_111.ins"};
+// Every file a run may write (the leftovers of each are removed), and
+// those that every run writes: the near-cubic block and the three face
+// blocks.
+const kit::fileset::CommitFiles kOutputs = {
+    {"ncube_block.ins", "block_a.ins", "block_b.ins", "block_c.ins", "block_a2.ins", "block_b2.ins",
+     "block_c2.ins", "bl_110.ins", "bl_101.ins", "bl_011.ins", "bl_111.ins"},
+    {"ncube_block.ins", "block_a.ins", "block_b.ins", "block_c.ins"}};
 
 }  // namespace
 

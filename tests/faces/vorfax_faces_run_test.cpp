@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "commit_journal.h"
 #include "temp_dir.h"
 #include "vorfax_process.h"
 
@@ -494,16 +495,17 @@ TEST(VorfaxFaceRun, AJournalThatCannotBeWrittenLeavesTheEarlierResultsAndTheLogS
 // touched.
 TEST(VorfaxFaceRun, ACommitCutShortIsUndoneByTheNextAnalysis) {
   const std::string journalName = ".slabcomposer-commit";
-  const auto field = [](const std::string& text) { return text + std::string(1, '\0'); };
   {
     ExampleJob e;
     layEarlierResults(e);
     // Killed after the first ten files were put in place.
-    std::string journal = "Analyse Faces commit\n";
+    using test_journal::identityOfText;
+    std::string journal = test_journal::header("Analyse Faces");
     for (std::size_t i = 0; i < kResults.size(); ++i) {
       const std::string& name = kResults[i];
       const std::string temp = "." + name + ".part-Ab12Cd", backup = "." + name + ".earlier";
-      journal += field(name) + field(temp) + field(backup);
+      journal += test_journal::entry(name, temp, identityOfText("new " + name + "\n"), backup,
+                                     identityOfText(earlier(name)));
       if (i < 10) {
         fs::rename(e.job / name, e.job / backup);
         e.t.write("job/" + name, "new " + name + "\n");
@@ -511,7 +513,8 @@ TEST(VorfaxFaceRun, ACommitCutShortIsUndoneByTheNextAnalysis) {
         e.t.write("job/" + temp, "new " + name + "\n");
       }
     }
-    journal += field(kOldHits) + field("") + field("." + kOldHits + ".earlier");
+    journal += test_journal::entry(kOldHits, "", "", "." + kOldHits + ".earlier",
+                                   identityOfText(earlier(kOldHits)));
     e.t.write("job/" + journalName, journal);
     ASSERT_NE(resultSet(e), "earlier");
     fs::remove(e.job / "aspirin_QEV_hb.lst");
@@ -530,9 +533,11 @@ TEST(VorfaxFaceRun, ACommitCutShortIsUndoneByTheNextAnalysis) {
     layEarlierResults(e);
     e.t.write("job/sub/bl_a_hit.ins", "another folder's\n");
     e.t.write("job/.sub/bl_a_hit.ins.earlier", "another folder's earlier\n");
-    const std::string journal = "Analyse Faces commit\n" + field("sub/bl_a_hit.ins") +
-                                field(".sub/bl_a_hit.ins.part-Ab12Cd") +
-                                field(".sub/bl_a_hit.ins.earlier");
+    const std::string journal =
+        test_journal::header("Analyse Faces") +
+        test_journal::entry("sub/bl_a_hit.ins", ".sub/bl_a_hit.ins.part-Ab12Cd",
+                            test_journal::kNoFile, ".sub/bl_a_hit.ins.earlier",
+                            test_journal::kNoFile);
     e.t.write("job/" + journalName, journal);
     const std::map<std::string, std::string> before = jobFiles(e.job);
 
@@ -555,7 +560,6 @@ TEST(VorfaxFaceRun, ACommitCutShortIsUndoneByTheNextAnalysis) {
 // and every file stays as it was; slabcomposer's journal naming its own
 // input p1p.ins is left to slabcomposer, which refuses it in turn.
 TEST(VorfaxFaceRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
-  const auto field = [](const std::string& text) { return text + std::string(1, '\0'); };
   const std::string refused =
       "Message: The journal of an earlier run names a file that Analyse Faces does not write "
       "(check the files it names, then remove it): .slabcomposer-commit\n";
@@ -567,7 +571,8 @@ TEST(VorfaxFaceRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
   };
   std::vector<Case> cases = {
       {"slabcomposer's journal of p1p.ins",
-       "slabcomposer commit\n" + field("p1p.ins") + field("") + field(".p1p.ins.earlier"),
+       test_journal::header("slabcomposer") +
+           test_journal::entry("p1p.ins", "", "", ".p1p.ins.earlier", test_journal::kNoFile),
        ".p1p.ins.earlier", "Message: slabcomposer stopped while it replaced the block files"},
   };
   for (const std::string name :
@@ -575,12 +580,14 @@ TEST(VorfaxFaceRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
         "p1p.ins", "aspirin_QEV.INS", "aspirin_QEV_hb.lst", "haten.dat", "HABSYM.LST",
         "habit.inp", "htypcon.dat", "VORFAX.LOG"}) {
     const std::string backup = "." + name + ".earlier";
+    using test_journal::kNoFile;
+    const std::string header = test_journal::header("Analyse Faces");
     cases.push_back({name + " with its backup",
-                     "Analyse Faces commit\n" + field(name) + field("") + field(backup), backup,
+                     header + test_journal::entry(name, "", "", backup, kNoFile), backup,
                      refused});
     cases.push_back({name + " as a new file",
-                     "Analyse Faces commit\n" + field(name) +
-                         field("." + name + ".part-Ab12Cd") + field(""),
+                     header + test_journal::entry(name, "." + name + ".part-Ab12Cd", kNoFile,
+                                                  "", ""),
                      "", refused});
   }
   for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "commit_journal.h"
 #include "file_size_limit.h"
 #include "temp_folder.h"
 #include "textio.h"
@@ -30,6 +31,8 @@ using kit::fileset::FileSet;
 using kit::fileset::FolderLock;
 
 constexpr const char* kProgram = "a test";
+// The files of the test's commits: every one of them writes a_hit.ins.
+const kit::fileset::CommitFiles kFiles{{"*_hit.ins"}, {"a_hit.ins"}};
 
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -109,7 +112,7 @@ TEST(FileSet, ACommitKilledAtAnyRenameIsUndoneWhole) {
     };
     EXPECT_EXIT(f.commit(killing), ::testing::KilledBySignal(SIGKILL), "");
     EXPECT_NE(filesIn(f.job), earlier);
-    EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, {"*_hit.ins"}));
+    EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, kFiles));
     EXPECT_EQ(filesIn(f.job), earlier);
     EXPECT_TRUE(fs::is_symlink(f.job / "c_hit.ins"));
     EXPECT_EQ(read(f.other / "c_hit.ins"), "earlier c\n");
@@ -126,10 +129,26 @@ std::map<std::string, std::string> treeIn(const fs::path& dir) {
   return files;
 }
 
-// One file of a journal: the file, its temporary and its backup, each
-// ended by a NUL.
+// The recovery in `job` refuses its journal with `error`, naming it, and
+// every file below `tree` stays as it was.
+void expectRefusedUntouched(const fs::path& job, const fs::path& tree, const std::string& error) {
+  const std::map<std::string, std::string> before = treeIn(tree);
+  try {
+    kit::fileset::recoverEarlierRun(job, kProgram, kFiles);
+    ADD_FAILURE() << "followed";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.error(), error);
+    EXPECT_EQ(e.file(), (job / ".slabcomposer-commit").string());
+  }
+  EXPECT_EQ(treeIn(tree), before);
+}
+
+// One file of a journal: the file, its temporary and its backup, with
+// identities that no file has.
 std::string entry(const std::string& file, const std::string& temp, const std::string& backup) {
-  return file + '\0' + temp + '\0' + backup + '\0';
+  using test_journal::kNoFile;
+  return test_journal::entry(file, temp, temp.empty() ? "" : kNoFile, backup,
+                             backup.empty() ? "" : kNoFile);
 }
 
 // The undo of a journal puts a backup back over its file, or removes a
@@ -179,16 +198,87 @@ TEST(FileSet, AJournalIsFollowedOnlyForTheProgramsOwnFilesInItsFolder) {
     t.write("job/sub/a_hit.ins", "kept\n");
     t.write("job/.sub/a_hit.ins.earlier", "kept\n");
     t.write("other/a_hit.ins", "kept\n");
-    t.write("job/.slabcomposer-commit", std::string(kProgram) + " commit\n" + c.entries);
-    const std::map<std::string, std::string> before = treeIn(t.path());
-    try {
-      kit::fileset::recoverEarlierRun(job, kProgram, {"*_hit.ins"});
-      ADD_FAILURE() << "followed";
-    } catch (const textio::FileError& e) {
-      EXPECT_EQ(e.error(), c.error + cure);
-      EXPECT_EQ(e.file(), (job / ".slabcomposer-commit").string());
-    }
-    EXPECT_EQ(treeIn(t.path()), before);
+    t.write("job/.slabcomposer-commit", test_journal::header(kProgram) + c.entries);
+    expectRefusedUntouched(job, t.path(), c.error + cure);
+  }
+}
+
+// A journal is followed only as a commit cut short leaves it: each file it
+// names with the identities of the new and the earlier file, a set of files
+// that a commit of the program makes, and a folder that holds what such a
+// commit leaves. Anything else is refused whole with the cure, and nothing
+// is touched: a journal of an earlier version (no identities), a file with
+// neither a temporary nor a backup, a set without a file that every commit
+// writes, a file named twice, a backup, a file or a temporary that is not
+// what the commit set aside or made, an earlier file gone.
+TEST(FileSet, AJournalIsFollowedOnlyAsACommitCutShortLeavesIt) {
+  using test_journal::identityOfText;
+  const std::string cure = " (check the files it names, then remove it)";
+  const std::string earlierVersion = "The journal of an earlier run is of an earlier version of a test";
+  const std::string foreign = "Not a journal of a test";
+  const std::string noSet =
+      "The journal of an earlier run names files that no run of a test replaces together";
+  const std::string mismatch =
+      "The files of the folder are not as the journal of an earlier run left them";
+  const std::string nul(1, '\0');
+  // a_hit.ins put in place, its earlier text aside: as a commit leaves it.
+  const std::string a = test_journal::entry("a_hit.ins", ".a_hit.ins.part-Ab12Cd",
+                                            identityOfText("new a\n"), ".a_hit.ins.earlier",
+                                            identityOfText("earlier a\n"));
+  const std::string header = test_journal::header(kProgram);
+  const struct {
+    const char* what;
+    std::string journal;
+    std::string error;
+  } cases[] = {
+      {"a journal of an earlier version",
+       std::string(kProgram) + " commit\na_hit.ins" + nul + ".a_hit.ins.part-Ab12Cd" + nul +
+           ".a_hit.ins.earlier" + nul,
+       earlierVersion},
+      {"a file with neither a temporary nor a backup",
+       header + a + test_journal::entry("b_hit.ins", "", "", "", ""), foreign},
+      {"a new file alone, its temporary never made",
+       header + test_journal::entry("b_hit.ins", ".b_hit.ins.part-Ab12Cd",
+                                    identityOfText("the user's b\n"), "", ""),
+       noSet},
+      {"a backup alone",
+       header + test_journal::entry("b_hit.ins", ".b_hit.ins.part-Ab12Cd",
+                                    identityOfText("the user's b\n"), ".b_hit.ins.earlier",
+                                    identityOfText("not b\n")),
+       noSet},
+      {"a file named twice", header + a + a, noSet},
+      {"a backup that is not the earlier file",
+       header + test_journal::entry("a_hit.ins", ".a_hit.ins.part-Ab12Cd",
+                                    identityOfText("new a\n"), ".a_hit.ins.earlier",
+                                    identityOfText("other a\n")),
+       mismatch},
+      {"a file that is neither the new nor the earlier one",
+       header + test_journal::entry("a_hit.ins", ".a_hit.ins.part-Ab12Cd",
+                                    identityOfText("other a\n"), ".a_hit.ins.earlier",
+                                    identityOfText("earlier a\n")),
+       mismatch},
+      {"a temporary that is not the one written",
+       header + test_journal::entry("a_hit.ins", ".a_hit.ins.part-Zz99Zz",
+                                    identityOfText("new a\n"), ".a_hit.ins.earlier",
+                                    identityOfText("earlier a\n")),
+       mismatch},
+      {"an earlier file gone",
+       header + a +
+           test_journal::entry("c_hit.ins", ".c_hit.ins.part-Ab12Cd", identityOfText("new c\n"),
+                               ".c_hit.ins.earlier", identityOfText("earlier c\n")),
+       mismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const fs::path job = t.path() / "job";
+    t.write("job/a_hit.ins", "new a\n");
+    t.write("job/.a_hit.ins.earlier", "earlier a\n");
+    t.write("job/.a_hit.ins.part-Zz99Zz", "being written\n");
+    t.write("job/b_hit.ins", "the user's b\n");
+    t.write("job/.b_hit.ins.earlier", "not b\n");
+    t.write("job/.slabcomposer-commit", c.journal);
+    expectRefusedUntouched(job, job, c.error + cure);
   }
 }
 
@@ -248,7 +338,7 @@ TEST(FileSet, AnUndoCutShortHasPutBackEveryLaterFile) {
   EXPECT_EQ(read(job / "b_hit.ins"), "earlier b\n");
   EXPECT_EQ(read(job / "a_hit.ins"), "new a\n");
   ASSERT_TRUE(fs::exists(job / ".slabcomposer-commit"));
-  EXPECT_TRUE(kit::fileset::recoverEarlierRun(job, kProgram, {"*_hit.ins"}));
+  EXPECT_TRUE(kit::fileset::recoverEarlierRun(job, kProgram, kFiles));
   EXPECT_EQ(filesIn(job), (std::map<std::string, std::string>{{"a_hit.ins", "earlier a\n"},
                                                               {"b_hit.ins", "earlier b\n"}}));
 }
@@ -273,7 +363,7 @@ TEST(FileSet, AnUndoKeepsAFileItsCommitDidNotPutInPlace) {
   // Renames: a aside, a in place, d in place, b aside: killed before d.
   EXPECT_EXIT(f.commit(killingAt(2, false)), ::testing::KilledBySignal(SIGKILL), "");
   f.t.write("job/d_hit.ins", "made since\n");
-  EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, {"*_hit.ins"}));
+  EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, kFiles));
   EXPECT_EQ(read(f.job / "d_hit.ins"), "made since\n");
   EXPECT_EQ(read(f.job / "a_hit.ins"), "earlier a\n");
   for (const auto& e : fs::directory_iterator(f.job))
@@ -287,7 +377,7 @@ TEST(FileSet, ABackupLeftByAnEarlierRunIsNotPutBack) {
   Folder f;
   f.t.write("job/.a_hit.ins.earlier", "older a\n");
   EXPECT_EXIT(f.commit(killingAt(1, true)), ::testing::KilledBySignal(SIGKILL), "");
-  EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, {"*_hit.ins"}));
+  EXPECT_TRUE(kit::fileset::recoverEarlierRun(f.job, kProgram, kFiles));
   EXPECT_EQ(read(f.job / "a_hit.ins"), "earlier a\n");
   EXPECT_EQ(read(f.job / "b_hit.ins"), "earlier b\n");
   EXPECT_FALSE(fs::exists(f.job / ".a_hit.ins.earlier"));
@@ -354,7 +444,7 @@ TEST(FileSet, AJournalThatIsNoPlainFileIsRefusedUnread) {
       {"a link to a journal",
        [](const fs::path& journal, const TempFolder& t) {
          t.write("elsewhere/journal",
-                 std::string(kProgram) + " commit\n" + entry("a_hit.ins", "", ".a_hit.ins.earlier"));
+                 test_journal::header(kProgram) + entry("a_hit.ins", "", ".a_hit.ins.earlier"));
          fs::create_symlink(t.path() / "elsewhere" / "journal", journal);
        }},
       {"a link to a device without end",
@@ -378,7 +468,7 @@ TEST(FileSet, AJournalThatIsNoPlainFileIsRefusedUnread) {
     const std::map<std::string, std::string> before = treeIn(t.path());
     EXPECT_EQ(kit::fileset::unfinishedCommit(job), std::optional<std::string>(""));
     try {
-      kit::fileset::recoverEarlierRun(job, kProgram, {"*_hit.ins"});
+      kit::fileset::recoverEarlierRun(job, kProgram, kFiles);
       ADD_FAILURE() << "followed";
     } catch (const textio::FileError& e) {
       EXPECT_EQ(e.error(), "The journal of an earlier run is not a plain file (check the files "

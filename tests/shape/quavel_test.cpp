@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "context/services.h"
+#include "commit_journal.h"
 #include "crystal/cell.h"
 #include "file_size_limit.h"
 #include "shape_fixture.h"
@@ -260,6 +261,33 @@ TEST_F(QuavelTest, ACommandKilledAtAnyRenameLeavesTheEarlierFilesWholeOnceRecove
   made.back() = "asp.svg -";
   EXPECT_EQ(crystalFileStates(*this), made);
   EXPECT_EQ(t.read("asp_qev.agl"), t.read("asp.AGL"));
+}
+
+// A journal that cannot be followed (here: one naming the face file alone,
+// with its "backup" beside it, which no commit of Quavel makes) stops the
+// command before it writes anything, with the refusal and its cure in a
+// box: run on, its commit would write its own journal over that one and the
+// undo would be lost. The journal and every file stay as they are.
+TEST_F(QuavelTest, AJournalThatCannotBeFollowedStopsTheCommandAndStays) {
+  layOutAnEarlierCrystal(*this);
+  t.write(".haten.dat.earlier", "not the face file\n");
+  const std::string journal =
+      test_journal::header("Quavel") +
+      test_journal::entry("haten.dat", ".haten.dat.part-Ab12Cd",
+                          test_journal::identityOf(t.path() / "haten.dat"), ".haten.dat.earlier",
+                          test_journal::identityOf(t.path() / ".haten.dat.earlier"));
+  t.write(".quavel-commit", journal);
+  EXPECT_EQ(runOn(*this, kCubic), kNoFaceFile);
+  ASSERT_FALSE(kit.messages().empty());
+  EXPECT_EQ(kit.messages().back().text.rfind(
+                "The journal of an earlier run names files that no run of Quavel replaces "
+                "together (check the files it names, then remove it)",
+                0),
+            0u)
+      << kit.messages().back().text;
+  EXPECT_EQ(t.read(".quavel-commit"), journal);
+  EXPECT_EQ(t.read(".haten.dat.earlier"), "not the face file\n");
+  EXPECT_EQ(crystalFileStates(*this), allCrystalFiles("earlier"));
 }
 
 // A file of the set that does not fit (a file-size limit, as a full disk)

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <thread>
 
+#include "commit_journal.h"
 #include "temp_dir.h"
 #include "vorfax_child.h"
 #include "vorfax_process.h"
@@ -151,22 +152,33 @@ TEST(VorfaxRun, NormalStartAndExit) {
 // What a vorfax killed at work leaves: the temporaries of the files it,
 // kest and the viewer write, and a commit of Quavel's files cut short
 // between two files (its journal, the atom file new and its earlier text
-// aside, the edge file's new text still a temporary). The next start puts
-// the earlier crystal back, says so in a box and the run log, and removes
-// those leftovers; the leftovers of slabcomposer and of Analyse Faces,
-// which their own next runs need, and the user's files stay.
+// aside, the edge file's new text still a temporary, as are those of the
+// triangle and label files). The next start puts the earlier crystal back,
+// says so in a box and the run log, and removes those leftovers, backups
+// that are links among them (what they lead to stays); the leftovers of
+// slabcomposer and of Analyse Faces, which their own next runs need, and
+// the user's files stay.
 TEST(VorfaxRun, AStartRemovesTheLeftoversOfItsOwnProgramsAndUndoesACutQuavel) {
   Installation in;
   in.job("asp.INS", kIns);
-  const std::string nul(1, '\0');
-  in.job(".quavel-commit", "Quavel commit\n" + ("asp.AGL" + nul + ".asp.AGL.part-Ab12Cd" + nul +
-                                                ".asp.AGL.earlier" + nul) +
-                               ("asp.BGL" + nul + ".asp.BGL.part-Ef34Gh" + nul +
-                                ".asp.BGL.earlier" + nul));
+  using test_journal::entry;
+  using test_journal::identityOfText;
+  in.job(".quavel-commit",
+         test_journal::header("Quavel") +
+             entry("asp.AGL", ".asp.AGL.part-Ab12Cd", identityOfText("new atoms\n"),
+                   ".asp.AGL.earlier", identityOfText("earlier atoms\n")) +
+             entry("asp.BGL", ".asp.BGL.part-Ef34Gh", identityOfText("new edges\n"),
+                   ".asp.BGL.earlier", identityOfText("earlier edges\n")) +
+             entry("asp.TGL", ".asp.TGL.part-Ij56Kl", identityOfText("new triangles\n"),
+                   ".asp.TGL.earlier", identityOfText("earlier triangles\n")) +
+             entry("asp.NGL", ".asp.NGL.part-Mn78Op", identityOfText("new labels\n"), "", ""));
   in.job("asp.AGL", "new atoms\n");
   in.job(".asp.AGL.earlier", "earlier atoms\n");
   in.job("asp.BGL", "earlier edges\n");
   in.job(".asp.BGL.part-Ef34Gh", "new edges\n");
+  in.job("asp.TGL", "earlier triangles\n");
+  in.job(".asp.TGL.part-Ij56Kl", "new triangles\n");
+  in.job(".asp.NGL.part-Mn78Op", "new labels\n");
   const char* const leftovers[] = {
       ".htypcon.dat.part-Ab12Cd", ".PLIRON.INP.part-Ab12Cd", ".kest.part-Ab12Cd",
       ".pli_face.lst.part-Ab12Cd", ".asp.NGL.part-Ab12Cd", ".asp_qev.agl.part-Ab12Cd",
@@ -177,6 +189,12 @@ TEST(VorfaxRun, AStartRemovesTheLeftoversOfItsOwnProgramsAndUndoesACutQuavel) {
                               ".notes.txt.part-Ab12Cd"};
   for (const char* name : leftovers) in.job(name, "left\n");
   for (const char* name : kept) in.job(name, "kept\n");
+  // Backups that are links: to a file outside the folder, and to a folder.
+  const std::filesystem::path job = in.t.path() / "job", outside = in.t.path() / "outside";
+  std::filesystem::create_directories(outside / "folder");
+  in.t.write("outside/faces.txt", "the user's file\n");
+  std::filesystem::create_symlink(outside / "faces.txt", job / ".asp_qev.agl.earlier");
+  std::filesystem::create_symlink(outside / "folder", job / ".asp.svg.earlier");
 
   const RunResult r = in.run({"asp", "1"}, "close\n");
   EXPECT_EQ(r.status, 0) << r.out;
@@ -185,10 +203,56 @@ TEST(VorfaxRun, AStartRemovesTheLeftoversOfItsOwnProgramsAndUndoesACutQuavel) {
   EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), " " + back + "\n")) << in.jobFile("VORFAX.LOG");
   EXPECT_EQ(in.jobFile("asp.AGL"), "earlier atoms\n");
   EXPECT_EQ(in.jobFile("asp.BGL"), "earlier edges\n");
-  for (const char* name : {".quavel-commit", ".asp.AGL.earlier", ".asp.BGL.part-Ef34Gh"})
+  EXPECT_EQ(in.jobFile("asp.TGL"), "earlier triangles\n");
+  for (const char* name : {".quavel-commit", ".asp.AGL.earlier", ".asp.BGL.part-Ef34Gh",
+                           ".asp.TGL.part-Ij56Kl", ".asp.NGL.part-Mn78Op", "asp.NGL"})
     EXPECT_FALSE(in.jobHas(name)) << name;
   for (const char* name : leftovers) EXPECT_FALSE(in.jobHas(name)) << name;
   for (const char* name : kept) EXPECT_EQ(in.jobFile(name), "kept\n") << name;
+  for (const char* link : {".asp_qev.agl.earlier", ".asp.svg.earlier"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(job / link))) << link;
+  EXPECT_EQ(in.t.read("outside/faces.txt"), "the user's file\n");
+  EXPECT_TRUE(std::filesystem::is_directory(outside / "folder"));
+}
+
+// A journal is followed only as a commit of Quavel cut short leaves it.
+// Crafted to name haten.dat alone, with a "backup" beside it, it would put
+// that file over the user's ASEM face file (Quavel under ASEM never writes
+// haten.dat, and every commit of Quavel writes the viewer files): the start
+// refuses it whole with the cure, in a box and the run log, in the form of
+// an earlier version (no identities) and in this version's with the
+// identities of the files beside it, and touches nothing.
+TEST(VorfaxRun, AStartFollowsNoJournalOfAFileSetNoQuavelWrites) {
+  for (const bool identities : {false, true}) {
+    SCOPED_TRACE(identities ? "with identities" : "an earlier version's");
+    Installation in;
+    in.job("asp.INS", kIns);
+    in.job("haten.dat", "the user's ASEM faces\n");
+    in.job(".haten.dat.earlier", "not the user's faces\n");
+    const std::filesystem::path job = in.t.path() / "job";
+    const std::string nul(1, '\0');
+    const std::string journal =
+        identities ? test_journal::header("Quavel") +
+                         test_journal::entry("haten.dat", ".haten.dat.part-Ab12Cd",
+                                             test_journal::identityOf(job / "haten.dat"),
+                                             ".haten.dat.earlier",
+                                             test_journal::identityOf(job / ".haten.dat.earlier"))
+                   : "Quavel commit\nhaten.dat" + nul + nul + ".haten.dat.earlier" + nul;
+    in.job(".quavel-commit", journal);
+
+    const RunResult r = in.run({"asp", "1"}, "close\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string refused =
+        std::string("The journal of an earlier run ") +
+        (identities ? "names files that no run of Quavel replaces together"
+                    : "is of an earlier version of Quavel") +
+        " (check the files it names, then remove it)";
+    EXPECT_TRUE(has(r.out, "Message: " + refused)) << r.out;
+    EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), " " + refused)) << in.jobFile("VORFAX.LOG");
+    EXPECT_EQ(in.jobFile("haten.dat"), "the user's ASEM faces\n");
+    EXPECT_EQ(in.jobFile(".haten.dat.earlier"), "not the user's faces\n");
+    EXPECT_EQ(in.jobFile(".quavel-commit"), journal);
+  }
 }
 
 TEST(VorfaxRun, ARunLogOnAFullDeviceIsAFatalFileError) {

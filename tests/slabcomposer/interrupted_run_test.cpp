@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "commit_journal.h"
 #include "end_signals.h"
 #include "pending_file.h"
 #include "test_support.h"
@@ -384,11 +385,14 @@ TEST(InterruptedRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
       if (name != "p1p.ins" && name != "P1P.INS") writeText(dir / name, "the input\n");
       writeText(dir / ("." + name + ".earlier"), "not the input\n");
       // As slabcomposer writes its journal: the file, its temporary (none
-      // for a file that is put back), its backup (none for a new file).
+      // for a file that is put back), its backup (none for a new file),
+      // each with the identity of what it holds.
       const std::string journal =
-          std::string("slabcomposer commit\n") + name + '\0' +
-          (made ? "." + name + ".part-Ab12Cd" : "") + '\0' +
-          (made ? "" : "." + name + ".earlier") + '\0';
+          test_journal::header("slabcomposer") +
+          (made ? test_journal::entry(name, "." + name + ".part-Ab12Cd",
+                                      test_journal::identityOf(dir / name), "", "")
+                : test_journal::entry(name, "", "", "." + name + ".earlier",
+                                      test_journal::identityOf(dir / ("." + name + ".earlier"))));
       writeText(dir / kJournal, journal);
       const RunResult r = test::runIn(dir.path());
       EXPECT_EQ(r.status, kExitFileError);
@@ -403,6 +407,59 @@ TEST(InterruptedRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
         EXPECT_TRUE(readText(dir / output) == earlier(output)) << output << " replaced";
     }
   }
+}
+
+// A journal is followed only as a commit cut short leaves it. Crafted to
+// name bl_110.ins alone as a new file whose temporary never existed, it
+// would have the layer removed, and a reduced run does not write it again:
+// no commit of slabcomposer names that file alone, so the journal is
+// refused whole with the cure, in the form of an earlier version (no
+// identities) and in this version's with the layer's own identity. Naming
+// every block as a commit does, but with identities that are not the
+// folder's, it touches no file: the layer stays, and the blocks are those
+// of the run.
+TEST(InterruptedRun, ACraftedJournalRemovesNoLayer) {
+  const std::string nul(1, '\0');
+  const auto layerAlone = [&](const TempDir& dir, bool identities) {
+    if (!identities)
+      return "slabcomposer commit\nbl_110.ins" + nul + ".bl_110.ins.part-Ab12Cd" + nul + nul;
+    return test_journal::header("slabcomposer") +
+           test_journal::entry("bl_110.ins", ".bl_110.ins.part-Ab12Cd",
+                               test_journal::identityOf(dir / "bl_110.ins"), "", "");
+  };
+  for (const bool identities : {false, true}) {
+    SCOPED_TRACE(identities ? "with identities" : "an earlier version's");
+    TempDir dir;
+    prepare(dir);
+    const std::string journal = layerAlone(dir, identities);
+    writeText(dir / kJournal, journal);
+    const RunResult r = test::runIn(dir.path(), {"VORFAX"});
+    EXPECT_EQ(r.status, kExitFileError);
+    EXPECT_EQ(r.err, std::string(" The journal of an earlier run ") +
+                         (identities ? "names files that no run of slabcomposer replaces together"
+                                     : "is of an earlier version of slabcomposer") +
+                         " (check the files it names, then remove it): " +
+                         (dir / kJournal).string() + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readText(dir / kJournal), journal);
+    fs::remove(dir / kJournal);
+    expectEarlierSet(dir, "");
+  }
+  // Every block as a new file put in place, bl_110.ins too: none of them is
+  // the file the journal names, so each stays, and the run goes on.
+  TempDir dir;
+  prepare(dir);
+  std::string journal = test_journal::header("slabcomposer");
+  for (const char* name : {"ncube_block.ins", "block_a.ins", "block_b.ins", "block_c.ins",
+                           "bl_110.ins"})
+    journal += test_journal::entry(name, std::string(".") + name + ".part-Ab12Cd",
+                                   test_journal::identityOfText("another text\n"), "", "");
+  writeText(dir / kJournal, journal);
+  const RunResult r = test::runIn(dir.path(), {"VORFAX"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(readText(dir / "bl_110.ins"), earlier("bl_110.ins"));
+  EXPECT_FALSE(fs::exists(dir / kJournal));
+  EXPECT_FALSE(readText(dir / "block_a.ins") == earlier("block_a.ins"));
 }
 
 // What runs stopped by SIGKILL or a power cut leave besides a journal (the
