@@ -25,9 +25,19 @@ A structure given in a setting other than its group's standard one
 (P 1 21/a 1, P 1 21/n 1, P b n m, R -3 c:R, ...) is turned into the
 standard setting before it is packed, so that "REM SG <number>" holds for
 the cell and coordinates written; the output says so, and JOB.INS says how
-the axes were turned. A cell in which two atoms lie closer than any bond is
-refused, naming them: the symmetry does not fit the coordinates (a wrong
-setting or origin choice).
+the axes were turned. A cell with a contact that no crystal has is refused,
+naming the two atoms: the symmetry does not fit the coordinates (a wrong
+setting or origin choice). Such are two atoms closer than 0.7 of the sum
+of their covalent radii (0.5 for two metal atoms), and two atoms neither
+bonded nor bonded to one common atom closer than 2/3 of the sum of their
+van der Waals radii (an H beside N, O or F excepted: hydrogen bonds; an H
+counts as bonded to its nearest atom only, and to B and metal atoms). So is
+a cell that does not hold the _cell_formula_units_Z formula units of
+_chemical_formula_sum, where the CIF gives both (hydrogen is not counted
+where the cell has none). A cell whose atoms are bonded to their own images
+(a network solid, such as quartz) is packed with a note that it holds no
+discrete molecules. Cells of 10000 atoms and more tell each step on
+standard error.
 Needs Debian's python3-gemmi, python3-numpy and python3-scipy
 (scripts/install-deps.sh pack).
 """
@@ -496,20 +506,21 @@ def contact_links(atoms, partners, orth):
     shift): every bond, but a hydrogen atom's only to its nearest partner
     and to B and metal atoms (bridging hydrides), so that an H laid within
     bonding distance of another molecule's atom is a contact."""
-    links = set()
-    for i, bonded in enumerate(partners):
-        if atoms.elements[i] in HYDROGENS and bonded:
-            def distance(partner):
-                j, shift = partner
-                return length(orth, [atoms.positions[j][k] + shift[k] - atoms.positions[i][k]
-                                     for k in range(3)])
-            nearest = min(bonded, key=distance)
-            bonded = [(j, shift) for j, shift in bonded if (j, shift) == nearest
-                      or atoms.elements[j] == 'B' or gemmi.Element(atoms.elements[j]).is_metal]
-        for j, shift in bonded:
-            links.add((i, j, shift))
-            links.add((j, i, tuple(-s for s in shift)))
-    return links
+    def kept(i, bonded):
+        if atoms.elements[i] not in HYDROGENS or not bonded:
+            return bonded
+
+        def distance(partner):
+            j, shift = partner
+            return length(orth, [atoms.positions[j][k] + shift[k] - atoms.positions[i][k]
+                                 for k in range(3)])
+        nearest = min(bonded, key=distance)
+        return [(j, shift) for j, shift in bonded if (j, shift) == nearest
+                or atoms.elements[j] == 'B' or gemmi.Element(atoms.elements[j]).is_metal]
+    halves = {(i, j, shift) for i, bonded in enumerate(partners) for j, shift in kept(i, bonded)}
+    # A bond holds where both atoms keep it.
+    return {(i, j, shift) for i, j, shift in halves
+            if (j, i, tuple(-s for s in shift)) in halves}
 
 
 def excused(i, j, shift, links, linked):

@@ -53,6 +53,9 @@ CLOSEST_METAL_BOND = 0.5
 BOND_SLACK = 0.4
 CLOSEST_CONTACT = 2.0 / 3.0
 ACCEPTORS = ("N", "O", "F")
+# What the refusal says of each rule of the judge, in the order applied.
+RULE_WORDS = [("bond", "closer than any bond"), ("contact", "van der Waals radii"),
+              ("formula", "formula units")]
 MISFIT = "the symmetry does not fit the coordinates (a wrong origin choice or setting)"
 NETWORK = "no discrete molecules: atoms bonded to their own images across the cell"
 
@@ -141,8 +144,9 @@ class Cif:
         structure = gemmi.read_small_structure(path)
         self.cell = structure.cell
 
-    def variant(self, setting, move=(0, 0, 0)):
-        """The CIF text under the H-M symbol of `setting` with every site moved."""
+    def variant(self, setting, move=(0, 0, 0), without=None):
+        """The CIF text under the H-M symbol of `setting` with every site
+        moved, the sites of the element `without` left out."""
         out, in_sites, columns = [], False, []
         for line in self.text:
             fields = line.split()
@@ -152,6 +156,8 @@ class Cif:
                 columns.append(line.strip())
                 in_sites = "_atom_site_fract_x" in columns
             elif in_sites and fields and fields[0][0] not in "_#":
+                if without and fields[columns.index("_atom_site_type_symbol")] == without:
+                    continue
                 at = columns.index("_atom_site_fract_x")
                 for k in range(3):
                     fields[at + k] = f"{float(re.sub(r'[(].*', '', fields[at + k])) + move[k]:.6f}"
@@ -169,9 +175,16 @@ def expansion(path, setting):
     structure = gemmi.read_small_structure(path)
     structure.spacegroup_hm = gemmi.SpaceGroup(setting).xhm()
     structure.setup_cell_images()
-    sites = structure.get_all_unit_cell_sites()
-    elements = [s.element.name for s in sites]
-    return structure, elements, np.array([[s.fract.x, s.fract.y, s.fract.z] for s in sites]) % 1.0
+    # Sites closer than 0.05 A are one atom, whatever their elements (gemmi
+    # keeps two elements on one site apart).
+    orth = np.array(structure.cell.orthogonalization_matrix.tolist())
+    elements, fract = [], []
+    for site in structure.get_all_unit_cell_sites():
+        p = np.array([site.fract.x, site.fract.y, site.fract.z]) % 1.0
+        if all(np.linalg.norm(orth @ ((p - q + 0.5) % 1.0 - 0.5)) >= 0.05 for q in fract):
+            elements.append(site.element.name)
+            fract.append(p)
+    return structure, elements, np.array(fract)
 
 
 def neighbours(cell, fract, reach):
@@ -208,15 +221,14 @@ def misfits(cell, elements, fract):
         elif d < cov[i] + cov[j] + BOND_SLACK:
             bonded.setdefault(i, []).append((j, s, d))
             bonded.setdefault(j, []).append((i, tuple(-x for x in s), d))
-    links = set()
+    halves = set()
     for i, partners in bonded.items():
         if elements[i] == "H":
             nearest = min(partners, key=lambda p: p[2])
             partners = [p for p in partners
                         if p is nearest or elements[p[0]] == "B" or kind[p[0]].is_metal]
-        for j, s, _ in partners:
-            links.add((i, j, s))
-            links.add((j, i, tuple(-x for x in s)))
+        halves |= {(i, j, s) for j, s, _ in partners}
+    links = {(i, j, s) for i, j, s in halves if (j, i, tuple(-x for x in s)) in halves}
     near = {}
     for i, j, s in links:
         near.setdefault(i, []).append((j, s))
@@ -249,6 +261,34 @@ def formula_misfit(path, elements):
     return [] if found == {e: round(n) for e, n in wanted.items()} else [f"formula {found}"]
 
 
+def p1_cif(name, atoms):
+    """A P 1 CIF of a 10 A cube holding `atoms` (element, x, y, z in A)."""
+    rows = [f"{e}{k + 1} {e} {x / 10:.5f} {y / 10:.5f} {z / 10:.5f}"
+            for k, (e, x, y, z) in enumerate(atoms)]
+    return "\n".join([f"data_{name}", "_cell_length_a 10", "_cell_length_b 10",
+                      "_cell_length_c 10", "_cell_angle_alpha 90", "_cell_angle_beta 90",
+                      "_cell_angle_gamma 90", "loop_", "_atom_site_label",
+                      "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                      "_atom_site_fract_z", *rows]) + "\n"
+
+
+# Cells made here for the hydrogen atoms' rules: name, CIF, a crystal or not.
+HYDROGEN_CASES = [
+    # O-H...O at 1.45 A between two water molecules (O...O 2.41 A): a strong
+    # hydrogen bond, as crystals have.
+    ("water pair", p1_cif("water", [("O", 5, 5, 5), ("H", 5.96, 5, 5), ("H", 4.7, 5.92, 5),
+                                    ("O", 7.41, 5, 5), ("H", 7.71, 5.92, 5),
+                                    ("H", 7.71, 4.08, 5)]), True),
+    # The H of one acetylene 1.34 A from a C of another, within bonding
+    # distance of both molecules: no crystal, although both C...C
+    # contacts (2.34 A) would pass.
+    ("acetylene on acetylene", p1_cif("ethyne", [
+        ("H", 3.34, 5, 5), ("C", 4.4, 5, 5), ("C", 5.6, 5, 5), ("H", 6.66, 5, 5),
+        ("C", 7.86, 5, 4.4), ("C", 7.86, 5, 5.6), ("H", 7.86, 5, 3.34), ("H", 7.86, 5, 6.66)]),
+     False),
+]
+
+
 def check(name, path, setting, folder):
     """The packer against the judge on one CIF read under `setting`:
     faults, and whether the judge found a crystal."""
@@ -263,7 +303,10 @@ def check(name, path, setting, folder):
                         f"{r.stderr!r}"], record, True
             return [], record, True
         lines = r.stderr.splitlines()
-        if r.returncode != 1 or len(lines) != 1 or os.listdir(out) or MISFIT not in lines[0]:
+        # The rules are applied in this order; the refusal says which.
+        rule = next(words for kind, words in RULE_WORDS if any(f.startswith(kind) for f in found))
+        if r.returncode != 1 or len(lines) != 1 or os.listdir(out) or MISFIT not in lines[0] \
+                or rule not in lines[0]:
             return [f"{name}: no crystal ({found[0]}), but: status {r.returncode} "
                     f"{r.stdout!r} {r.stderr!r}"], record, False
         if not (re.search(r"atoms \S+ \(.*\) and \S+ \(.*\)", lines[0]) or "formula" in lines[0]):
@@ -282,10 +325,12 @@ def main():
                       for m in ORIGINS.get(setting, [])]
             cases += [(f"{base} moved by {m}", setting, m, None) for m in MOVES]
             cases += [(f"{base} read as {w}", w, (0, 0, 0), None) for w in wrong]
+            if formula and "H" in formula[1]:
+                cases.append((f"{base} without its hydrogen atoms", setting, None, True))
             for name, under, move, right in cases:
                 variant = os.path.join(folder, "variant.cif")
                 with open(variant, "w") as f:
-                    f.write(cif.variant(under, move))
+                    f.write(cif.variant(under, move or (0, 0, 0), None if move else "H"))
                 found, record, crystal = check(name, variant, under, folder)
                 faults += found
                 judged[crystal] += 1
@@ -294,6 +339,14 @@ def main():
                           ", ".join(f"{k} {v:.2f}" for k, v in sorted(record.items())))
                     if not crystal:
                         faults.append(f"{name}: a right structure that the judge refuses")
+        for name, text, right in HYDROGEN_CASES:
+            made = os.path.join(folder, "made.cif")
+            with open(made, "w") as f:
+                f.write(text)
+            found, _, crystal = check(name, made, "P 1", folder)
+            faults += found
+            if crystal != right:
+                faults.append(f"{name}: the judge finds {'a' if crystal else 'no'} crystal")
     print(f"judged {judged[True]} crystals and {judged[False]} cells that are none")
     faults += check_network()
     for f in faults:
