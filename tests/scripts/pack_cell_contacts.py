@@ -279,6 +279,15 @@ HYDROGEN_CASES = [
     ("water pair", p1_cif("water", [("O", 5, 5, 5), ("H", 5.96, 5, 5), ("H", 4.7, 5.92, 5),
                                     ("O", 7.41, 5, 5), ("H", 7.71, 5.92, 5),
                                     ("H", 7.71, 4.08, 5)]), True),
+    # Diborane: each bridging H 1.33 A from both B atoms, a bond to each.
+    ("diborane", p1_cif("diborane", [
+        ("B", 4.115, 5, 5), ("B", 5.885, 5, 5), ("H", 5, 5.99, 5), ("H", 5, 4.01, 5),
+        ("H", 6.462, 5, 6.041), ("H", 6.462, 5, 3.959), ("H", 3.538, 5, 6.041),
+        ("H", 3.538, 5, 3.959)]), True),
+    # A hydride bridging two titanium atoms 3.7 A apart, not bonded to each
+    # other (their other ligands left out).
+    ("Ti-H-Ti", p1_cif("hydride", [("Ti", 3.15, 5, 5), ("H", 5, 5, 5), ("Ti", 6.85, 5, 5)]),
+     True),
     # The H of one acetylene 1.34 A from a C of another, within bonding
     # distance of both molecules: no crystal, although both C...C
     # contacts (2.34 A) would pass.
