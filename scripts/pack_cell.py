@@ -34,7 +34,7 @@ van der Waals radii (an H beside N, O or F excepted: hydrogen bonds; an H
 counts as bonded to its nearest atom only, and to B and metal atoms). So is
 a cell that does not hold the _cell_formula_units_Z formula units of
 _chemical_formula_sum, where the CIF gives both (hydrogen is not counted
-where the cell has none). A cell whose atoms are bonded to their own images
+where the cell has fewer H atoms than that). A cell whose atoms are bonded to their own images
 (a network solid, such as quartz) is packed with a note that it holds no
 discrete molecules. Cells of 10000 atoms and more tell each step on
 standard error.
@@ -577,7 +577,7 @@ def formula_counts(text):
 def refuse_formula_units(block, elements):
     """Refuses a cell that does not hold the CIF's Z formula units, where the
     CIF gives `_cell_formula_units_Z` and `_chemical_formula_sum`; a cell
-    without any hydrogen is compared without it."""
+    with fewer hydrogen atoms than that is compared without them."""
     z_raw = block.find_value('_cell_formula_units_Z')
     sum_raw = block.find_value('_chemical_formula_sum')
     if z_raw is None or sum_raw is None or gemmi.cif.is_null(z_raw) or gemmi.cif.is_null(sum_raw):
@@ -594,16 +594,19 @@ def refuse_formula_units(block, elements):
     for e in elements:
         e = 'H' if e in HYDROGENS else e
         found[e] = found.get(e, 0) + 1
-    if 'H' not in found:
-        per_unit.pop('H', None)
     wanted = {e: n * z for e, n in per_unit.items()}
+    # Hydrogen atoms that X-ray work did not place (all, or those of water
+    # and OH groups) are left out of the count.
+    if found.get('H', 0) < wanted.get('H', 0):
+        found.pop('H', None)
+        wanted.pop('H')
     if set(found) == set(wanted) and all(abs(found[e] - wanted[e]) < 0.01 * wanted[e] + 0.01
                                          for e in wanted):
         return
 
     def listed(counts):
         return " ".join(f"{e}{counts[e]:g}" for e in sorted(counts))
-    hydrogen = "" if 'H' in found else " (the cell has no hydrogen: not counted)"
+    hydrogen = "" if 'H' in wanted else " (hydrogen not counted: the cell has fewer than that)"
     raise Refused(f"the cell holds {listed(found)}, not the {z} formula units {formula} of "
                   f"_cell_formula_units_Z and _chemical_formula_sum ({listed(wanted)}){hydrogen}: "
                   f"{MISFIT}, or the CIF's Z or formula is wrong")

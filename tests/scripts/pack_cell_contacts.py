@@ -15,7 +15,7 @@ no crystal where
   the covalent radii and 0.4 A; a hydrogen atom is bonded to its nearest
   atom only (and to B and metal atoms: bridging hydrides);
 - the CIF gives Z and the formula sum, and the cell does not hold Z formula
-  units (hydrogen may be absent).
+  units (hydrogen atoms may be missing, not more than Z units' worth).
 
 The cases: every right structure of the test fixtures and the example
 packs, and so does each moved by an origin of its group (1/2 along an axis
@@ -144,10 +144,12 @@ class Cif:
         structure = gemmi.read_small_structure(path)
         self.cell = structure.cell
 
-    def variant(self, setting, move=(0, 0, 0), without=None):
+    def variant(self, setting, move=(0, 0, 0), hydrogen=1.0):
         """The CIF text under the H-M symbol of `setting` with every site
-        moved, the sites of the element `without` left out."""
+        moved, keeping this part of the hydrogen sites (the first ones)."""
         out, in_sites, columns = [], False, []
+        hydrogen_sites = sum(1 for line in self.text if re.match(r"\s*H\S*\s+H\s|\s*H\s+H", line))
+        keep = round(hydrogen * hydrogen_sites)
         for line in self.text:
             fields = line.split()
             if line.strip() == "loop_":
@@ -156,8 +158,10 @@ class Cif:
                 columns.append(line.strip())
                 in_sites = "_atom_site_fract_x" in columns
             elif in_sites and fields and fields[0][0] not in "_#":
-                if without and fields[columns.index("_atom_site_type_symbol")] == without:
-                    continue
+                if fields[columns.index("_atom_site_type_symbol")] == "H":
+                    keep -= 1
+                    if keep < 0:
+                        continue
                 at = columns.index("_atom_site_fract_x")
                 for k in range(3):
                     fields[at + k] = f"{float(re.sub(r'[(].*', '', fields[at + k])) + move[k]:.6f}"
@@ -256,8 +260,9 @@ def formula_misfit(path, elements):
     wanted = {e: float(n or 1) * float(z)
               for e, n in re.findall(r"([A-Z][a-z]?)([0-9.]*)", gemmi.cif.as_string(formula))}
     found = {e: elements.count(e) for e in set(elements)}
-    if "H" not in found:
-        wanted.pop("H", None)
+    if found.get("H", 0) < wanted.get("H", 0):
+        found.pop("H", None)
+        wanted.pop("H")
     return [] if found == {e: round(n) for e, n in wanted.items()} else [f"formula {found}"]
 
 
@@ -329,17 +334,18 @@ def main():
         for path, setting, wrong, formula in STRUCTURES:
             cif = Cif(path, formula)
             base = os.path.basename(path)
-            cases = [(f"{base}", setting, (0, 0, 0), True)]
-            cases += [(f"{base} moved by {m} (an origin)", setting, m, True)
+            cases = [(f"{base}", setting, (0, 0, 0), 1.0, True)]
+            cases += [(f"{base} moved by {m} (an origin)", setting, m, 1.0, True)
                       for m in ORIGINS.get(setting, [])]
-            cases += [(f"{base} moved by {m}", setting, m, None) for m in MOVES]
-            cases += [(f"{base} read as {w}", w, (0, 0, 0), None) for w in wrong]
+            cases += [(f"{base} moved by {m}", setting, m, 1.0, None) for m in MOVES]
+            cases += [(f"{base} read as {w}", w, (0, 0, 0), 1.0, None) for w in wrong]
             if formula and "H" in formula[1]:
-                cases.append((f"{base} without its hydrogen atoms", setting, None, True))
-            for name, under, move, right in cases:
+                cases += [(f"{base} with {part:.0%} of its hydrogen sites", setting, (0, 0, 0),
+                           part, True) for part in (0.0, 0.5)]
+            for name, under, move, hydrogen, right in cases:
                 variant = os.path.join(folder, "variant.cif")
                 with open(variant, "w") as f:
-                    f.write(cif.variant(under, move or (0, 0, 0), None if move else "H"))
+                    f.write(cif.variant(under, move, hydrogen))
                 found, record, crystal = check(name, variant, under, folder)
                 faults += found
                 judged[crystal] += 1
