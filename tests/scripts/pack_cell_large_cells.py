@@ -12,7 +12,9 @@
 - A P 1 cell of 1512 atoms (3 x 3 x 2 cells of aspirin) packs into 72
   molecules of 21 atoms, each C9 H8 O4 with the distances of the unit
   cell's molecule 1, its centroid in the cell, and p1p.ins holds every atom
-  of gemmi's expansion once.
+  of gemmi's expansion once. A cell of at least the packer's threshold of
+  atoms tells each step on standard error (the threshold set to 84, 1512
+  and 1513 here), a smaller one nothing.
 """
 import contextlib
 import importlib.util
@@ -133,11 +135,23 @@ def distances(atoms, orth):
     return sorted(np.linalg.norm(a - b) for a, b in itertools.combinations(cart, 2))
 
 
-def pack(cif, out):
-    printed = io.StringIO()
-    with contextlib.redirect_stdout(printed):
-        PACKER.pack(cif, out, "job")
-    return printed.getvalue()
+def pack(cif, out, progress_from=None):
+    """What packing the CIF prints on standard output and standard error,
+    the cells that tell their steps starting at `progress_from` atoms."""
+    printed, told = io.StringIO(), io.StringIO()
+    threshold = PACKER.PROGRESS_ATOMS
+    PACKER.PROGRESS_ATOMS = progress_from or threshold
+    try:
+        with contextlib.redirect_stdout(printed), contextlib.redirect_stderr(told):
+            PACKER.pack(cif, out, "job")
+    finally:
+        PACKER.PROGRESS_ATOMS = threshold
+    return printed.getvalue(), told.getvalue()
+
+
+# The steps a large cell tells on standard error.
+PROGRESS = "".join(f"pack_cell.py: 1512 atoms: {step}\n"
+                   for step in ("the images of the sites", "bonds and contacts", "molecules"))
 
 
 def check_large_cell():
@@ -145,7 +159,9 @@ def check_large_cell():
     with tempfile.TemporaryDirectory() as folder:
         small = os.path.join(folder, "small")
         os.mkdir(small)
-        pack(ASPIRIN, small)
+        _, told = pack(ASPIRIN, small, 84)
+        if told != PROGRESS.replace("1512", "84"):
+            faults.append(f"84 atoms, steps told from 84 on: {told!r}")
         unit = gemmi.UnitCell(*[float(x) for x in open(os.path.join(small, "p1p.ins"))
                                 .read().split("CELL")[1].split()[1:7]])
         reference = distances(fragments(os.path.join(small, "p1p.ins"))[1],
@@ -156,9 +172,15 @@ def check_large_cell():
         write_p1_cif(cif, cell, elements, fract)
         out = os.path.join(folder, "large")
         os.mkdir(out)
-        printed = pack(cif, out)
-        if printed != "1512 atoms, 72 molecules, space group 1\n":
-            return [f"1512 atoms: {printed!r}"]
+        printed, told = pack(cif, out)
+        if printed != "1512 atoms, 72 molecules, space group 1\n" or told:
+            return faults + [f"1512 atoms: {printed!r} {told!r}"]
+        _, told = pack(cif, out, 1512)
+        if told != PROGRESS:
+            faults.append(f"1512 atoms, steps told from 1512 on: {told!r}")
+        _, told = pack(cif, out, 1513)
+        if told:
+            faults.append(f"1512 atoms, steps told from 1513 on: {told!r}")
         orth = np.array(cell.orthogonalization_matrix.tolist())
         molecules = fragments(os.path.join(out, "p1p.ins"))
         for number, atoms in sorted(molecules.items()):
