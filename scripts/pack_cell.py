@@ -34,10 +34,10 @@ van der Waals radii (an H beside N, O or F excepted: hydrogen bonds; an H
 counts as bonded to its nearest atom only, and to B and metal atoms). So is
 a cell that does not hold the _cell_formula_units_Z formula units of
 _chemical_formula_sum, where the CIF gives both (hydrogen is not counted
-where the cell has fewer H atoms than that). A cell whose atoms are bonded to their own images
-(a network solid, such as quartz) is packed with a note that it holds no
-discrete molecules. Cells of 10000 atoms and more tell each step on
-standard error.
+where the cell has fewer H atoms than that). A cell whose atoms are bonded
+to their own images (a network solid, such as quartz) is packed with a
+note that it holds no discrete molecules. Cells of 10000 atoms and more
+tell each step on standard error.
 Needs Debian's python3-gemmi, python3-numpy and python3-scipy
 (scripts/install-deps.sh pack).
 """
@@ -82,10 +82,10 @@ SHORTEST_BOND = 0.7
 # to about 0.62 of the sum.
 SHORTEST_METAL_BOND = 0.5
 # Two atoms neither bonded nor bonded to one common atom are no closer than
-# this part of the sum of their van der Waals radii in any crystal (the
-# shortest contacts between molecules come to about 0.75 of it, O...O of the
-# strongest hydrogen bonds to 0.79); a hydrogen atom beside N, O or F is a
-# hydrogen bond and may come closer.
+# this part of the sum of their van der Waals radii in any crystal (H...H
+# of crowded molecules comes to about 0.75 of it, O...O of the strongest
+# hydrogen bonds to 0.79); a hydrogen atom beside N, O or F is a hydrogen
+# bond and may come closer.
 CLOSEST_CONTACT = 2.0 / 3.0
 ACCEPTORS = ('N', 'O', 'F')
 HYDROGENS = ('H', 'D', 'T')
