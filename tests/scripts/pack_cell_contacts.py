@@ -3,9 +3,9 @@
 
   pack_cell_contacts.py ROOT
 
-Every structure here is judged by this test on its own, from gemmi's
-expansion of the CIF's sites (SmallStructure.get_all_unit_cell_sites) and a
-neighbour search written here, not from the packer's arithmetic. A cell is
+Every structure here is judged by this test on its own, from the images of
+the CIF's sites under gemmi's operations of the setting and a neighbour
+search written here, not from the packer's arithmetic. A cell is
 no crystal where
 - two atoms lie closer than 0.7 of the sum of their covalent radii (0.5
   between two metal atoms): closer than any bond;
@@ -19,7 +19,7 @@ no crystal where
 
 The cases: every right structure of the test fixtures and the example
 packs, and so does each moved by an origin of its group (1/2 along an axis
-of P 1 21/c 1 or P 1 21/a 1); the same structures with every site moved by
+of P -1, P 1 21/c 1 or P 1 21/a 1; aspirin is given in P -1 too); the same structures with every site moved by
 a fraction of the cell that is no origin of the group (1/4 along one axis,
 0.05 along each, (0.1, 0.2, 0.3)), and read under a wrong symbol (the
 coordinates of P 1 21/n 1 as P 1 21/c 1, of P 32 2 1 as P 31 2 1, ...),
@@ -80,7 +80,8 @@ STRUCTURES = [
 # Moves by a fraction of the cell that are no origin of these groups.
 MOVES = [(0.25, 0, 0), (0, 0.25, 0), (0, 0, 0.25), (0.05, 0.05, 0.05), (0.1, 0.2, 0.3)]
 # Origins of P 1 21/c 1 and P 1 21/a 1: the same crystal.
-ORIGINS = {"P 1 21/c 1": [(0.5, 0, 0), (0, 0.5, 0.5)], "P 1 21/a 1": [(0, 0, 0.5)]}
+ORIGINS = {"P 1 21/c 1": [(0.5, 0, 0), (0, 0.5, 0.5)], "P 1 21/a 1": [(0, 0, 0.5)],
+           "P -1": [(0.5, 0, 0), (0, 0.5, 0), (0, 0, 0.5), (0.5, 0.5, 0.5)]}
 SYMMETRY_LINE = re.compile(r"^_(space_group_|symmetry_)(space_group_)?(name|IT|Int)")
 
 
@@ -175,19 +176,19 @@ class Cif:
 
 def expansion(path, setting):
     """Elements and fractional positions (within the cell) of every atom of
-    the cell, as gemmi expands the CIF under `setting`."""
+    the cell: each image of each site under gemmi's operations of
+    `setting`, images closer than 0.05 A taken as one atom whatever their
+    elements (gemmi's own get_all_unit_cell_sites takes images up to 0.4 A
+    apart as one, and keeps two elements on one site apart)."""
     structure = gemmi.read_small_structure(path)
-    structure.spacegroup_hm = gemmi.SpaceGroup(setting).xhm()
-    structure.setup_cell_images()
-    # Sites closer than 0.05 A are one atom, whatever their elements (gemmi
-    # keeps two elements on one site apart).
     orth = np.array(structure.cell.orthogonalization_matrix.tolist())
     elements, fract = [], []
-    for site in structure.get_all_unit_cell_sites():
-        p = np.array([site.fract.x, site.fract.y, site.fract.z]) % 1.0
-        if all(np.linalg.norm(orth @ ((p - q + 0.5) % 1.0 - 0.5)) >= 0.05 for q in fract):
-            elements.append(site.element.name)
-            fract.append(p)
+    for site in structure.sites:
+        for op in gemmi.SpaceGroup(setting).operations():
+            p = np.array(op.apply_to_xyz([site.fract.x, site.fract.y, site.fract.z])) % 1.0
+            if all(np.linalg.norm(orth @ ((p - q + 0.5) % 1.0 - 0.5)) >= 0.05 for q in fract):
+                elements.append(site.element.name)
+                fract.append(p)
     return structure, elements, np.array(fract)
 
 
@@ -328,10 +329,34 @@ def check(name, path, setting, folder):
     return [], record, False
 
 
+def aspirin_in_p_1(folder):
+    """Aspirin given in P -1, a subgroup of its group: the sites are the
+    images under x,y,z and -x,y+1/2,-z+1/2 of the asymmetric unit, so P -1
+    makes the same cell of it."""
+    path = STRUCTURES[0][0]
+    structure = gemmi.read_small_structure(path)
+    rows = []
+    for n, triplet in enumerate(("x,y,z", "-x,y+1/2,-z+1/2")):
+        for site in structure.sites:
+            x, y, z = gemmi.Op(triplet).apply_to_xyz([site.fract.x, site.fract.y, site.fract.z])
+            rows.append(f"{site.label}{'ab'[n]} {site.element.name} {x:.6f} {y:.6f} {z:.6f}")
+    c = structure.cell
+    text = "\n".join(["data_aspirin_P-1", f"_cell_length_a {c.a}", f"_cell_length_b {c.b}",
+                      f"_cell_length_c {c.c}", f"_cell_angle_alpha {c.alpha}",
+                      f"_cell_angle_beta {c.beta}", f"_cell_angle_gamma {c.gamma}",
+                      "_space_group_name_H-M_alt 'P -1'", "loop_", "_atom_site_label",
+                      "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                      "_atom_site_fract_z", *rows]) + "\n"
+    made = os.path.join(folder, "aspirin-P-1.cif")
+    with open(made, "w") as f:
+        f.write(text)
+    return (made, "P -1", ["P 1"], ("4", "C9 H8 O4"))
+
+
 def main():
     faults, judged = [], {True: 0, False: 0}
     with tempfile.TemporaryDirectory() as folder:
-        for path, setting, wrong, formula in STRUCTURES:
+        for path, setting, wrong, formula in STRUCTURES + [aspirin_in_p_1(folder)]:
             cif = Cif(path, formula)
             base = os.path.basename(path)
             cases = [(f"{base}", setting, (0, 0, 0), 1.0, True)]
