@@ -556,8 +556,8 @@ def refuse_contacts(atoms, partners, orth):
     if worst:
         _, i, j, distance = worst
         raise Refused(f"atoms {atoms.origins[i]} and {atoms.origins[j]} lie {distance:.2f} A "
-                      f"apart, not bonded, closer than two thirds of the sum of their van der Waals "
-                      f"radii, as in no crystal: {MISFIT}")
+                      f"apart, not bonded, closer than two thirds of the sum of their "
+                      f"van der Waals radii, as in no crystal: {MISFIT}")
 
 
 def formula_counts(text):

@@ -18,15 +18,21 @@ no crystal where
   units (hydrogen atoms may be missing, not more than Z units' worth).
 
 The cases: every right structure of the test fixtures and the example
-packs, and so does each moved by an origin of its group (1/2 along an axis
-of P -1, P 1 21/c 1 or P 1 21/a 1; aspirin is given in P -1 too); the same structures with every site moved by
-a fraction of the cell that is no origin of the group (1/4 along one axis,
-0.05 along each, (0.1, 0.2, 0.3)), and read under a wrong symbol (the
+packs, with all or half of its hydrogen sites too, and so does each moved
+by an origin of its group (1/2 along an axis of P -1, P 1 21/c 1 or
+P 1 21/a 1; aspirin is given in P -1 too); the same structures with every
+site moved by a fraction of the cell that is no origin of the group (1/4
+along one axis, 0.05 along each, (0.1, 0.2, 0.3)), and read under a wrong
+symbol (the
 coordinates of P 1 21/n 1 as P 1 21/c 1, of P 32 2 1 as P 31 2 1, ...),
 are packed where the judge finds a crystal and refused otherwise, the
 refusal naming the pair (or the formula) and the likely cause. Every right
 structure's shortest contacts are printed, to show the room the rule
 leaves.
+
+Cells made here pin the hydrogen atoms' part: a strong O-H...O bond packs,
+so do a hydride bridging two unbonded metal atoms and diborane; an H of one
+acetylene within bonding distance of another's C is refused.
 
 Alpha-quartz packs with the words "no discrete molecules: atoms bonded to
 their own images across the cell"; no molecular crystal gets them.
@@ -255,7 +261,8 @@ def formula_misfit(path, elements):
     """The formula units the cell lacks or has beyond Z, where the CIF gives
     Z and the formula sum; hydrogen may be absent."""
     block = gemmi.cif.read(path).sole_block()
-    z, formula = block.find_value("_cell_formula_units_Z"), block.find_value("_chemical_formula_sum")
+    z = block.find_value("_cell_formula_units_Z")
+    formula = block.find_value("_chemical_formula_sum")
     if z is None or formula is None:
         return []
     wanted = {e: float(n or 1) * float(z)
