@@ -25,6 +25,7 @@ build g++
 pack  python3
 pack  python3-gemmi
 pack  python3-numpy
+pack  python3-scipy
 test  libgtest-dev
 test  libbenchmark-dev
 test  qhull-bin

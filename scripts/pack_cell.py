@@ -39,12 +39,23 @@ the axes were turned. A monoclinic cell is turned to the shortest a and c
 that keep the group's operations, beta obtuse, in the standard setting too
 (P 1 21/c 1 given with beta acute or a longer axis), so that every cell of
 one crystal gives one; a CIF on that cell is kept as given.
-A cell in which two atoms lie closer than any bond is refused, naming
-them: the symmetry does not fit the coordinates (a wrong setting or origin
-choice).
+A cell with a contact that no crystal has is refused, naming the two
+atoms: the symmetry does not fit the coordinates (a wrong setting or origin
+choice). Such are two atoms closer than 0.7 of the sum of their covalent
+radii (0.5 for two metal atoms), and two atoms neither bonded nor bonded to
+one common atom closer than 2/3 of the sum of their van der Waals radii (an
+H beside N, O or F excepted: hydrogen bonds; an H counts as bonded to its
+nearest atom only, and to B and metal atoms). So is a cell that does not
+hold the _cell_formula_units_Z formula units of _chemical_formula_sum,
+where the CIF gives both (hydrogen is not counted where the cell has fewer
+H atoms than that). A cell whose atoms are bonded to their own images (a
+network solid, such as quartz) is packed with a note that it holds no
+discrete molecules. Cells of 10000 atoms and more tell each step on
+standard error.
 Each file is written under a temporary name in FOLDER and renamed over its
 name: a link there is replaced, never written through.
-Needs Debian's python3-gemmi (scripts/install-deps.sh pack).
+Needs Debian's python3-gemmi, python3-numpy and python3-scipy
+(scripts/install-deps.sh pack).
 """
 import collections
 import contextlib
@@ -73,6 +84,13 @@ try:
     import gemmi
 except ImportError:
     sys.exit("pack_cell.py needs Debian's python3-gemmi: bash scripts/install-deps.sh pack")
+# The neighbour search of the bonds and contacts.
+try:
+    import numpy as np
+    from scipy.spatial import cKDTree
+except ImportError:
+    sys.exit("pack_cell.py needs Debian's python3-numpy and python3-scipy: "
+             "bash scripts/install-deps.sh pack")
 
 # Two sites closer than this (angstrom) are one atom.
 SAME_SITE = 0.05
@@ -82,7 +100,27 @@ BOND_SLACK = 0.4
 # (triple bonds come to about 0.77 of it, an X-H bond placed by X-ray
 # refinement to 0.85): two atoms closer than that are one structure laid
 # over another, as a wrong origin choice or setting makes them.
-SHORTEST_BOND = 0.5
+SHORTEST_BOND = 0.7
+# The same between two metal atoms, whose quadruple and quintuple bonds come
+# to about 0.62 of the sum.
+SHORTEST_METAL_BOND = 0.5
+# Two atoms neither bonded nor bonded to one common atom are no closer than
+# this part of the sum of their van der Waals radii in any crystal (H...H
+# of crowded molecules comes to about 0.75 of it, O...O of the strongest
+# hydrogen bonds to 0.79); a hydrogen atom beside N, O or F is a hydrogen
+# bond and may come closer.
+CLOSEST_CONTACT = 2.0 / 3.0
+ACCEPTORS = ('N', 'O', 'F')
+# What a cell with a contact no crystal has tells of the CIF.
+MISFIT = "the symmetry does not fit the coordinates (a wrong origin choice or setting)"
+# The words for a "molecule" bonded to its own images.
+NETWORK = "no discrete molecules: atoms bonded to their own images across the cell"
+# Cells of this many atoms and more tell each step of their packing on
+# standard error.
+PROGRESS_ATOMS = 10000
+# Two candidates of the neighbour search are decided by the distance as
+# computed for the decision; the search takes this much more (angstrom).
+SEARCH_MARGIN = 1e-6
 # A centroid within this of a cell edge (fractional) lies on it: the mean of
 # coordinates such as 0.1387, 0 and -0.1387 (a molecule on a special
 # position) comes out a rounding error below 0, which must not move the
@@ -404,6 +442,44 @@ def length(orth, v):
     return math.sqrt(sum(c * c for c in cartesian(orth, v)))
 
 
+def progress(atom_count, text):
+    """One line on standard error about the step that begins, for a cell
+    large enough to take more than a few seconds."""
+    if atom_count >= PROGRESS_ATOMS:
+        sys.stderr.write(f"pack_cell.py: {atom_count} atoms: {text}\n")
+        sys.stderr.flush()
+
+
+# The 27 shifts by whole cells that the neighbours of an atom are looked for
+# under, in the order pairs are listed.
+SHIFTS = list(itertools.product((-1, 0, 1), repeat=3))
+
+
+def close_pairs(positions, orth, reach):
+    """Every pair of atoms i < j whose distance, j moved by one of SHIFTS, is
+    below `reach` (angstrom), as (i, j, shift, distance), in the order of i,
+    j and the shift. A k-d tree of the shifted cells finds the candidates;
+    each is decided by `length`, as the pair sweep it replaces did."""
+    if not positions:
+        return []
+    fract = np.array(positions)
+    matrix = np.array(orth)
+    points = np.concatenate([(fract + shift) @ matrix.T for shift in SHIFTS])
+    tree = cKDTree(points)
+    found = tree.query_ball_point(fract @ matrix.T, reach + SEARCH_MARGIN)
+    count = len(positions)
+    pairs = []
+    for i, images in enumerate(found):
+        near = sorted((m % count, m // count) for m in images if m % count > i)
+        for j, s in near:
+            shift = SHIFTS[s]
+            d = [positions[j][k] + shift[k] - positions[i][k] for k in range(3)]
+            distance = length(orth, d)
+            if distance < reach:
+                pairs.append((i, j, shift, distance))
+    return pairs
+
+
 class CellAtoms:
     """Every atom of the cell: fractional positions, element symbols, and
     where each came from (the site's label and the operation)."""
@@ -427,36 +503,72 @@ def chemical_element(symbol):
     return gemmi.Element('H' if symbol in HYDROGENS else symbol)
 
 
+class SiteBins:
+    """The positions kept so far, binned by fractional coordinates into
+    boxes at least 1 A high, so that a new position is compared only with
+    those of its own and the neighbouring boxes (periodic)."""
+
+    def __init__(self, orth):
+        heights = 1.0 / np.linalg.norm(np.linalg.inv(np.array(orth)), axis=1)
+        self.sizes = [max(1, int(h)) for h in heights]
+        self.boxes = {}
+
+    def box(self, p):
+        return tuple(int(p[k] * n) % n for k, n in enumerate(self.sizes))
+
+    def near(self, p):
+        centre = self.box(p)
+        boxes = {tuple((centre[k] + step[k]) % self.sizes[k] for k in range(3))
+                 for step in SHIFTS}
+        for b in boxes:
+            yield from self.boxes.get(b, ())
+
+    def add(self, p):
+        self.boxes.setdefault(self.box(p), []).append(p)
+
+
 def cell_atoms(labels, elements, coordinates, ops, orth):
     """Every symmetry image of every site once, inside the cell (0 <= x < 1)."""
+    progress(len(labels) * len(ops), "the images of the sites")
     atoms = CellAtoms()
+    kept = SiteBins(orth)
     for label, element, xyz in zip(labels, elements, coordinates):
         for op in ops:
             p = [c % 1.0 for c in op.apply_to_xyz(xyz)]
             if not any(length(orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, q)]) < SAME_SITE
-                       for q in atoms.positions):
+                       for q in kept.near(p)):
                 atoms.positions.append(p)
                 atoms.elements.append(element)
                 atoms.origins.append(f"{label} ({op.triplet()})")
+                kept.add(p)
     return atoms
+
+
+def covalent_radius(element):
+    return chemical_element(element).covalent_r or DEFAULT_RADIUS
+
+
+def shortest_bond(first, second):
+    """The part of the sum of the two covalent radii below which two atoms
+    are closer than any bond."""
+    metals = chemical_element(first).is_metal and chemical_element(second).is_metal
+    return SHORTEST_METAL_BOND if metals else SHORTEST_BOND
 
 
 def bonds(positions, elements, orth):
     """For each atom its bonded partners, each with the cell shift that takes
     the partner next to it; and the pairs closer than any bond (atom, atom,
     distance)."""
-    radius = [chemical_element(e).covalent_r or DEFAULT_RADIUS for e in elements]
+    radius = [covalent_radius(e) for e in elements]
     partners = [[] for _ in positions]
     too_close = []
-    for i, j in itertools.combinations(range(len(positions)), 2):
-        for shift in itertools.product((-1, 0, 1), repeat=3):
-            d = [positions[j][k] + shift[k] - positions[i][k] for k in range(3)]
-            distance = length(orth, d)
-            if distance < SHORTEST_BOND * (radius[i] + radius[j]):
-                too_close.append((i, j, distance))
-            elif distance < radius[i] + radius[j] + BOND_SLACK:
-                partners[i].append((j, shift))
-                partners[j].append((i, tuple(-s for s in shift)))
+    reach = 2 * max(radius, default=0.0) + BOND_SLACK
+    for i, j, shift, distance in close_pairs(positions, orth, reach):
+        if distance < shortest_bond(elements[i], elements[j]) * (radius[i] + radius[j]):
+            too_close.append((i, j, distance))
+        elif distance < radius[i] + radius[j] + BOND_SLACK:
+            partners[i].append((j, shift))
+            partners[j].append((i, tuple(-s for s in shift)))
     return partners, too_close
 
 
@@ -465,9 +577,119 @@ def refuse_overlap(atoms, too_close):
     pair by the sites and operations that placed them."""
     i, j, distance = min(too_close, key=lambda pair: pair[2])
     raise Refused(f"atoms {atoms.origins[i]} and {atoms.origins[j]} lie {distance:.2f} A apart, "
-                  f"closer than any bond: the symmetry does not fit the coordinates - check the "
-                  f"setting and origin choice the CIF gives (or keep one of two disordered "
-                  f"positions)")
+                  f"closer than any bond: {MISFIT}, or the CIF holds two positions of a "
+                  f"disordered atom (keep one)")
+
+
+def contact_links(atoms, partners, orth):
+    """The bonds that excuse a short contact, as a set of (atom, atom,
+    shift): every bond, but a hydrogen atom's only to its nearest partner
+    and to B and metal atoms (bridging hydrides), so that an H laid within
+    bonding distance of another molecule's atom is a contact."""
+    def kept(i, bonded):
+        if atoms.elements[i] not in HYDROGENS or not bonded:
+            return bonded
+
+        def distance(partner):
+            j, shift = partner
+            return length(orth, [atoms.positions[j][k] + shift[k] - atoms.positions[i][k]
+                                 for k in range(3)])
+        nearest = min(bonded, key=distance)
+        return [(j, shift) for j, shift in bonded if (j, shift) == nearest
+                or atoms.elements[j] == 'B' or chemical_element(atoms.elements[j]).is_metal]
+    halves = {(i, j, shift) for i, bonded in enumerate(partners) for j, shift in kept(i, bonded)}
+    # A bond holds where both atoms keep it.
+    return {(i, j, shift) for i, j, shift in halves
+            if (j, i, tuple(-s for s in shift)) in halves}
+
+
+def excused(i, j, shift, links, linked):
+    """Whether atom j, moved by `shift`, is bonded to atom i or to an atom
+    bonded to i."""
+    if (i, j, shift) in links:
+        return True
+    return any((k, j, tuple(a - b for a, b in zip(shift, s))) in links for k, s in linked[i])
+
+
+def hydrogen_bond(first, second):
+    return ((first in HYDROGENS and second in ACCEPTORS) or
+            (second in HYDROGENS and first in ACCEPTORS))
+
+
+def refuse_contacts(atoms, partners, orth):
+    """Refuses a cell in which two atoms, neither bonded nor bonded to one
+    common atom, lie closer than CLOSEST_CONTACT of the sum of their van der
+    Waals radii (hydrogen bonds excepted), naming the closest such pair."""
+    vdw = [chemical_element(e).vdw_r for e in atoms.elements]
+    links = contact_links(atoms, partners, orth)
+    linked = [[] for _ in atoms.positions]
+    for i, j, shift in links:
+        linked[i].append((j, shift))
+    reach = CLOSEST_CONTACT * 2 * max(vdw, default=0.0)
+    worst = None
+    for i, j, shift, distance in close_pairs(atoms.positions, orth, reach):
+        ratio = distance / (vdw[i] + vdw[j])
+        if ratio >= CLOSEST_CONTACT or hydrogen_bond(atoms.elements[i], atoms.elements[j]):
+            continue
+        if (worst is None or ratio < worst[0]) and not excused(i, j, shift, links, linked):
+            worst = (ratio, i, j, distance)
+    if worst:
+        _, i, j, distance = worst
+        raise Refused(f"atoms {atoms.origins[i]} and {atoms.origins[j]} lie {distance:.2f} A "
+                      f"apart, not bonded, closer than two thirds of the sum of their "
+                      f"van der Waals radii, as in no crystal: {MISFIT}")
+
+
+def formula_counts(text):
+    """The formula sum 'C9 H8 O4' as element counts (hydrogen isotopes as
+    H), or None where it is no such list."""
+    terms = text.split()
+    counts = {}
+    for term in terms:
+        match = re.fullmatch(r'([A-Z][a-z]?)([0-9]*\.?[0-9]*)', term)
+        if not match or match[2] == '.':
+            return None
+        element = 'H' if match[1] in HYDROGENS else match[1]
+        counts[element] = counts.get(element, 0.0) + float(match[2] or 1)
+    return counts or None
+
+
+def refuse_formula_units(block, elements):
+    """Refuses a cell that does not hold the CIF's Z formula units, where the
+    CIF gives `_cell_formula_units_Z` and `_chemical_formula_sum`; a cell
+    with fewer hydrogen atoms than that is compared without them."""
+    z_raw = block.find_value('_cell_formula_units_Z')
+    sum_raw = block.find_value('_chemical_formula_sum')
+    if z_raw is None or sum_raw is None or gemmi.cif.is_null(z_raw) or gemmi.cif.is_null(sum_raw):
+        return
+    try:
+        z = int(gemmi.cif.as_string(z_raw))
+    except ValueError:
+        return
+    formula = gemmi.cif.as_string(sum_raw).strip()
+    per_unit = formula_counts(formula)
+    if per_unit is None or z < 1:
+        return
+    found = {}
+    for e in elements:
+        e = 'H' if e in HYDROGENS else e
+        found[e] = found.get(e, 0) + 1
+    wanted = {e: n * z for e, n in per_unit.items()}
+    # Hydrogen atoms that X-ray work did not place (all, or those of water
+    # and OH groups) are left out of the count.
+    if found.get('H', 0) < wanted.get('H', 0):
+        found.pop('H', None)
+        wanted.pop('H')
+    if set(found) == set(wanted) and all(abs(found[e] - wanted[e]) < 0.01 * wanted[e] + 0.01
+                                         for e in wanted):
+        return
+
+    def listed(counts):
+        return " ".join(f"{e}{counts[e]:g}" for e in sorted(counts))
+    hydrogen = "" if 'H' in wanted else " (hydrogen not counted: the cell has fewer than that)"
+    raise Refused(f"the cell holds {listed(found)}, not the {z} formula units {formula} of "
+                  f"_cell_formula_units_Z and _chemical_formula_sum ({listed(wanted)}){hydrogen}: "
+                  f"{MISFIT}, or the CIF's Z or formula is wrong")
 
 
 def molecules(positions, partners):
@@ -492,11 +714,37 @@ def molecules(positions, partners):
     return placed, fragment, count
 
 
+def bonded_to_own_image(positions, partners, placed):
+    """The first bond (atom, atom) that joins a molecule to another copy of
+    itself: the partner placed in another cell than the bond takes it to.
+    None where every molecule is discrete."""
+    def cell_of(i):
+        return [round(placed[i][k] - positions[i][k]) for k in range(3)]
+    for i, bonded in enumerate(partners):
+        for j, shift in bonded:
+            if [a + s for a, s in zip(cell_of(i), shift)] != cell_of(j):
+                return i, j
+    return None
+
+
+def note_network(atoms, partners, placed):
+    """Says where the cell holds no discrete molecules, naming a bond that
+    joins one to its own image."""
+    bond = bonded_to_own_image(atoms.positions, partners, placed)
+    if bond:
+        i, j = bond
+        print(f"{NETWORK} ({atoms.origins[i]} and {atoms.origins[j]}): the fragments written "
+              f"are not molecules, as the face analysis expects")
+
+
 def centre_in_cell(placed, fragment, count):
     """Moves each molecule by whole cells so that its centroid lies in the
     cell, 0 <= x < 1 (a centroid on a cell edge at 0)."""
+    members_of = [[] for _ in range(count + 1)]
+    for i, f in enumerate(fragment):
+        members_of[f].append(i)
     for f in range(1, count + 1):
-        members = [i for i in range(len(placed)) if fragment[i] == f]
+        members = members_of[f]
         shift = [-math.floor(sum(placed[i][k] for i in members) / len(members) + ON_EDGE)
                  for k in range(3)]
         for i in members:
@@ -673,9 +921,13 @@ def pack(cif_path, folder, job):
     orth = cell.orthogonalization_matrix.tolist()
     atoms = cell_atoms([s.label for s in structure.sites],
                        [site_symbol(s) for s in structure.sites], coordinates, symmetry.ops, orth)
+    progress(len(atoms.positions), "bonds and contacts")
     partners, too_close = bonds(atoms.positions, atoms.elements, orth)
     if too_close:
         refuse_overlap(atoms, too_close)
+    refuse_contacts(atoms, partners, orth)
+    refuse_formula_units(block, atoms.elements)
+    progress(len(atoms.positions), "molecules")
     placed, fragment, count = molecules(atoms.positions, partners)
     centre_in_cell(placed, fragment, count)
 
@@ -698,6 +950,7 @@ def pack(cif_path, folder, job):
     if turned:
         print(turned)
     print(f"{len(placed)} atoms, {count} molecules, space group {number}")
+    note_network(atoms, partners, placed)
 
 
 if __name__ == '__main__':
