@@ -526,6 +526,37 @@ TEST(VorfaxRun, FailedStarts) {
   }
 }
 
+// The C1 control CSI (0x9B, as a byte of its own or as U+009B in UTF-8)
+// reaches the terminal from neither a typed line nor a line of an input
+// file that the file-error box quotes; the run log quotes the line the same
+// way. UTF-8 text of other code points passes unchanged.
+TEST(VorfaxRun, C1ControlsOfTypedLinesAndInputFilesReachNeitherTerminalNorLog) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  in.job("haten.dat", "title\n1 0 0 x\x9b[2J\xc2\x9b[1m\xe2\x82\x81\xc3\xa9\n99 0 0 0\n");
+  const RunResult r = in.run({"asp", "1"}, "\x9b[2J\n\xc2\x9b[2J\n\xe2\x82\x81\nQuavel\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, "unknown command: ?[2J\nunknown command: ?[2J\n"
+                         "unknown command: \xe2\x82\x81\n"))
+      << r.out;
+  const std::string quoted = "x?[2J?[1m\xe2\x82\x81\xc3\xa9";
+  EXPECT_TRUE(has(r.out, quoted + "'\n")) << r.out;
+  EXPECT_FALSE(has(r.out, "\x9b")) << r.out;
+
+  // A line of the structure file that the start-up cannot read: the box
+  // and the run log quote it.
+  Installation start;
+  start.job("asp.INS", "TITL x\nCELL 0.7 5 x\x9b[2J\xc2\x9b[1m\xe2\x82\x81\xc3\xa9 7 90 90 90\n"
+                       "REM SG 14\n");
+  const RunResult s = start.run({"asp", "1"}, "close\n");
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_TRUE(has(s.out, quoted + " 7 90 90 90'\n")) << s.out;
+  EXPECT_FALSE(has(s.out, "\x9b")) << s.out;
+  const std::string log = start.jobFile("VORFAX.LOG");
+  EXPECT_TRUE(has(log, quoted + " 7 90 90 90'\n")) << log;
+  EXPECT_FALSE(has(log, "\x9b")) << log;
+}
+
 // A mistyped job name, whose structure file (and P4P file) the folder
 // lacks: the start ends before anything is written, so that the folder of
 // the real job keeps every file as the last real run left it, its run log
