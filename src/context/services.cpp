@@ -21,6 +21,12 @@ void logAndShowLines(Vorfax& vx, std::initializer_list<std::string_view> lines) 
   messageBox(vx, joinLines(lines));
 }
 
+std::vector<std::string> fileErrorLines(const textio::FileError& e) {
+  std::vector<std::string> lines = {"File error: " + e.error(), "File: " + e.file()};
+  if (e.unit() != 0) lines.push_back("Unit: " + std::to_string(e.unit()));
+  return lines;
+}
+
 void SOUT(Vorfax& vx, std::string_view LINE, int flag) {
   vx.kit.WindowPrint(100, flag == 0 ? 300 : 1, LINE);
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/kit.h"
 #include "context/vorfax_state.h"
@@ -47,6 +48,10 @@ template <typename... Ts> void logAndShow(Vorfax& vx, const Ts&... items) {
 // together in one OK box with the exclamation icon (joinLines), so that both
 // say the same.
 void logAndShowLines(Vorfax& vx, std::initializer_list<std::string_view> lines);
+
+// The lines of the fatal file-error box: the error, the file, and the unit
+// (unit 0 is a file of no unit, a journal or a copy: no unit to name).
+std::vector<std::string> fileErrorLines(const textio::FileError& e);
 
 // Draws `LINE` into the main window at horizontal position 100 and vertical
 // position 1 (300 when flag is 0). Every call draws at the same place.

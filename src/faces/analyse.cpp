@@ -203,36 +203,44 @@ Step runPass(FaceRun& run) {
   return Step::Next;
 }
 
-// The tables in the run log are of results that a failed commit did not
-// put in place: the log says so, as the file-error box does. A log that
-// cannot take the lines leaves the box to say it.
+// The tables in the run log are of results that were not put in place (a
+// result that did not fit, a failed commit): the log says so with the
+// lines of the file-error box. A log that cannot take them leaves the box
+// to say it.
 void logResultsNotReplaced(shell::Vorfax& vx, const textio::FileError& e) {
   try {
-    vx.log.free("File error: " + e.error());
-    vx.log.free("File: " + e.file());
+    for (const std::string& line : shell::fileErrorLines(e)) vx.log.free(line);
     vx.log.flush();
   } catch (const textio::FileError&) {
   }
+}
+
+// The passes of the analysis, each writing its results aside. A fatal file
+// error on the way (a result that does not fit on the disk or under the
+// file-size limit) puts nothing in place, and the error says so.
+Step runPasses(FaceRun& run) {
+  const float start = run.vx.set.RSET(ProbeRadius);
+  const bool series = run.vx.set.IRSET(ProbeAuto) == 1;
+  try {
+    do {
+      if (runPass(run) == Step::Stop) return Step::Stop;
+    } while (nextProbeRadius(run.PROBER, start, run.YHI, series));
+  } catch (const textio::FileError& e) {
+    throw textio::FileError(e.error() + "; no file is replaced, the earlier files stay", e.file(),
+                            e.unit());
+  }
+  return Step::Next;
 }
 
 void faceAnalysis(FaceRun& run) {
   writeLogHeader(run);
   if (run.useBlockS() && copyBlockS(run, Block::A) == Step::Stop) return;
   run.vx.set.RSET(ProbeOffset) = 6.0f;
-  const float start = run.vx.set.RSET(ProbeRadius);
-  const bool series = run.vx.set.IRSET(ProbeAuto) == 1;
-  do {
-    if (runPass(run) == Step::Stop) return;
-  } while (nextProbeRadius(run.PROBER, start, run.YHI, series));
+  if (runPasses(run) == Step::Stop) return;
   // The results of the last pass replace the earlier ones as one set; a
   // command that stopped before this point leaves the earlier set whole.
   run.outputs.removeAtCommit(std::string(kEarlierHits));
-  try {
-    run.outputs.commit();
-  } catch (const textio::FileError& e) {
-    logResultsNotReplaced(run.vx, e);
-    throw;
-  }
+  run.outputs.commit();
   shell::statusText(run.vx, shell::part::Message, " ");
   run.code = 0;
 }
@@ -289,7 +297,15 @@ void SUB_ANALYSE_F(shell::Vorfax& vx, const shell::Cell& cell, int& code, FaceIn
     run->startFolder = vx.kit.IOsDirName();
     analyseSlice(*run);
   } else {
-    faceAnalysis(*run);
+    try {
+      faceAnalysis(*run);
+    } catch (const textio::FileError& e) {
+      // Nothing of the new results is in place. Their temporaries go
+      // first, which frees their room on a full disk for the log's lines.
+      run.reset();
+      logResultsNotReplaced(vx, e);
+      throw;
+    }
   }
   code = run->code;
 }

@@ -80,26 +80,40 @@ void writeMenu(std::ostream& out, const std::vector<MenuEntry>& entries, const s
   }
 }
 
-// A character as the terminal gets it.
-char shownChar(char c) { return c == '\n' || textio::fmt::printable(c) ? c : '?'; }
-
 }  // namespace
+
+ShownText::~ShownText() {
+  std::string shown;
+  bytes_.finish(shown);
+  terminal_->sputn(shown.data(), static_cast<std::streamsize>(shown.size()));
+}
+
+bool ShownText::pass(const std::string& shown) {
+  const auto n = static_cast<std::streamsize>(shown.size());
+  return terminal_->sputn(shown.data(), n) == n;
+}
 
 ShownText::int_type ShownText::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  const char shown = shownChar(traits_type::to_char_type(c));
-  if (traits_type::eq_int_type(terminal_->sputc(shown), traits_type::eof()))
-    return traits_type::eof();
-  return c;
+  std::string shown;
+  bytes_.put(traits_type::to_char_type(c), shown);
+  return pass(shown) ? c : traits_type::eof();
 }
 
 std::streamsize ShownText::xsputn(const char* text, std::streamsize n) {
-  std::string shown(text, static_cast<std::size_t>(n));
-  for (char& c : shown) c = shownChar(c);
-  return terminal_->sputn(shown.data(), n);
+  std::string shown;
+  for (std::streamsize i = 0; i < n; ++i) bytes_.put(text[i], shown);
+  return pass(shown) ? n : 0;
 }
 
-int ShownText::sync() { return terminal_->pubsync(); }
+// What is flushed is shown whole: a UTF-8 sequence that has not completed
+// by then is shown byte by byte.
+int ShownText::sync() {
+  std::string shown;
+  bytes_.finish(shown);
+  if (!pass(shown)) return -1;
+  return terminal_->pubsync();
+}
 
 ConsoleKit::ConsoleKit(const ResourceSet& resources, std::istream& in, std::ostream& out,
                        std::vector<std::string> args, bool interactive)

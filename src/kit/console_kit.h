@@ -19,8 +19,8 @@
 // Message boxes read nothing. Pauses sleep only when the input is a
 // terminal; prompts are written only then too. Control characters of what
 // is written (an escape sequence in a line of an input file that a box
-// quotes) are shown as '?', as the run log shows them; line ends and tabs
-// stay.
+// quotes, C1 controls included) are shown as '?', as the run log shows
+// them; line ends and tabs stay, and UTF-8 text passes unchanged.
 #pragma once
 
 #include <array>
@@ -40,10 +40,14 @@
 namespace kit {
 
 // The way from the kit to the terminal: every character passes here, and
-// each control character but the line end and the tab goes on as '?'.
+// each control character but the line end and the tab goes on as '?'
+// (textio::fmt::ShownBytes).
 class ShownText : public std::streambuf {
  public:
   explicit ShownText(std::streambuf* terminal) : terminal_(terminal) {}
+  ~ShownText() override;
+  ShownText(const ShownText&) = delete;
+  ShownText& operator=(const ShownText&) = delete;
 
  protected:
   int_type overflow(int_type c) override;
@@ -51,7 +55,9 @@ class ShownText : public std::streambuf {
   int sync() override;
 
  private:
+  bool pass(const std::string& shown);
   std::streambuf* terminal_;
+  textio::fmt::ShownBytes bytes_{true};
 };
 
 class ConsoleKit : public Kit {

@@ -111,8 +111,66 @@ int deleteFiles(std::string_view pattern, std::string& error) {
   return deleted;
 }
 
-FolderLock::~FolderLock() {
+namespace {
+
+// The mark of a running vorfax on the job folder itself, beside the lock
+// on the lock file: the lock file can be removed under a running vorfax
+// (a clean-up, a neighbour), and a second one would then lock a new file
+// of that name; the folder cannot be removed while it is in use. The mark
+// is a read lock on the folder's first byte, owned by the open folder (an
+// open-file-description lock, so that it goes with the descriptor and the
+// process, and does not touch the flock that slabcomposer and Analyse
+// Faces take on the folder). Read locks never exclude each other: each
+// vorfax sets its own, then asks whether another one's is there.
+struct flock firstByte(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  return range;
+}
+
+enum class Mark { Set, Taken, NotPossible };
+
+// Sets the mark on the folder open at `fd` and says whether another
+// vorfax's mark is there. Where the folder takes no such lock, the lock
+// file alone guards it.
+Mark setFolderMark(int fd) {
+  struct flock mine = firstByte(F_RDLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &mine) != 0) return Mark::NotPossible;
+  // A write lock would conflict with every read lock but this descriptor's
+  // own: the answer names one of another vorfax, or none.
+  struct flock others = firstByte(F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &others) != 0) return Mark::NotPossible;
+  return others.l_type == F_UNLCK ? Mark::Set : Mark::Taken;
+}
+
+}  // namespace
+
+FolderLock::~FolderLock() { release(); }
+
+void FolderLock::release() {
+  if (folderFd_ >= 0) ::close(folderFd_);
   if (fd_ >= 0) ::close(fd_);
+  folderFd_ = fd_ = -1;
+}
+
+FolderLock::Result FolderLock::markFolder() {
+  folderFd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd_ < 0) return Result::Held;
+  switch (setFolderMark(folderFd_)) {
+    case Mark::Set:
+      return Result::Held;
+    case Mark::Taken:
+      release();
+      return Result::InUse;
+    case Mark::NotPossible:
+      break;
+  }
+  ::close(folderFd_);
+  folderFd_ = -1;
+  return Result::Held;
 }
 
 FolderLock::Result FolderLock::acquire() {
@@ -144,7 +202,7 @@ FolderLock::Result FolderLock::acquire() {
     return unavailable("cannot be locked (" + std::string(std::strerror(error)) + ")");
   }
   fd_ = fd;
-  return Result::Held;
+  return markFolder();
 }
 
 }  // namespace kit::os

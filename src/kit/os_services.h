@@ -44,9 +44,10 @@ int deleteFiles(std::string_view pattern, std::string& error);
 inline constexpr const char* kFolderLockName = "vorfax.lock";
 
 // An exclusive advisory lock on the lock file of the current folder, held
-// while the object lives; the kernel drops it when the process ends, so a
-// crash never leaves a folder locked. Programs this process starts do not
-// inherit it.
+// while the object lives, with a mark on the folder itself that holds when
+// the lock file is removed under it; the kernel drops both when the
+// process ends, so a crash never leaves a folder locked. Programs this
+// process starts do not inherit them.
 class FolderLock {
  public:
   enum class Result {
@@ -61,7 +62,9 @@ class FolderLock {
   ~FolderLock();
 
   // Opens the lock file (created when missing, never truncated) and locks
-  // it without waiting. A link at its name is not followed.
+  // it without waiting, then marks the folder. A link at its name is not
+  // followed. Another vorfax's lock or mark is InUse; a lock refused for
+  // any other reason is Unavailable.
   Result acquire();
 
   // Why the last acquire() found no lock to be had, naming the lock file:
@@ -70,7 +73,12 @@ class FolderLock {
   const std::string& problem() const { return problem_; }
 
  private:
-  int fd_ = -1;
+  // The folder's mark, set once the lock file is locked: InUse (and
+  // nothing held) when another vorfax has marked it.
+  Result markFolder();
+  void release();
+  int fd_ = -1;        // the lock file
+  int folderFd_ = -1;  // the folder, marked
   std::string problem_;
 };
 

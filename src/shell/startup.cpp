@@ -297,15 +297,6 @@ std::string addSpaceGroupText(const Vorfax& vx) {
          ".INS";
 }
 
-// The lines of the fatal file-error box.
-// The lines of the file-error box. Unit 0 is a file of no unit (a journal,
-// a copy): no unit to name.
-std::vector<std::string> fileErrorLines(const textio::FileError& e) {
-  std::vector<std::string> lines = {"File error: " + e.error(), "File: " + e.file()};
-  if (e.unit() != 0) lines.push_back("Unit: " + std::to_string(e.unit()));
-  return lines;
-}
-
 // Runs a read of the start-up. A file error it throws stays fatal, as
 // everywhere; like the cause of a refused start, the box's lines go into
 // the run log first (control characters of a quoted line as '?'). A log that

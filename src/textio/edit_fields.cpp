@@ -163,19 +163,6 @@ std::string trimmed(std::string_view text) {
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
-bool printable(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= ' ' || c == '\t') && u != 0x7f;
-}
-
-std::string printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    if (!printable(c)) c = '?';
-  }
-  return shown;
-}
-
 bool holdsText(std::string_view line) {
   return std::any_of(line.begin(), line.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);

@@ -123,13 +123,33 @@ template <typename... Ts> std::string free(const Ts&... vs) {
 // trailing blanks, whole, however long; a blank text gives an empty line.
 std::string trimmed(std::string_view text);
 
-// Whether a character is shown as written: anything but a control
-// character (below a blank, or DEL), the tab excepted.
-bool printable(char c);
+// What a terminal is given of a text: every control character shown as
+// '?', so that an escape sequence in a file or a typed line cannot drive
+// it. Control characters are C0 (below a blank; the tab excepted, the line
+// end too when asked), DEL, and C1: U+0080..U+009F written in UTF-8, and a
+// byte 0x80..0x9F that is no part of a valid UTF-8 sequence (a terminal may
+// take a lone 0x9B for CSI). Valid UTF-8 of any other code point, and any
+// other byte, passes unchanged.
+//
+// Bytes are given one at a time; a byte that may belong to a UTF-8 sequence
+// is held until the sequence completes or breaks, or until finish().
+class ShownBytes {
+ public:
+  explicit ShownBytes(bool keepLineEnds) : keepLineEnds_(keepLineEnds) {}
+  // Appends to `out` what `c` lets show.
+  void put(char c, std::string& out);
+  // Appends what is held (an unfinished sequence, byte by byte).
+  void finish(std::string& out);
 
-// `text` with every character that is not printable shown as '?': the run
-// log and the console show input lines so, so that an escape sequence in a
-// file cannot drive the terminal.
+ private:
+  void putAlone(unsigned char u, std::string& out) const;
+  bool keepLineEnds_;
+  std::string held_;       // a UTF-8 sequence begun but not complete
+  std::size_t missing_ = 0;  // its bytes still to come
+};
+
+// `text` as ShownBytes shows it, a line end as '?' too: the run log and the
+// console show quoted input lines so.
 std::string printable(std::string_view text);
 
 // Whether a line holds something to read: a character that is neither a

@@ -427,12 +427,15 @@ TEST(VorfaxFaceRun, ASignalLeavesTheEarlierResultsWhole) {
 }
 
 // A result file that does not fit (a file-size limit, as on a full disk) is
-// the fatal file error naming it, and the earlier results stay whole.
+// the fatal file error naming it, and the earlier results stay whole. The
+// box says so, and the run log, which holds what the analysis logged, ends
+// with the box's lines.
 TEST(VorfaxFaceRun, AResultThatDoesNotFitLeavesTheEarlierResultsWhole) {
   const struct {
     rlim_t limit;
     const char* file;  // the first result larger than the limit
-  } cases[] = {{20000, "a_map.lst"}, {60000, "bl_110.ins"}};
+    const char* unit;
+  } cases[] = {{20000, "a_map.lst", "23"}, {60000, "bl_110.ins", "32"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     ExampleJob e;
@@ -443,10 +446,19 @@ TEST(VorfaxFaceRun, AResultThatDoesNotFitLeavesTheEarlierResultsWhole) {
     ::waitpid(pid, &status, 0);
     const std::string out = e.t.read("rec/out.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << out;
-    EXPECT_TRUE(has(out, "write error")) << out;
-    EXPECT_TRUE(has(out, c.file)) << out;
+    const std::vector<std::string> box = {
+        "File error: write error (File too large); no file is replaced, the earlier files stay",
+        std::string("File: ") + c.file, std::string("Unit: ") + c.unit};
+    EXPECT_TRUE(has(out, "Message: " + box[0] + "\n         " + box[1] + "\n         " + box[2] +
+                             "\n"))
+        << out;
     EXPECT_EQ(resultSet(e), "earlier");
     EXPECT_EQ(hiddenFiles(e.job), std::set<std::string>{});
+    const std::string log = e.t.read("job/VORFAX.LOG");
+    EXPECT_TRUE(has(log, " aspirin_QEV  crystal face analysis\n")) << log;
+    const std::string end = " " + box[0] + "\n " + box[1] + "\n " + box[2] + "\n";
+    ASSERT_GE(log.size(), end.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
   }
 }
 

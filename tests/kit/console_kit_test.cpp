@@ -172,6 +172,50 @@ TEST_F(ConsoleKitTest, ControlCharactersReachTheTerminalAsQuestionMarks) {
   EXPECT_EQ(out_.str(), "unknown command: ?[2J\n");
 }
 
+// C1 controls drive a terminal as escape sequences do: 0x9B is CSI, as a
+// byte of its own and as U+009B in UTF-8. Both are shown as '?' in boxes,
+// the status bar, dialog values and the echo of a typed line, while UTF-8
+// of other code points passes whole, even written a byte at a time.
+TEST_F(ConsoleKitTest, C1ControlsReachTheTerminalAsQuestionMarks) {
+  const std::string c1 = "x\x9b[2J\xc2\x9b[1m\xc2\x85\x80y";
+  const std::string utf8 = "\xe2\x82\x81 \xc3\xa9 \xc2\xa0 \xf0\x9f\x98\x80 \xed\x9f\xbf";
+  kit::ConsoleKit& k = kitWith("\x9b[2J\n\xc2\x9b[2J\n\xe2\x82\x81\n40002\n");
+  k.WMessageBox(kit::BoxType::Ok, kit::BoxIcon::Stop, 0, "File error: '" + c1 + "'\r" + utf8, " ");
+  k.WStatusBarText(4, c1 + utf8);
+  k.WDialogLoad(106);
+  k.WDialogPutString(1013, c1);
+  k.WDialogShow(kit::ShowMode::Modeless);
+  k.WDialogUnload();
+  const std::string written = out_.str();
+  const std::string shown = "x?[2J?[1m??y";
+  EXPECT_NE(written.find("Message: File error: '" + shown + "'\n         " + utf8 + "\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("Status 4: " + shown + utf8 + "\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("  1013  text    = \"" + shown + "\"\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("\x9b"), std::string::npos) << written;
+  // A byte at a time; broken sequences show each byte alone, C1 bytes as '?'.
+  std::ostringstream sink;
+  {
+    kit::ShownText shownText(sink.rdbuf());
+    std::ostream terminal(&shownText);
+    for (char c : std::string("\xe2\x82\x81\xe2\x82" "A\xe0\x80\xed\xa0\x80\xc2\n\xc2\x9b"))
+      terminal.put(c);
+    terminal.flush();
+    const std::string flushed = "\xe2\x82\x81\xe2?A\xe0?\xed\xa0?\xc2\n?";
+    EXPECT_EQ(sink.str(), flushed);
+    terminal.put('\xc3');  // held until the sequence completes or the text ends
+    EXPECT_EQ(sink.str(), flushed);
+  }
+  EXPECT_EQ(sink.str().back(), '\xc3');
+  // Typed lines are echoed the same way.
+  k.WindowOpen("V", 30001);
+  out_.str("");
+  EXPECT_EQ(k.WEventWait().value, 40002);
+  EXPECT_EQ(out_.str(),
+            "unknown command: ?[2J\nunknown command: ?[2J\nunknown command: \xe2\x82\x81\n");
+}
+
 TEST_F(ConsoleKitTest, ModalDialogTakesFieldLinesUntilAButton) {
   kit::ConsoleKit& k = kitWith(
       "1003=1\n"

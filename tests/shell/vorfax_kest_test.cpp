@@ -149,48 +149,56 @@ TEST(VorfaxKest, AListKestCouldNotWriteWholeBuildsNoCrystal) {
 
 // The box for a space group that kest is not run for names bfdh_list.py by
 // its path in the installation folder, one that a shell in the job folder
-// runs as typed, also where the path holds a blank: the list it
+// runs as typed, also where the path holds a blank or a quote: the list it
 // writes there is the one the next start's "Quavel" builds the crystal from.
 TEST(VorfaxKest, TheBfdhListCommandOfTheBoxRunsInTheJobFolder) {
-  TempDir t;
-  const auto [plainExe, job, rec] = layInstallation(t);
-  // The installation under a name that a shell would take apart.
-  const fs::path exe = t.path() / "the suite";
-  fs::rename(plainExe, exe);
-  fs::copy_file(fs::path(SUITE_EXE_DIR) / "bfdh_list.py", exe / "bfdh_list.py");
-  for (const char* program : {"Zelkor", "pfe32", "vupl", "kest"})
-    writeRecordingDouble(exe, program, rec / "calls.txt", "");
-  // alpha-sulfur's cell, Fddd: a group that SPG_A.LST marks as not handled.
-  t.write("aspirin/aspirin.INS",
-          "TITL s8\nCELL 0.71073 10.4646 12.8660 24.4860 90 90 90\nREM SG 70\nFVAR\nHKLF 4\n");
-  const std::string commands = "Calc.BFDH Xtal\nQuavel\nclose\n";
+  const struct {
+    const char* installation;  // under a name that a shell would take apart
+    const char* quoted;        // its path's end as the box quotes it
+  } cases[] = {{"the suite", "the suite/bfdh_list.py'"},
+               {"the suite's", "the suite'\\''s/bfdh_list.py'"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.installation);
+    TempDir t;
+    const auto [plainExe, job, rec] = layInstallation(t);
+    const fs::path exe = t.path() / c.installation;
+    fs::rename(plainExe, exe);
+    fs::copy_file(fs::path(SUITE_EXE_DIR) / "bfdh_list.py", exe / "bfdh_list.py");
+    for (const char* program : {"Zelkor", "pfe32", "vupl", "kest"})
+      writeRecordingDouble(exe, program, rec / "calls.txt", "");
+    // alpha-sulfur's cell, Fddd: a group that SPG_A.LST marks as not handled.
+    t.write("aspirin/aspirin.INS",
+            "TITL s8\nCELL 0.71073 10.4646 12.8660 24.4860 90 90 90\nREM SG 70\nFVAR\nHKLF 4\n");
+    const std::string commands = "Calc.BFDH Xtal\nQuavel\nclose\n";
 
-  VorfaxProcess r = runVorfax(VORFAX_EXE, job, exe, {"aspirin", "1"}, commands, rec);
-  ASSERT_EQ(r.status, 0) << r.out;
-  const std::string lead = "in the job folder run\n";
-  const std::size_t at = r.out.find(lead);
-  ASSERT_NE(at, std::string::npos) << r.out;
-  std::string command = r.out.substr(at + lead.size());
-  command = command.substr(0, command.find('\n'));
-  command = command.substr(command.find_first_not_of(' '));
-  EXPECT_EQ(command, "'" + exe.string() + "/bfdh_list.py' aspirin.INS > pli_face.lst");
-  EXPECT_FALSE(fs::exists(job / "pli_face.lst"));
+    VorfaxProcess r = runVorfax(VORFAX_EXE, job, exe, {"aspirin", "1"}, commands, rec);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string lead = "in the job folder run\n";
+    const std::size_t at = r.out.find(lead);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string command = r.out.substr(at + lead.size());
+    command = command.substr(0, command.find('\n'));
+    command = command.substr(command.find_first_not_of(' '));
+    EXPECT_EQ(command, "'" + t.path().string() + "/" + c.quoted + " aspirin.INS > pli_face.lst");
+    EXPECT_FALSE(fs::exists(job / "pli_face.lst"));
 
-  const std::string shell = "cd '" + job.string() + "' && " + command;
-  const int st = std::system(shell.c_str());
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << command;
-  const std::string list = t.read("aspirin/pli_face.lst");
-  ASSERT_GT(list.size(), 13u);
+    const std::string shell = "cd '" + job.string() + "' && " + command;
+    const int st = std::system(shell.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << command;
+    const std::string list = t.read("aspirin/pli_face.lst");
+    ASSERT_GT(list.size(), 13u);
 
-  r = runVorfax(VORFAX_EXE, job, exe, {"aspirin", "1"}, commands, rec);
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_FALSE(has(r.out, "pli_face.lst not found")) << r.out;
-  // The face file begins with the list's first plane and its opposite.
-  std::istringstream lines(list);
-  std::string first;
-  std::getline(lines, first);
-  EXPECT_TRUE(t.read("aspirin/haten.dat").find("\n" + first + "       10.\n") != std::string::npos)
-      << first << "\n" << t.read("aspirin/haten.dat");
+    r = runVorfax(VORFAX_EXE, job, exe, {"aspirin", "1"}, commands, rec);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "pli_face.lst not found")) << r.out;
+    // The face file begins with the list's first plane and its opposite.
+    std::istringstream lines(list);
+    std::string first;
+    std::getline(lines, first);
+    EXPECT_TRUE(t.read("aspirin/haten.dat").find("\n" + first + "       10.\n") !=
+                std::string::npos)
+        << first << "\n" << t.read("aspirin/haten.dat");
+  }
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ inline bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// `word` as one word of a shell command: in single quotes, each quote in it
+// closed, escaped and opened again.
+inline std::string shellWord(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // Writes the executable test double `exeDir/name`: it appends a line
 // "<name> [arg] [arg]..." to `callsFile`, then runs the shell text `body` in
 // its current folder.
@@ -57,10 +65,10 @@ inline VorfaxProcess runVorfax(const std::string& program, const std::filesystem
                                const std::filesystem::path& scratchDir) {
   const std::filesystem::path in = scratchDir / "script.txt", out = scratchDir / "out.txt";
   std::ofstream(in, std::ios::binary) << script;
-  std::string cmd = "cd '" + jobDir.string() + "' && VORFAX_HOME='" + exeDir.string() + "' '" +
-                    program + "'";
-  for (const std::string& a : args) cmd += " '" + a + "'";
-  cmd += " < '" + in.string() + "' > '" + out.string() + "' 2>&1";
+  std::string cmd = "cd " + shellWord(jobDir.string()) +
+                    " && VORFAX_HOME=" + shellWord(exeDir.string()) + " " + shellWord(program);
+  for (const std::string& a : args) cmd += " " + shellWord(a);
+  cmd += " < " + shellWord(in.string()) + " > " + shellWord(out.string()) + " 2>&1";
   VorfaxProcess r;
   const int st = std::system(cmd.c_str());
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;

@@ -590,6 +590,37 @@ TEST(VorfaxRun, FailedStarts) {
   }
 }
 
+// The C1 control CSI (0x9B, as a byte of its own or as U+009B in UTF-8)
+// reaches the terminal from neither a typed line nor a line of an input
+// file that the file-error box quotes; the run log quotes the line the same
+// way. UTF-8 text of other code points passes unchanged.
+TEST(VorfaxRun, C1ControlsOfTypedLinesAndInputFilesReachNeitherTerminalNorLog) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  in.job("haten.dat", "title\n1 0 0 x\x9b[2J\xc2\x9b[1m\xe2\x82\x81\xc3\xa9\n99 0 0 0\n");
+  const RunResult r = in.run({"asp", "1"}, "\x9b[2J\n\xc2\x9b[2J\n\xe2\x82\x81\nQuavel\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, "unknown command: ?[2J\nunknown command: ?[2J\n"
+                         "unknown command: \xe2\x82\x81\n"))
+      << r.out;
+  const std::string quoted = "x?[2J?[1m\xe2\x82\x81\xc3\xa9";
+  EXPECT_TRUE(has(r.out, quoted + "'\n")) << r.out;
+  EXPECT_FALSE(has(r.out, "\x9b")) << r.out;
+
+  // A line of the structure file that the start-up cannot read: the box
+  // and the run log quote it.
+  Installation start;
+  start.job("asp.INS", "TITL x\nCELL 0.7 5 x\x9b[2J\xc2\x9b[1m\xe2\x82\x81\xc3\xa9 7 90 90 90\n"
+                       "REM SG 14\n");
+  const RunResult s = start.run({"asp", "1"}, "close\n");
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_TRUE(has(s.out, quoted + " 7 90 90 90'\n")) << s.out;
+  EXPECT_FALSE(has(s.out, "\x9b")) << s.out;
+  const std::string log = start.jobFile("VORFAX.LOG");
+  EXPECT_TRUE(has(log, quoted + " 7 90 90 90'\n")) << log;
+  EXPECT_FALSE(has(log, "\x9b")) << log;
+}
+
 // A mistyped job name, whose structure file (and P4P file) the folder
 // lacks: the start ends before anything is written, so that the folder of
 // the real job keeps every file as the last real run left it, its run log
@@ -730,6 +761,44 @@ TEST(VorfaxRun, AnAtomTypeTableThatCannotBeCopiedIsAFileErrorWithItsReason) {
 // refuse the start with the cause and the cure, in the box and in the run
 // log where it can be written. Status 1, no program runs, and no other file
 // of the folder, nor the one a link leads to, is made, changed or removed.
+// The lock file removed under a running vorfax (a clean-up, a neighbour):
+// a second start on the folder is still refused and touches nothing (it
+// would take the first one's commit journal for a cut commit and undo it),
+// and the first goes on: its Quavel puts its files in place.
+TEST(VorfaxRun, ASecondVorfaxIsRefusedWhenTheLockFileIsRemoved) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  in.job("HABSYM.LST", " 1\n \n   1   0   0\n   0   1   0\n   0   0   1\n");
+  in.job("haten.dat", "cube\n1 0 0 10\n-1 0 0 10\n0 1 0 10\n0 -1 0 10\n0 0 1 10\n"
+                      "0 0 -1 10\n");
+  const std::filesystem::path job = in.t.path() / "job";
+  VorfaxChild first(VORFAX_EXE, job, in.exe(), {"asp", "1"});
+  ASSERT_TRUE(waitFor([&] { return !in.jobFile("VORFAX.LOG").empty(); }));
+  std::filesystem::remove(job / "vorfax.lock");
+  const std::vector<std::string> before = folderState(job);
+  for (int start = 0; start < 2; ++start) {
+    const RunResult second = in.run({"asp", "1"}, "Quavel\nclose\n");
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_TRUE(has(second.out, "Job folder in use by another Vorfax: " + job.string()))
+        << second.out;
+    std::vector<std::string> after = folderState(job);
+    std::erase(after, "vorfax.lock: ");  // the lock file made again, empty
+    EXPECT_EQ(after, before);
+  }
+  first.send("Quavel");
+  first.closeInput();
+  ASSERT_TRUE(first.finish());
+  EXPECT_EQ(first.status, 0) << first.out;
+  EXPECT_TRUE(has(first.out, "Quavel finished")) << first.out;
+  EXPECT_EQ(in.calls(), "kest\nvupl [asp] [1]\nZelkor [asp] [1]\n");
+  for (const char* name : {"asp.AGL", "asp.BGL", "asp.NGL", "asp.TGL"}) {
+    EXPECT_TRUE(in.jobHas(name)) << name;
+  }
+  // Free again once the first has ended.
+  const RunResult after = in.run({"asp", "1"}, "close\n");
+  EXPECT_EQ(after.status, 0) << after.out;
+}
+
 TEST(VorfaxRun, AJobFolderThatCannotBeLockedIsNotUsed) {
   const std::string cure =
       "Make it a plain file Vorfax can open, or remove it (Vorfax makes one), in a folder "

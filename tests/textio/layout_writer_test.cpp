@@ -349,3 +349,33 @@ TEST(TrimmedLine, WrittenWholeWithoutTrailingBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the run log and the terminal show of a quoted input line: C0, DEL
+// and C1 controls as '?', in whatever form C1 comes (a byte that is no part
+// of a UTF-8 sequence, or U+0080..U+009F encoded); valid UTF-8 of other
+// code points, and other bytes, unchanged.
+TEST(ShownText, ControlCharactersOfEveryFormAreQuestionMarks) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"plain text\t1", "plain text\t1"},
+      {"a\x1b[2J\x7f\n\r", "a?[2J???"},
+      {"\x9b" "2J", "?2J"},                        // CSI as one byte
+      {"\xc2\x9b" "2J", "?2J"},                    // CSI as U+009B
+      {"\xc2\x80\xc2\x9f\xc2\xa0", "??\xc2\xa0"},  // U+0080, U+009F, no-break space
+      {"H\xe2\x82\x81 \xc3\xa9 \xf0\x9f\x98\x80", "H\xe2\x82\x81 \xc3\xa9 \xf0\x9f\x98\x80"},
+      {"\xe9t\xe9", "\xe9t\xe9"},                  // Latin-1 bytes above C1
+      {"\xe2\x82" "A", "\xe2?A"},                  // a sequence broken off
+      {"\xe2\x82", "\xe2?"},                       // ... or cut at the end
+      {"\xc0\x9b\xe0\x80\x80", "\xc0?\xe0??"},     // overlong forms are no UTF-8
+      {"\xed\xa0\x80\xf4\x90\x80\x80", "\xed\xa0?\xf4???"},  // surrogate, beyond U+10FFFF
+      {"\x85\x80\xbf", "??\xbf"},                  // stray continuation bytes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(textio::fmt::printable(c.text), c.shown) << c.text;
+  }
+}
+
+}  // namespace
