@@ -212,18 +212,20 @@ inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesyste
 }
 
 // How far a drawn corner may lie from the exact one, as a share of the
-// size: the shape draws the single-precision meeting point of a triple
-// where it lies within kShare of the size of the exact point, so twice
-// kShare holds that with room; ten times more would pass a corner 0.01 off
-// at size 50, which the files show.
+// size: the shape draws a kept triple at its single-precision meeting
+// point where that lies within kShare of the size of the triple's exact
+// meeting point, which lies within kShare of a corner of the crystal.
+// Ten times more would pass a corner 0.01 off at size 50, which the files
+// show.
 inline constexpr double kDrawnShare = 2 * kShare;
 
 // The band around the shape's tolerance (kShare of the size) in which
-// either answer is right: the shape measures a face from its first point
-// (its width lies between the face's least width and twice it) and chains
-// corners closer than the tolerance into one, so a face whose least width
-// is within this factor of the tolerance, or a crystal with a feature that
-// near it, may be decided either way.
+// either answer is right: the shape measures a face across the line from
+// its first point to its farthest (from half the face's least width to
+// about twice it), and chains corners closer than the tolerance into one
+// point, so a face whose least width lies within this factor of the
+// tolerance, or a crystal with a feature that near it, may be decided
+// either way.
 inline constexpr double kEitherWay = 3;
 
 // The smallest crystal the files show to 1/1000 of its size, and the
