@@ -11,8 +11,9 @@
 // Where the shape's tolerance decides, a band around it lets either answer
 // stand (kEitherWay): a face whose least width lies within a factor of
 // three of kShare of the size may be listed or not. The drawn corners are
-// compared to kDrawnShare of the size (and the files' step); the size to
-// 1e-6 of a power of ten of 0.1, where either factor is right.
+// compared to kDrawnShare of the size (and the files' step); a crystal
+// whose size, scaled, lies within 1e-6 of 0.1 may be drawn at either
+// power of ten.
 #pragma once
 
 #include <fcntl.h>
