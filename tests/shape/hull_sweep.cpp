@@ -123,19 +123,10 @@ CrystalVerdict judgeCrystal(const SweepCrystal& x, const Options& opt, int index
     QuavelRun r(c, state.get());
     const Outcome o = outcomeOf(r, c.job);
     const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
-    std::vector<Finding> found = judgeRun(c, o, hull);
+    const std::vector<Finding> found = judgeSweepRun(c, o, hull, *state);
     const AtTheTolerance at = atTheTolerance(c, hull);
     comparable = comparable && !at.near && (!faces || *faces == at.faces);
     faces = at.faces;
-    std::vector<Finding> vectors;
-    Reference rounded{roundedHalfSpaces(c, *state, vectors), {}};
-    // The crystal of the run's own plane vectors only where a corner
-    // finding may fall away with it.
-    if (!rounded.h.empty() && std::any_of(found.begin(), found.end(), isCornerFinding)) {
-      rounded.hull = qhalfHull(rounded.h, r.t.path());
-      if (rounded.hull.bounded) found = judgeRun(c, o, hull, &rounded);
-    }
-    found.insert(found.end(), vectors.begin(), vectors.end());
     if (!refused(o)) {
       std::map<Hkl, int> listing;
       for (const auto& [m, n] : faceListing(o.log)) listing[m] = n;

@@ -1,10 +1,19 @@
 // Judges one run of the crystal shape against qhull's half-space
 // intersection (qhalf) of the same planes, at the precision of the viewer
-// files (F10.4): the same faces, the same corners, each face a simple convex
+// files (F10.4): the same corners and edges, each face a simple convex
 // polygon turning counter-clockwise seen from outside, no vertex record
-// beyond a plane, a box for every plane that bounds no face; a crystal that
-// the files can show is built, one they cannot show is scaled by a power of
-// ten or refused.
+// beyond a plane; every face wider than the shape's tolerance (kShare of
+// the size) listed, no plane whose face is narrower, a box for every plane
+// that bounds no face; a crystal smaller than 0.1 drawn larger by the
+// smallest power of ten that brings it to 0.1, and refused only when that
+// power is above 1e7.
+//
+// Where the shape's tolerance decides, a band around it lets either answer
+// stand (kEitherWay): a face whose least width lies within a factor of
+// three of kShare of the size may be listed or not. The drawn corners are
+// compared to kDrawnShare of the size (and the files' step); a crystal
+// whose size, scaled, lies within 1e-6 of 0.1 may be drawn at either
+// power of ten.
 #pragma once
 
 #include <fcntl.h>
@@ -203,9 +212,48 @@ inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesyste
   return hull;
 }
 
+// How far a drawn corner may lie from the exact one, as a share of the
+// size: the shape draws a kept triple at its single-precision meeting
+// point where that lies within kShare of the size of the triple's exact
+// meeting point, which lies within kShare of a corner of the crystal.
+// Ten times more would pass a corner 0.01 off at size 50, which the files
+// show.
+inline constexpr double kDrawnShare = 2 * kShare;
+
+// The band around the shape's tolerance (kShare of the size) in which
+// either answer is right: the shape measures a face across the line from
+// its first point to its farthest (from half the face's least width to
+// about twice it), and chains corners closer than the tolerance into one
+// point, so a face whose least width lies within this factor of the
+// tolerance, or a crystal with a feature that near it, may be decided
+// either way.
+inline constexpr double kEitherWay = 3;
+
+// The smallest crystal the files show to 1/1000 of its size, and the
+// largest factor by which the shape scales a smaller one up: a crystal
+// that needs more is refused.
+inline constexpr double kSmallestShown = 0.1;
+inline constexpr double kLargestScale = 1.0e7;
+
 // The tolerance of the files at a crystal of size `size` as drawn: the
-// step of the four decimals and the rounding of single precision.
-inline double fileTolerance(double size) { return 1e-4 + 2e-5 * size; }
+// step of the four decimals and kDrawnShare of the size.
+inline double fileTolerance(double size) { return 1e-4 + kDrawnShare * size; }
+
+// The factors by which a crystal of size `size` may be drawn: the smallest
+// power of ten that brings it to 0.1 or more (1 for a crystal of 0.1 or
+// more). Where the size so scaled lies within 1e-6 of 0.1, the next power
+// of ten is right too: the shape's size and qhalf's differ by the rounding
+// of double precision, far less. None for a size of no finite power.
+inline std::vector<double> rightScales(double size) {
+  std::vector<double> out;
+  for (int k = 0; k <= 15 && size > 0; ++k) {
+    const double scale = std::pow(10.0, k);
+    if (size * scale < kSmallestShown * (1 - 1e-6)) continue;
+    out.push_back(scale);
+    if (size * scale >= kSmallestShown * (1 + 1e-6)) break;
+  }
+  return out;
+}
 
 // The points of `among` within `tol` of `p`.
 inline bool near(const Point& p, const std::vector<Point>& among, double tol) {
@@ -223,8 +271,8 @@ inline std::vector<Point> distinct(const std::vector<Point>& points, double tol)
 }
 
 // A face of the exact crystal: the vertices on a plane in turn about its
-// centre, the polygon's area and its width (twice the area over the
-// longest distance across).
+// centre, the polygon's area and its width (the least distance between two
+// parallel lines that hold it, which lie along one of its sides).
 struct HullFace {
   std::vector<Point> corners;
   double area = 0, width = 0;
@@ -252,15 +300,27 @@ inline HullFace hullFace(const ExactHull& hull, const HalfSpace& s, int plane) {
   };
   std::sort(f.corners.begin(), f.corners.end(),
             [&](const Point& a, const Point& b) { return angleOf(a) < angleOf(b); });
-  double diameter = 0;
   Point sum = {0, 0, 0};
+  f.width = HUGE_VAL;
   for (std::size_t i = 0; i < f.corners.size(); ++i) {
-    const Point cr = cross(f.corners[i], f.corners[(i + 1) % f.corners.size()]);
-    for (int a = 0; a < 3; ++a) sum[a] += cr[a];
-    for (const Point& q : f.corners) diameter = std::max(diameter, dist(f.corners[i], q));
+    const Point& a = f.corners[i];
+    const Point& b = f.corners[(i + 1) % f.corners.size()];
+    const Point cr = cross(a, b);
+    for (int k = 0; k < 3; ++k) sum[k] += cr[k];
+    // The extent of the face across this side.
+    Point across = cross(s.n, {b[0] - a[0], b[1] - a[1], b[2] - a[2]});
+    const double l = std::sqrt(dot(across, across));
+    if (!(l > 0)) continue;
+    for (double& v : across) v /= l;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const Point& q : f.corners) {
+      lo = std::min(lo, dot(across, q));
+      hi = std::max(hi, dot(across, q));
+    }
+    f.width = std::min(f.width, hi - lo);
   }
+  if (f.width == HUGE_VAL) f.width = 0;
   f.area = std::fabs(dot(sum, s.n)) / 2;
-  f.width = diameter > 0 ? 2 * f.area / diameter : 0;
   return f;
 }
 
@@ -324,13 +384,6 @@ inline double drawnScale(const ViewerCrystal& files, const ExactHull& hull) {
   return best;
 }
 
-// A crystal to compare with: the half-spaces of its planes, in the order
-// of the case's planes, and their intersection.
-struct Reference {
-  std::vector<HalfSpace> h;
-  ExactHull hull;
-};
-
 // Adds a finding unless one of its category is there: the first of each
 // kind is enough to tell.
 inline void addFinding(std::vector<Finding>& found, const std::string& category, const std::string& detail) {
@@ -373,16 +426,79 @@ inline double polygonMismatch(const std::vector<Point>& a, const std::vector<Poi
   return worst;
 }
 
-// The drawn corners against a reference crystal (all in its units, `tol`
+// The edges of the exact crystal, as pairs of its vertices (the smaller
+// first): two vertices on two common planes, where the crystal's side runs
+// between them along the line of those planes.
+inline std::set<std::pair<std::size_t, std::size_t>> hullEdges(const ExactHull& hull) {
+  std::set<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t a = 0; a < hull.points.size(); ++a)
+    for (std::size_t b = a + 1; b < hull.points.size(); ++b) {
+      int common = 0;
+      for (int p : hull.planes[a]) common += static_cast<int>(hull.planes[b].count(p));
+      if (common >= 2) out.insert({a, b});
+    }
+  return out;
+}
+
+// The vertices of the exact crystal within `tol` of `p`.
+inline std::vector<std::size_t> verticesNear(const Point& p, const ExactHull& hull, double tol) {
+  std::vector<std::size_t> out;
+  for (std::size_t v = 0; v < hull.points.size(); ++v)
+    if (dist(p, hull.points[v]) <= tol) out.push_back(v);
+  return out;
+}
+
+// The drawn edges (vertex numbers of the edge file; `records` the vertex
+// records) against the exact crystal's, `tol` apart: each drawn edge joins
+// the two ends of an edge of the crystal, or two records at one corner
+// (entries where several planes meet, joined by a side of no length); each
+// edge of the crystal longer than `tol` is drawn.
+inline std::vector<Finding> edgeFindings(const std::vector<Point>& records,
+                                         const std::vector<std::array<int, 2>>& edges,
+                                         const ExactHull& hull, double tol) {
+  std::vector<Finding> found;
+  const auto exact = hullEdges(hull);
+  const int nv = static_cast<int>(records.size());
+  std::vector<std::pair<std::size_t, std::size_t>> drawn;  // of valid records, 0-based
+  for (const std::array<int, 2>& e : edges) {
+    const std::string name = "edge " + std::to_string(e[0]) + " " + std::to_string(e[1]);
+    if (e[0] < 1 || e[1] < 1 || e[0] > nv || e[1] > nv) {
+      addFinding(found, "edge of no vertex record", name + " of " + std::to_string(nv) + " vertex records");
+      continue;
+    }
+    const Point& a = records[static_cast<std::size_t>(e[0] - 1)];
+    const Point& b = records[static_cast<std::size_t>(e[1] - 1)];
+    drawn.push_back({static_cast<std::size_t>(e[0] - 1), static_cast<std::size_t>(e[1] - 1)});
+    const std::vector<std::size_t> U = verticesNear(a, hull, tol), V = verticesNear(b, hull, tol);
+    bool right = false;
+    for (std::size_t u : U)
+      for (std::size_t v : V)
+        right = right || u == v || exact.count({std::min(u, v), std::max(u, v)}) > 0;
+    if (!right)
+      addFinding(found, "edge not an edge of the crystal", name + ": " + pointText(a) + " to " + pointText(b));
+  }
+  for (const auto& [u, v] : exact) {
+    const Point& p = hull.points[u];
+    const Point& q = hull.points[v];
+    if (dist(p, q) <= tol) continue;
+    bool shown = false;
+    for (const auto& [a, b] : drawn)
+      shown = shown || (dist(records[a], p) <= tol && dist(records[b], q) <= tol) ||
+              (dist(records[a], q) <= tol && dist(records[b], p) <= tol);
+    if (!shown) addFinding(found, "edge missing", pointText(p) + " to " + pointText(q));
+  }
+  return found;
+}
+
+// The drawn corners against the exact crystal (all in its units, `tol`
 // apart): no vertex record beyond a plane, each one a corner, each corner
 // drawn; each drawn face on a plane, a simple convex polygon, the same
-// polygon as the reference's face on that plane: each corner of either on
-// a side of the other (to `tol`).
-inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vector<Point>& records,
-                                           const std::vector<DrawnFace>& drawnFaces,
-                                           const Reference& ref, double tol) {
+// polygon as the exact face on that plane: each corner of either on a side
+// of the other (to `tol`).
+inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vector<HalfSpace>& h,
+                                           const ExactHull& hull, const std::vector<Point>& records,
+                                           const std::vector<DrawnFace>& drawnFaces, double tol) {
   std::vector<Finding> found;
-  const std::vector<HalfSpace>& h = ref.h;
   for (std::size_t v = 0; v < records.size(); ++v)
     for (std::size_t j = 0; j < h.size(); ++j) {
       const double beyond = dot(h[j].n, records[v]) - h[j].d;
@@ -392,9 +508,9 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
                        std::to_string(beyond) + " beyond " + hklText(c.planes[j].first));
     }
   for (std::size_t v = 0; v < records.size(); ++v)
-    if (!near(records[v], ref.hull.points, tol))
+    if (!near(records[v], hull.points, tol))
       addFinding(found, "record not a corner", "record " + std::to_string(v + 1) + " " + pointText(records[v]));
-  for (const Point& p : ref.hull.points)
+  for (const Point& p : hull.points)
     if (!near(p, records, tol)) addFinding(found, "corner missing", pointText(p));
   for (std::size_t k = 0; k < drawnFaces.size(); ++k) {
     const std::vector<Point>& cycle = drawnFaces[k].cycle;
@@ -408,7 +524,7 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
       double off = 0;
       for (const Point& p : cycle) off = std::max(off, std::fabs(dot(h[j].n, p) - h[j].d));
       if (off > tol) continue;
-      HullFace candidate = hullFace(ref.hull, h[j], static_cast<int>(j));
+      HullFace candidate = hullFace(hull, h[j], static_cast<int>(j));
       const double mismatch = polygonMismatch(drawnFaces[k].corners, candidate.corners);
       if (plane < 0 || mismatch < best) {
         best = mismatch;
@@ -452,23 +568,10 @@ inline bool saysScale(const std::string& log, double scale) {
   return false;
 }
 
-// Whether a finding is one of those about the drawn corners, which the
-// crystal of the run's own plane vectors may explain.
-inline bool isCornerFinding(const Finding& f) {
-  static const std::set<std::string> kinds = {"record beyond a plane", "record not a corner",
-                                              "corner missing",        "face on no plane",
-                                              "face polygon not simple", "face corners differ"};
-  return kinds.count(f.category) > 0;
-}
-
-// Compares one run with the exact crystal of its planes. The corners are
-// also compared with `rounded`, when given: the crystal of the plane
-// vectors as the run computed them in single precision. Where the exact
-// crystal has corners that the rounding of those vectors moves by more
-// than the files show (corners a hair apart, made by planes that nearly
-// meet in a line), a corner finding stands only when it holds for both.
-inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull,
-                                     const Reference* rounded = nullptr) {
+// Compares one run with the exact crystal of its planes. The
+// single-precision plane vectors of the run decide nothing: every finding
+// is against the exact crystal alone.
+inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull) {
   std::vector<Finding> found;
   auto add = [&](const std::string& category, const std::string& detail) {
     addFinding(found, category, detail);
@@ -488,8 +591,15 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
     return found;
   }
   const double size = hull.size;
-  // A crystal smaller than 0.1 may be drawn larger by a power of ten.
-  double scale = 1;
+  // A crystal smaller than 0.1 is drawn larger by the smallest power of
+  // ten that brings it to 0.1, or refused where that is above 1e7.
+  const std::vector<double> scales = rightScales(size);
+  const bool tooSmall = scales.empty() || scales.back() > kLargestScale;
+  auto scalesText = [&]() {
+    std::string text;
+    for (double s : scales) text += (text.empty() ? "" : " or ") + weightText(s, 3);
+    return text.empty() ? std::string("none") : text;
+  };
   if (refused(o)) {
     // The face arrays hold 20 corners a face: a crystal with a face of
     // more corners is refused with "Too many corners", rightly.
@@ -500,21 +610,28 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
     const bool tooMany = std::any_of(o.boxes.begin(), o.boxes.end(), [](const std::string& b) {
       return b.find("Too many corners") != std::string::npos;
     });
-    if (size >= 0.1 && !(tooMany && most > 20)) {
+    if (!tooSmall && !(tooMany && most > 20)) {
       std::string why = o.boxes.empty() ? std::string("no box") : o.boxes.back();
       for (char& ch : why)
         if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
-      add("refused", "size " + std::to_string(size) + ", code " + std::to_string(o.IERR) + ": " + why);
+      add("refused", "size " + weightText(size, 4) + " (to be drawn x" + scalesText() + "), code " +
+                         std::to_string(o.IERR) + ": " + why);
     }
     return found;
   }
-  if (size < 0.1) {
-    scale = drawnScale(o.files, hull);
-    if (scale < 10) {
-      add("tiny crystal drawn", "size " + std::to_string(size) +
+  const double scale = drawnScale(o.files, hull);
+  if (std::find(scales.begin(), scales.end(), scale) == scales.end() || scale > kLargestScale) {
+    if (scale == 1 && size < kSmallestShown) {
+      add("tiny crystal drawn", "size " + weightText(size, 4) +
                                     ": drawn as it is, the files cannot show it to 1/1000 of its size");
       return found;
     }
+    if (tooSmall)
+      add("tiny crystal drawn", "size " + weightText(size, 4) + ": it needs a factor above 1e7 (x" +
+                                    scalesText() + "), drawn x" + weightText(scale, 3));
+    else
+      add("scale not the smallest", "size " + weightText(size, 4) + " drawn x" + weightText(scale, 3) +
+                                        ", the smallest power of ten to 0.1 is x" + scalesText());
   }
   if (scale >= 10 && !saysScale(o.log, scale))
     add("scale not said", "drawn " + weightText(scale, 3) + " times as large, no run-log line \"scaled by " +
@@ -534,18 +651,13 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
     while (d.cycle.size() > 1 && dist(d.cycle.front(), d.cycle.back()) <= 2 * tol) d.cycle.pop_back();
     drawnFaces.push_back(d);
   }
-  std::vector<Finding> corners = cornerFindings(c, records, drawnFaces, {h, hull}, tol);
-  if (rounded != nullptr && rounded->hull.bounded) {
-    const std::vector<Finding> alike = cornerFindings(c, records, drawnFaces, *rounded, tol);
-    std::erase_if(corners, [&](const Finding& f) {
-      return std::none_of(alike.begin(), alike.end(), [&](const Finding& g) { return g.category == f.category; });
-    });
-  }
-  for (const Finding& f : corners) add(f.category, f.detail);
+  for (const Finding& f : cornerFindings(c, h, hull, records, drawnFaces, tol)) add(f.category, f.detail);
+  for (const Finding& f : edgeFindings(records, o.files.edges, hull, tol)) add(f.category, f.detail);
 
-  // The faces: a plane whose exact face is wider than the files' step must
-  // be listed, one whose face has no area (or that misses the crystal)
-  // must not; between the two either is right.
+  // The faces: a plane whose exact face is wider than the shape's
+  // tolerance must be listed, one whose face is narrower (or that misses
+  // or only touches the crystal) must not; within kEitherWay of the
+  // tolerance either is right.
   std::map<Hkl, int> listed;
   for (const auto& [m, entries] : faceListing(o.log)) listed[m] = entries;
   for (const auto& [m, d] : listedDistances(o.log))
@@ -557,14 +669,15 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   for (std::size_t j = 0; j < h.size(); ++j) {
     const Hkl& m = c.planes[j].first;
     const HullFace f = hullFace(hull, h[j], static_cast<int>(j));
-    const bool none = f.corners.size() < 3 || f.width < 1e-7 * size;
-    const bool face = distinct(f.corners, tol).size() >= 3 && f.width > tol;
+    const bool none = f.corners.size() < 3 || f.width < kShare * size / kEitherWay;
+    const bool face = f.width > kShare * size * kEitherWay;
     if (none && listed.count(m))
       add("no face listed", hklText(m) + " with " + std::to_string(listed[m]) +
-                                " entries: it misses or only touches the crystal (width " +
-                                std::to_string(f.width) + ")");
+                                " entries: it misses or only touches the crystal, or its face is narrower "
+                                "than the tolerance (width " +
+                                weightText(f.width / size, 3) + " of the size)");
     if (face && !listed.count(m))
-      add("face missing", hklText(m) + ", a face of width " + std::to_string(f.width));
+      add("face missing", hklText(m) + ", a face of width " + weightText(f.width / size, 3) + " of the size");
     if (!listed.count(m) && !boxed.count(m)) add("no box", hklText(m) + " bounds no face and has no box");
   }
   // Angle rows and labels for the listed faces alone.
@@ -612,6 +725,17 @@ inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const Shap
   return out;
 }
 
+// One run of the sweep: the run against the exact crystal, and the run's
+// single-precision plane vectors against the exact planes (they print the
+// digits; off the planes by more than single precision explains, they
+// would print wrong ones).
+inline std::vector<Finding> judgeSweepRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull,
+                                          const ShapeState& state) {
+  std::vector<Finding> found = judgeRun(c, o, hull);
+  roundedHalfSpaces(c, state, found);
+  return found;
+}
+
 // What the shape's tolerance (kShare of the size) meets on an exact
 // crystal: whether it has a feature within a factor of three of it (a face
 // that narrow, two corners that close, a plane that near a corner it does
@@ -627,7 +751,7 @@ inline AtTheTolerance atTheTolerance(const CrystalCase& c, const ExactHull& hull
   if (!hull.bounded) return out;
   const std::vector<HalfSpace> h = halfSpaces(c);
   const double tol = kShare * hull.size;
-  auto nearIt = [&](double v) { return v >= tol / 3 && v <= tol * 3; };
+  auto nearIt = [&](double v) { return v >= tol / kEitherWay && v <= tol * kEitherWay; };
   for (std::size_t j = 0; j < h.size(); ++j) {
     const double width = hullFace(hull, h[j], static_cast<int>(j)).width;
     if (width > tol) out.faces.insert(c.planes[j].first);

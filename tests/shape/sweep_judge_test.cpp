@@ -15,6 +15,7 @@
 #include "quavel_run.h"
 #include "sweep_crystals.h"
 #include "sweep_judge.h"
+#include "shape/shape_state.h"
 
 namespace shape::test::sweep {
 namespace {
@@ -23,6 +24,28 @@ std::vector<std::string> categoriesOf(const std::vector<Finding>& found) {
   std::vector<std::string> out;
   for (const Finding& f : found) out.push_back(f.category);
   return out;
+}
+
+bool has(const std::vector<std::string>& found, const std::string& category) {
+  return std::find(found.begin(), found.end(), category) != found.end();
+}
+
+// The weight that puts an ASEM plane at distance `d`, as the face file
+// holds it, and the distance the program then holds.
+std::string weightFor(double d) { return weightText(10 * d, 9); }
+double heldDistance(double d) { return static_cast<float>(std::stod(weightFor(d))) / 10.0; }
+
+// A square pyramid of size 50: its four sides (50 0 1), (-50 0 1),
+// (0 50 1), (0 -50 1) meet the base (0 0 -1) at distance 1 and each other
+// at the apex, (0, 0, 50.01), planes at small angles.
+CrystalCase pyramid() {
+  CrystalCase c{"pyramid", {10, 10, 10, 90, 90, 90}, 1, 1, "pyramid\n", "", "", {}};
+  for (const Hkl& m : std::vector<Hkl>{{50, 0, 1}, {-50, 0, 1}, {0, 50, 1}, {0, -50, 1}, {0, 0, -1}}) {
+    c.faceFile += " " + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + " 10.\n";
+    c.planes.push_back({m, 1.0});
+  }
+  c.faceFile += " 99 0 0 0.\n";
+  return c;
 }
 
 // The cube, the octahedron (four planes at each corner), a BFDH box and a
@@ -59,6 +82,27 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
     const std::size_t head = o.log.rfind("Plane          C.Dist.");
     const std::size_t first = o.log.find('\n', head) + 1;
     o.log.erase(first, o.log.find('\n', first) + 1 - first);
+  };
+  // The crystal's planes `by` times nearer, and a run that built nothing.
+  auto nearer = [](CrystalCase& c, double by) {
+    for (auto& p : c.planes) p.second /= by;
+  };
+  auto refusedWith = [](Outcome& o, int code) {
+    o.IERR = code;
+    o.files.faces.clear();
+  };
+  // The crystal drawn `by` times smaller: its atoms and the distances of
+  // its face listing.
+  auto drawnSmaller = [](Outcome& o, double by) {
+    for (auto& a : o.files.atoms)
+      for (double& v : a) v /= by;
+    const std::size_t head = o.log.rfind("Plane          C.Dist.");
+    for (std::size_t at = o.log.find('\n', head) + 1; at < o.log.size() && o.log.size() - at > 29;
+         at = o.log.find('\n', at) + 1) {
+      char distance[16];
+      std::snprintf(distance, sizeof distance, "%12.4f", std::stod(o.log.substr(at + 12, 12)) / by);
+      o.log.replace(at + 12, 12, distance);
+    }
   };
   struct Fault {
     const char* name;
@@ -129,31 +173,74 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
        },
        "refused"},
       {"a crystal of size 0.017 drawn as it is",
-       [](CrystalCase& c, Outcome& o) {
-         for (auto& p : c.planes) p.second /= 100;
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 100);
          for (auto& a : o.files.atoms)
            for (double& v : a) v /= 100;
        },
        "tiny crystal drawn"},
-      {"a crystal of size 0.017 drawn 100 times as large, as the run log says",
-       [](CrystalCase& c, Outcome& o) {
-         for (auto& p : c.planes) p.second /= 100;
-         o.log += " Crystal of size 1.73E-02 too small for the viewer files: weights scaled by 100\n";
+      {"a crystal of size 0.017 drawn 10 times as large, as the run log says",
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 100);
+         drawnSmaller(o, 10);
+         o.log += " Crystal of size 1.73E-02 too small for the viewer files: weights scaled by 10\n";
        },
        ""},
-      {"a crystal of size 0.017 drawn 100 times as large without a word",
-       [](CrystalCase& c, Outcome& o) {
-         for (auto& p : c.planes) p.second /= 100;
-         o.log += " weights scaled by 10\n";
+      {"a crystal of size 0.017 drawn 10 times as large without a word",
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 100);
+         drawnSmaller(o, 10);
        },
        "scale not said"},
       {"a crystal of size 0.017 refused",
-       [](CrystalCase& c, Outcome& o) {
-         for (auto& p : c.planes) p.second /= 100;
-         o.IERR = kViewerFieldMisfit;
-         o.files.faces.clear();
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 100);
+         refusedWith(o, kViewerFieldMisfit);
+       },
+       "refused"},
+      {"a crystal of size 1.7e-8 refused: a factor of 1e7 shows it",
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 1e8);
+         refusedWith(o, kNoCrystal);
+       },
+       "refused"},
+      {"a crystal of size 1.7e-9 refused: it needs a factor of 1e8",
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 1e9);
+         refusedWith(o, kNoCrystal);
        },
        ""},
+      {"a crystal of size 1.7e-9 drawn 1e8 times as large",
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 1e9);
+         drawnSmaller(o, 10);
+         o.log += " Crystal of size 1.73E-09 too small for the viewer files: weights scaled by 100000000\n";
+       },
+       "tiny crystal drawn"},
+      {"a crystal of size 0.0017 drawn 1000 times as large, as the run log says",
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 1000);
+         o.log += " Crystal of size 1.73E-03 too small for the viewer files: weights scaled by 1000\n";
+       },
+       "scale not the smallest"},
+      {"a crystal of size 0.17 drawn 10 times as large, as the run log says",
+       [&](CrystalCase& c, Outcome& o) {
+         nearer(c, 10);
+         o.log += " Crystal of size 1.73E-01 too small for the viewer files: weights scaled by 10\n";
+       },
+       "scale not the smallest"},
+      {"an edge left out of the edge file",
+       [](CrystalCase&, Outcome& o) { o.files.edges.erase(o.files.edges.begin() + 3); },
+       "edge missing"},
+      {"an edge across a face, from a corner to the opposite one",
+       [](CrystalCase&, Outcome& o) {
+         const std::vector<int>& face = o.files.faces[0];
+         o.files.edges.push_back({face[0], face[2]});
+       },
+       "edge not an edge of the crystal"},
+      {"an edge to a vertex record past the last",
+       [](CrystalCase&, Outcome& o) { o.files.edges.back()[1] = o.files.vertices + 1; },
+       "edge of no vertex record"},
       {"an open crystal built",
        [](CrystalCase& c, Outcome&) { c.planes.pop_back(); },
        "open crystal built"},
@@ -177,25 +264,108 @@ TEST(HullSweepJudge, EachFaultIsNamed) {
   }
 }
 
-// A corner finding stands only when the crystal of the run's own single
-// precision plane vectors has it too: a corner 0.001 out, which a
-// crystal 0.001 larger has, is no finding against both; the same corner
-// against a reference that lacks it is.
-TEST(HullSweepJudge, ACornerFindingMustHoldForTheRoundedPlanesToo) {
+// The judge's resolution on a crystal of size 50 (the pyramid's apex):
+// the apex drawn 0.01 off (2e-4 of the size, twenty steps of the files) is
+// a finding, 0.0005 off (1e-5 of the size, where the shape may draw a
+// meeting point of single precision) is none.
+TEST(HullSweepJudge, ACornerIsComparedToTwiceTheShapesToleranceOfTheSize) {
   if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
-  const CrystalCase cube = crystalCases()[0];
-  QuavelRun r(cube);
-  Outcome o = outcomeOf(r, cube.job);
-  for (double& v : o.files.atoms[0]) v *= 1.001;
-  const ExactHull hull = qhalfHull(halfSpaces(cube), r.t.path());
-  for (const double reach : {1.001, 1.0}) {
-    SCOPED_TRACE(reach);
-    CrystalCase larger = cube;
-    for (auto& p : larger.planes) p.second = reach;
-    Reference rounded{halfSpaces(larger), {}};
-    rounded.hull = qhalfHull(rounded.h, r.t.path());
-    const std::vector<std::string> found = categoriesOf(judgeRun(cube, o, hull, &rounded));
-    EXPECT_EQ(std::count(found.begin(), found.end(), "record beyond a plane"), reach == 1.0 ? 1 : 0);
+  const CrystalCase c = pyramid();
+  QuavelRun r(c);
+  const Outcome right = outcomeOf(r, c.job);
+  const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
+  ASSERT_TRUE(hull.bounded) << hull.failure;
+  ASSERT_NEAR(hull.size, 50.01, 1e-3);
+  EXPECT_EQ(categoriesOf(judgeRun(c, right, hull)), std::vector<std::string>{});
+  for (const double off : {0.01, 0.0005}) {
+    SCOPED_TRACE(off);
+    Outcome o = right;
+    int moved = 0;
+    for (int v = 0; v < o.files.vertices; ++v) {
+      Point& p = o.files.atoms[static_cast<std::size_t>(v)];
+      if (p[2] > 49) {
+        p[0] += off;
+        ++moved;
+      }
+    }
+    ASSERT_GT(moved, 0);
+    const std::vector<std::string> found = categoriesOf(judgeRun(c, o, hull));
+    if (off > 0.001) {
+      EXPECT_TRUE(has(found, "record not a corner")) << ::testing::PrintToString(found);
+    } else {
+      EXPECT_EQ(found, std::vector<std::string>{});
+    }
+  }
+}
+
+// The single-precision plane vectors decide nothing: the apex drawn 0.01
+// higher, where the run's own vectors would put it (each side tilted by
+// 4e-6, less than single precision lets the judge call off), is still a
+// finding.
+TEST(HullSweepJudge, ACornerFindingStandsWhereTheSinglePrecisionVectorsMeet) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const CrystalCase c = pyramid();
+  const std::unique_ptr<ShapeState> state = ShapeState::create();
+  QuavelRun r(c, state.get());
+  Outcome o = outcomeOf(r, c.job);
+  const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
+  ASSERT_TRUE(hull.bounded) << hull.failure;
+  const double apex = hull.size + 0.01;
+  for (int v = 0; v < o.files.vertices; ++v)
+    if (o.files.atoms[static_cast<std::size_t>(v)][2] > 49) o.files.atoms[static_cast<std::size_t>(v)][2] += 0.01;
+  // The run's vectors: each side at distance 1 through the higher apex.
+  ASSERT_EQ(state->planes.NPLANE, 5);
+  for (int i = 0; i < state->planes.NPLANE; ++i) {
+    const Miller& m = state->planes.IPLANE[static_cast<std::size_t>(i)];
+    Point n = {0, 0, -1};
+    if (m[2] == 1) {
+      const double across = std::sqrt(1 - 1 / (apex * apex));
+      n = {m[0] / 50.0 * across, m[1] / 50.0 * across, 1 / apex};
+    }
+    state->corners.PLABC[static_cast<std::size_t>(i)] = {static_cast<float>(n[0]), static_cast<float>(n[1]),
+                                                         static_cast<float>(n[2])};
+  }
+  const std::vector<std::string> found = categoriesOf(judgeSweepRun(c, o, hull, *state));
+  EXPECT_FALSE(has(found, "plane vector off")) << ::testing::PrintToString(found);
+  EXPECT_TRUE(has(found, "record not a corner")) << ::testing::PrintToString(found);
+}
+
+// A face is listed when it is wider than kShare of the size, not when it
+// is narrower; within a factor of three either way both are right. The
+// cube with its (1 1 0) edge cut off by a face of width w: the run as the
+// shape makes it has no finding, the run with the face's listing line
+// added or taken away has one outside the band, none inside it.
+TEST(HullSweepJudge, AFaceIsListedWhenWiderThanTheTolerance) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  struct Row {
+    double width;          // of the (1 1 0) face, a share of the size
+    const char* toggled;   // the finding when its listing is turned over; empty: none
+  };
+  const Row rows[] = {{1e-6, "no face listed"}, {2e-6, "no face listed"}, {1e-5, ""},
+                      {3.5e-5, "face missing"}, {1e-3, "face missing"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.width);
+    CrystalCase c = crystalCases()[0];
+    const double size = std::sqrt(3.0);
+    const double d = (2 - row.width * size) / std::sqrt(2.0);
+    c.faceFile = sixFacesFile(("   1   1   0    " + weightFor(d) + "\n").c_str());
+    c.planes.push_back({{1, 1, 0}, heldDistance(d)});
+    QuavelRun r(c);
+    const Outcome right = outcomeOf(r, c.job);
+    const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
+    ASSERT_TRUE(hull.bounded) << hull.failure;
+    EXPECT_EQ(categoriesOf(judgeRun(c, right, hull)), std::vector<std::string>{});
+    Outcome o = right;
+    const std::size_t head = o.log.rfind("Plane          C.Dist.");
+    const std::size_t line = o.log.find("\n   1   1   0", head);
+    if (line != std::string::npos) {
+      o.log.erase(line + 1, o.log.find('\n', line + 1) - line);
+    } else {
+      o.log.insert(o.log.find('\n', head) + 1, "   1   1   0      1.4142    4\n");
+    }
+    const std::vector<std::string> found = categoriesOf(judgeRun(c, o, hull));
+    for (const char* category : {"no face listed", "face missing"})
+      EXPECT_EQ(has(found, category), std::string(row.toggled) == category) << ::testing::PrintToString(found);
   }
 }
 

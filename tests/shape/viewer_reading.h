@@ -1,6 +1,7 @@
 // Reads the crystal back from the viewer files of a job folder: the corner
 // positions of the atom file, each face's corners in turn from the
-// triangle file, and the face labels of the label file.
+// triangle file, the edges of the edge file and the face labels of the
+// label file.
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@ struct ViewerCrystal {
   int vertices = 0;                    // the corner records lead the atom file
   std::vector<std::vector<int>> faces; // atom numbers of each face's corners in turn
   std::vector<int> centres;            // atom number of each face's centre
+  std::vector<std::array<int, 2>> edges;  // vertex numbers of each edge's ends
   std::vector<std::string> labels;     // the records of the label file
 };
 
@@ -54,6 +56,12 @@ inline ViewerCrystal readViewerCrystal(const std::filesystem::path& dir, const s
   }
   std::ifstream tgl(dir / (job + ".TGL"));
   readFaces(tgl, c);
+  std::ifstream bgl(dir / (job + ".BGL"));
+  for (std::string line; std::getline(bgl, line);) {
+    std::istringstream in(line);
+    std::array<int, 2> e{};
+    if (in >> e[0] >> e[1]) c.edges.push_back(e);
+  }
   std::ifstream ngl(dir / (job + ".NGL"));
   for (std::string line; std::getline(ngl, line);) c.labels.push_back(line);
   return c;
