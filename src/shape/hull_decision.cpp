@@ -265,18 +265,54 @@ void findFaces(const Triples& t, const std::vector<int>& pointOf, HullDecision& 
   }
 }
 
-void keepTriples(HullDecision& d) {
+// Whether two planes are parallel, or opposite, at the decision's
+// tolerance: the sine of the angle between them at most kShare.
+bool parallel(const ExactPlanes& p, int a, int b) {
+  return !(norm(cross(p.unit[at(a)], p.unit[at(b)])) > kShare);
+}
+
+// The kept triples: the vertex triples whose three planes are faces. At a
+// point where none is, the triples there with the most faces among their
+// planes: the corners of a plate thinner than the tolerance, whose sides
+// are no faces, and of a corner that a plane which is no face splits into
+// several points. Not so at the far end of a sliver narrower than the
+// tolerance that such a plane cuts from a corner of the crystal (a
+// touching form, its weight rounded to cut a hair into the crystal): that
+// end lies on the edge of the two faces alone, and the corner of three
+// faces at the sliver's other end holds both of them.
+void keepTriples(const ExactPlanes& p, HullDecision& d) {
   auto faces = [&](const HullVertex& v) {
     return static_cast<int>(d.face[at(v.planes[0])]) + static_cast<int>(d.face[at(v.planes[1])]) +
            static_cast<int>(d.face[at(v.planes[2])]);
   };
-  // The most faces among the planes of a triple at each point.
+  auto holds = [](const auto& list, int plane) {
+    return std::find(list.begin(), list.end(), plane) != list.end();
+  };
+  // The most faces among the planes of a triple at each point, and the
+  // planes through it.
   std::vector<int> most(d.points.size(), 0);
-  for (const HullVertex& v : d.vertices) most[at(v.point)] = std::max(most[at(v.point)], faces(v));
+  std::vector<std::vector<int>> planesAt(d.points.size());
+  for (const HullVertex& v : d.vertices) {
+    most[at(v.point)] = std::max(most[at(v.point)], faces(v));
+    for (int plane : v.planes)
+      if (!holds(planesAt[at(v.point)], plane)) planesAt[at(v.point)].push_back(plane);
+  }
+  auto slivedEnd = [&](int point) {
+    std::vector<int> two, other;
+    for (int plane : planesAt[at(point)]) (d.face[at(plane)] ? two : other).push_back(plane);
+    if (two.size() != 2 || parallel(p, two[0], two[1])) return false;
+    for (const HullVertex& v : d.vertices) {
+      if (v.point == point || faces(v) != 3 || !holds(v.planes, two[0]) || !holds(v.planes, two[1]))
+        continue;
+      for (int plane : other)
+        if (holds(planesAt[at(v.point)], plane)) return true;
+    }
+    return false;
+  };
   d.kept.clear();
   for (const HullVertex& v : d.vertices) {
     const int f = faces(v);
-    d.kept.push_back(f == 3 || (f >= 1 && f == most[at(v.point)]));
+    d.kept.push_back(f == 3 || (f >= 1 && f == most[at(v.point)] && !slivedEnd(v.point)));
   }
 }
 
@@ -296,7 +332,7 @@ HullDecision decideHull(std::span<const Exact> P, bool bounded) {
   const std::vector<int> pointOf = groupVertices(t.vertices, cells, d);
   findVertexTriples(t, cells, pointOf, d);
   findFaces(t, pointOf, d, planes.n, bounded);
-  keepTriples(d);
+  keepTriples(planes, d);
   return d;
 }
 

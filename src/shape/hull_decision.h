@@ -29,8 +29,14 @@
 //    the point;
 //  - the kept triples: vertex triples whose three planes are faces. Where
 //    no such triple meets at a point of the crystal (a plate thinner than
-//    kShare R, whose sides are no faces), the triples there with the most
+//    kShare R, whose sides are no faces; a corner that a plane which is no
+//    face splits into several points), the triples there with the most
 //    faces among their planes are kept, so that the faces keep the point;
+//    not at the far end of a sliver narrower than kShare R that such a
+//    plane cuts from a corner of three faces (a touching form whose
+//    weight's rounding cuts a hair into the crystal): that end lies on the
+//    edge of two faces alone, both of them faces at the corner, and at
+//    another common factor of the weights the sliver is not there;
 //  - each face's corners in turn (faceTurn), by their angle about the
 //    face's centre in the face's own plane.
 //
