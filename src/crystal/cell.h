@@ -40,8 +40,8 @@ struct Orthogonalisation {
 // is off by a few 1e-8, which tilts planes that symmetry makes meet at one
 // point or edge). The crystal shape decides its geometry from it. false,
 // and `recmat` unchanged, for a degenerate cell as MATL.
-using ExactRecmat = std::array<double, 6>;
-[[nodiscard]] bool exactRecmat(const Cell& cell, ExactRecmat& recmat);
+using DoubleRecmat = std::array<double, 6>;
+[[nodiscard]] bool doubleRecmat(const Cell& cell, DoubleRecmat& recmat);
 
 // Fills `mi` with the Cartesian-to-fractional matrix of the cell, computed
 // directly (the inverse of MATL's matrix). Writes nothing else. false, and
