@@ -271,6 +271,16 @@ bool parallel(const DoublePlanes& p, int a, int b) {
   return !(norm(cross(p.unit[at(a)], p.unit[at(b)])) > kShare);
 }
 
+// The far end of a sliver (below) lies within this many tolerances of its
+// corner: a few, where two of the faces meet at a small angle. A sliver
+// that reaches farther ends at a corner the files show.
+constexpr double kSliverReach = 10.0;
+// The corner lies beyond the plane that cuts such a sliver by no more than
+// this share of the size: ten times what the rounding of the weights to
+// single precision moves a plane (about 1e-7 of the size). A plane that
+// cuts deeper cuts a corner of the crystal's own.
+constexpr double kRoundingCut = 1.0e-6;
+
 // The kept triples: the vertex triples whose three planes are faces. At a
 // point where none is, the triples there with the most faces among their
 // planes: the corners of a plate thinner than the tolerance, whose sides
@@ -278,8 +288,9 @@ bool parallel(const DoublePlanes& p, int a, int b) {
 // several points. Not so at the far end of a sliver narrower than the
 // tolerance that such a plane cuts from a corner of the crystal (a
 // touching form, its weight rounded to cut a hair into the crystal): that
-// end lies on the edge of the two faces alone, and the corner of three
-// faces at the sliver's other end holds both of them.
+// end lies on the edge of two faces alone, within a few tolerances of the
+// corner of three faces at the sliver's other end, which holds both, and
+// at another common factor of the weights the sliver is not there.
 void keepTriples(const DoublePlanes& p, HullDecision& d) {
   auto faces = [&](const HullVertex& v) {
     return static_cast<int>(d.face[at(v.planes[0])]) + static_cast<int>(d.face[at(v.planes[1])]) +
@@ -304,8 +315,10 @@ void keepTriples(const DoublePlanes& p, HullDecision& d) {
     for (const HullVertex& v : d.vertexTriples) {
       if (v.point == point || faces(v) != 3 || !holds(v.planes, two[0]) || !holds(v.planes, two[1]))
         continue;
+      if (!coincide(d.points[at(v.point)], d.points[at(point)], kSliverReach * d.tol)) continue;
       for (int plane : other)
-        if (holds(planesAt[at(v.point)], plane)) return true;
+        if (holds(planesAt[at(v.point)], plane) && p.beyond(plane, v.x) <= kRoundingCut * d.R)
+          return true;
     }
     return false;
   };

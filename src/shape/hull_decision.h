@@ -33,10 +33,11 @@
 //    face splits into several points), the triples there with the most
 //    faces among their planes are kept, so that the faces keep the point;
 //    not at the far end of a sliver narrower than kShare R that such a
-//    plane cuts from a corner of three faces (a touching form whose
-//    weight's rounding cuts a hair into the crystal): that end lies on the
-//    edge of two faces alone, both of them faces at the corner, and at
-//    another common factor of the weights the sliver is not there;
+//    plane cuts from a corner of three faces by the rounding of its weight
+//    (a touching form cutting the corner by 1e-6 R or less): that end lies
+//    on the edge of two faces alone, both faces at the corner, within
+//    10 kShare R of it, and at another common factor of the weights the
+//    sliver is not there;
 //  - each face's corners in turn (faceTurn), by their angle about the
 //    face's centre in the face's own plane.
 //
