@@ -8,7 +8,7 @@ namespace crystal {
 
 namespace {
 
-// The trigonometric terms shared by MATL, MATL2 and exactRecmat, from the
+// The trigonometric terms shared by MATL, MATL2 and doubleRecmat, from the
 // angles in radians.
 template <class T> struct CellTerms {
   T CA, CB, CG, SA, SB;
@@ -95,11 +95,11 @@ bool MATL(const Cell& cell, Mat3& m, Recmat& recmat) {
   return true;
 }
 
-bool exactRecmat(const Cell& cell, ExactRecmat& recmat) {
+bool doubleRecmat(const Cell& cell, DoubleRecmat& recmat) {
   if (!plausibleCell(cell)) return false;
   const double degree = std::numbers::pi / 180.0;
   const CellTerms<double> t = cellTerms(cell[3] * degree, cell[4] * degree, cell[5] * degree);
-  const ExactRecmat inv = packedInverse(orthogonal<double>(cell[0], cell[1], cell[2], t));
+  const DoubleRecmat inv = packedInverse(orthogonal<double>(cell[0], cell[1], cell[2], t));
   if (!allFinite(inv)) return false;
   recmat = inv;
   return true;

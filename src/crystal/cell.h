@@ -35,13 +35,17 @@ struct Orthogonalisation {
 [[nodiscard]] bool MATL(const Cell& cell, Mat3& m, Recmat& recmat);
 
 // RECMAT in double precision, from the cell's values as held and the
-// exact degree: the plane directions as the cell gives them, free of the
-// single-precision rounding (a right angle of the single-precision matrix
-// is off by a few 1e-8, which tilts planes that symmetry makes meet at one
-// point or edge). The crystal shape decides its geometry from it. false,
-// and `recmat` unchanged, for a degenerate cell as MATL.
-using ExactRecmat = std::array<double, 6>;
-[[nodiscard]] bool exactRecmat(const Cell& cell, ExactRecmat& recmat);
+// exact degree: the plane directions as the cell gives them. The crystal
+// shape decides its geometry from it, so that no rounding of single
+// precision enters the decision. It is a margin, not a cure: the single-
+// precision matrix (a right angle off by a few 1e-8) tilts planes far less
+// than the decision's tolerance, and on crystals a hair off higher
+// symmetry it widened to double decides the same; what the decision must
+// not take is the single-precision plane vectors, whose lengths carry the
+// rounding of the weights' products. false, and `recmat` unchanged, for a
+// degenerate cell as MATL.
+using DoubleRecmat = std::array<double, 6>;
+[[nodiscard]] bool doubleRecmat(const Cell& cell, DoubleRecmat& recmat);
 
 // Fills `mi` with the Cartesian-to-fractional matrix of the cell, computed
 // directly (the inverse of MATL's matrix). Writes nothing else. false, and

@@ -15,28 +15,28 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-double dot(const Exact& a, const Exact& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-Exact cross(const Exact& a, const Exact& b) {
+Vec3d cross(const Vec3d& a, const Vec3d& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-Exact minus(const Exact& a, const Exact& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3d minus(const Vec3d& a, const Vec3d& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
-double norm(const Exact& a) { return std::sqrt(dot(a, a)); }
+double norm(const Vec3d& a) { return std::sqrt(dot(a, a)); }
 
 // The plane vectors in double, their lengths, and the cross products of
 // every pair (J < K), which every triple I < J < K reuses.
-struct ExactPlanes {
+struct DoublePlanes {
   int n = 0;
-  std::vector<Exact> P;
+  std::vector<Vec3d> P;
   std::vector<double> length;
-  std::vector<Exact> unit;         // P / |P|
+  std::vector<Vec3d> unit;         // P / |P|
   std::vector<double> distance;    // 1 / |P|
-  std::vector<Exact> pairCross;  // P_J x P_K at J * n + K
+  std::vector<Vec3d> pairCross;  // P_J x P_K at J * n + K
 
-  explicit ExactPlanes(std::span<const Exact> planes) : n(static_cast<int>(planes.size())) {
-    for (const Exact& p : planes) {
+  explicit DoublePlanes(std::span<const Vec3d> planes) : n(static_cast<int>(planes.size())) {
+    for (const Vec3d& p : planes) {
       P.push_back(p);
       length.push_back(norm(P.back()));
       const double l = length.back();
@@ -48,10 +48,10 @@ struct ExactPlanes {
       for (int K = J + 1; K < n; ++K) pairCross[at(J * n + K)] = cross(P[at(J)], P[at(K)]);
   }
 
-  const Exact& crossOf(int J, int K) const { return pairCross[at(J * n + K)]; }
+  const Vec3d& crossOf(int J, int K) const { return pairCross[at(J * n + K)]; }
 
   // How far x lies beyond plane j (negative inside).
-  double beyond(int j, const Exact& x) const { return dot(unit[at(j)], x) - distance[at(j)]; }
+  double beyond(int j, const Vec3d& x) const { return dot(unit[at(j)], x) - distance[at(j)]; }
 };
 
 // Every triple I < J < K of planes that are not parallel and meet at a
@@ -60,19 +60,19 @@ struct ExactPlanes {
 // beyond. Most points lie far beyond some plane: the two planes that
 // rejected the last ones are tried first.
 template <class Bound, class Visit>
-void scanTriples(const ExactPlanes& p, Bound bound, Visit visit) {
+void scanTriples(const DoublePlanes& p, Bound bound, Visit visit) {
   int last = 0, before = 0;
   for (int I = 0; I < p.n; ++I) {
-    const Exact& PI = p.P[at(I)];
+    const Vec3d& PI = p.P[at(I)];
     for (int J = I + 1; J < p.n; ++J) {
-      const Exact& IJ = p.crossOf(I, J);
+      const Vec3d& IJ = p.crossOf(I, J);
       for (int K = J + 1; K < p.n; ++K) {
-        const Exact& JK = p.crossOf(J, K);
+        const Vec3d& JK = p.crossOf(J, K);
         const double D = dot(PI, JK);
         const double unit = D / (p.length[at(I)] * p.length[at(J)] * p.length[at(K)]);
         if (!(std::fabs(unit) > kShare)) continue;  // parallel (or not finite)
-        const Exact& IK = p.crossOf(I, K);
-        const Exact x = {(JK[0] - IK[0] + IJ[0]) / D, (JK[1] - IK[1] + IJ[1]) / D,
+        const Vec3d& IK = p.crossOf(I, K);
+        const Vec3d x = {(JK[0] - IK[0] + IJ[0]) / D, (JK[1] - IK[1] + IJ[1]) / D,
                          (JK[2] - IK[2] + IJ[2]) / D};
         const double b = bound(x);
         if (p.beyond(last, x) > b || p.beyond(before, x) > b) continue;
@@ -107,12 +107,12 @@ struct Triples {
   std::vector<HullVertex> candidates;  // within kShare R of lying beyond no plane
 };
 
-Triples scanForTriples(const ExactPlanes& p, HullDecision& d) {
+Triples scanForTriples(const DoublePlanes& p, HullDecision& d) {
   Triples t;
   std::vector<std::pair<HullVertex, double>> near;
   scanTriples(
-      p, [](const Exact& x) { return 1.0e-3 * norm(x); },
-      [&](int I, int J, int K, const Exact& x, double w) {
+      p, [](const Vec3d& x) { return 1.0e-3 * norm(x); },
+      [&](int I, int J, int K, const Vec3d& x, double w) {
         near.push_back({{{I, J, K}, x, 0}, w});
         if (w <= kExact * norm(x)) d.R = std::max(d.R, norm(x));
       });
@@ -123,8 +123,8 @@ Triples scanForTriples(const ExactPlanes& p, HullDecision& d) {
   if (nearest < 1.0e-2 * d.R) {
     near.clear();
     scanTriples(
-        p, [&](const Exact&) { return d.tol; },
-        [&](int I, int J, int K, const Exact& x, double w) { near.push_back({{{I, J, K}, x, 0}, w}); });
+        p, [&](const Vec3d&) { return d.tol; },
+        [&](int I, int J, int K, const Vec3d& x, double w) { near.push_back({{{I, J, K}, x, 0}, w}); });
   }
   for (const auto& [v, w] : near) {
     if (w > d.tol) continue;
@@ -138,13 +138,13 @@ Triples scanForTriples(const ExactPlanes& p, HullDecision& d) {
 // distance of x are in the 27 cells around it.
 class PointCells {
  public:
-  PointCells(double tol, std::vector<Exact> points) : tol_(tol), points_(std::move(points)) {
+  PointCells(double tol, std::vector<Vec3d> points) : tol_(tol), points_(std::move(points)) {
     for (std::size_t id = 0; id < points_.size(); ++id)
       cells_[cellOf(points_[id], 0, 0, 0)].push_back(static_cast<int>(id));
   }
 
   // Every point within tol of x, by its index.
-  std::vector<int> within(const Exact& x) const {
+  std::vector<int> within(const Vec3d& x) const {
     std::vector<int> found;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
@@ -159,26 +159,26 @@ class PointCells {
 
  private:
   using Key = std::array<long long, 3>;
-  Key cellOf(const Exact& x, int dx, int dy, int dz) const {
+  Key cellOf(const Vec3d& x, int dx, int dy, int dz) const {
     auto index = [&](double c, int d) {
       return static_cast<long long>(std::clamp(std::floor(c / tol_), -1.0e15, 1.0e15)) + d;
     };
     return {index(x[0], dx), index(x[1], dy), index(x[2], dz)};
   }
   double tol_;
-  std::vector<Exact> points_;
+  std::vector<Vec3d> points_;
   std::map<Key, std::vector<int>> cells_;
 };
 
 // Whether the points span a polygon of positive area at tolerance `tol`:
 // one farther than that from the first, and one farther than that from
 // their line.
-bool spansArea(const std::vector<Exact>& pts, double tol) {
+bool spansArea(const std::vector<Vec3d>& pts, double tol) {
   if (pts.size() < 3) return false;
-  Exact along{};
+  Vec3d along{};
   double reach = 0.0;
   for (std::size_t k = 1; k < pts.size(); ++k) {
-    const Exact d = minus(pts[k], pts[0]);
+    const Vec3d d = minus(pts[k], pts[0]);
     if (norm(d) > reach) {
       reach = norm(d);
       along = d;
@@ -242,7 +242,7 @@ void findVertexTriples(const Triples& t, const PointCells& cells, const std::vec
     c.point = pointOf[at(*std::min_element(near.begin(), near.end()))];
     bool through = true;
     for (int p : c.planes) through = through && planeAtPoint.count({p, c.point}) > 0;
-    if (through) d.vertices.push_back(c);
+    if (through) d.vertexTriples.push_back(c);
   }
 }
 
@@ -259,49 +259,98 @@ void findFaces(const Triples& t, const std::vector<int>& pointOf, HullDecision& 
     }
   d.face.assign(at(n), false);
   for (int p = 0; p < n; ++p) {
-    std::vector<Exact> pts;
+    std::vector<Vec3d> pts;
     for (int id : onPlane[at(p)]) pts.push_back(d.points[at(id)]);
     d.face[at(p)] = bounded ? spansArea(pts, d.tol) : !pts.empty();
   }
 }
 
-void keepTriples(HullDecision& d) {
+// Whether two planes are parallel, or opposite, at the decision's
+// tolerance: the sine of the angle between them at most kShare.
+bool parallel(const DoublePlanes& p, int a, int b) {
+  return !(norm(cross(p.unit[at(a)], p.unit[at(b)])) > kShare);
+}
+
+// The far end of a sliver (below) lies within this many tolerances of its
+// corner: a few, where two of the faces meet at a small angle. A sliver
+// that reaches farther ends at a corner the files show.
+constexpr double kSliverReach = 10.0;
+// The corner lies beyond the plane that cuts such a sliver by no more than
+// this share of the size: ten times what the rounding of the weights to
+// single precision moves a plane (about 1e-7 of the size). A plane that
+// cuts deeper cuts a corner of the crystal's own.
+constexpr double kRoundingCut = 1.0e-6;
+
+// The kept triples: the vertex triples whose three planes are faces. At a
+// point where none is, the triples there with the most faces among their
+// planes: the corners of a plate thinner than the tolerance, whose sides
+// are no faces, and of a corner that a plane which is no face splits into
+// several points. Not so at the far end of a sliver narrower than the
+// tolerance that such a plane cuts from a corner of the crystal (a
+// touching form, its weight rounded to cut a hair into the crystal): that
+// end lies on the edge of two faces alone, within a few tolerances of the
+// corner of three faces at the sliver's other end, which holds both, and
+// at another common factor of the weights the sliver is not there.
+void keepTriples(const DoublePlanes& p, HullDecision& d) {
   auto faces = [&](const HullVertex& v) {
     return static_cast<int>(d.face[at(v.planes[0])]) + static_cast<int>(d.face[at(v.planes[1])]) +
            static_cast<int>(d.face[at(v.planes[2])]);
   };
-  // The most faces among the planes of a triple at each point.
+  auto holds = [](const auto& list, int plane) {
+    return std::find(list.begin(), list.end(), plane) != list.end();
+  };
+  // The most faces among the planes of a triple at each point, and the
+  // planes through it.
   std::vector<int> most(d.points.size(), 0);
-  for (const HullVertex& v : d.vertices) most[at(v.point)] = std::max(most[at(v.point)], faces(v));
+  std::vector<std::vector<int>> planesAt(d.points.size());
+  for (const HullVertex& v : d.vertexTriples) {
+    most[at(v.point)] = std::max(most[at(v.point)], faces(v));
+    for (int plane : v.planes)
+      if (!holds(planesAt[at(v.point)], plane)) planesAt[at(v.point)].push_back(plane);
+  }
+  auto slivedEnd = [&](int point) {
+    std::vector<int> two, other;
+    for (int plane : planesAt[at(point)]) (d.face[at(plane)] ? two : other).push_back(plane);
+    if (two.size() != 2 || parallel(p, two[0], two[1])) return false;
+    for (const HullVertex& v : d.vertexTriples) {
+      if (v.point == point || faces(v) != 3 || !holds(v.planes, two[0]) || !holds(v.planes, two[1]))
+        continue;
+      if (!coincide(d.points[at(v.point)], d.points[at(point)], kSliverReach * d.tol)) continue;
+      for (int plane : other)
+        if (holds(planesAt[at(v.point)], plane) && p.beyond(plane, v.x) <= kRoundingCut * d.R)
+          return true;
+    }
+    return false;
+  };
   d.kept.clear();
-  for (const HullVertex& v : d.vertices) {
+  for (const HullVertex& v : d.vertexTriples) {
     const int f = faces(v);
-    d.kept.push_back(f == 3 || (f >= 1 && f == most[at(v.point)]));
+    d.kept.push_back(f == 3 || (f >= 1 && f == most[at(v.point)] && !slivedEnd(v.point)));
   }
 }
 
 }  // namespace
 
-bool coincide(const Exact& a, const Exact& b, double tol) { return norm(minus(a, b)) <= tol; }
+bool coincide(const Vec3d& a, const Vec3d& b, double tol) { return norm(minus(a, b)) <= tol; }
 
-HullDecision decideHull(std::span<const Exact> P, bool bounded) {
-  const ExactPlanes planes(P);
+HullDecision decideHull(std::span<const Vec3d> P, bool bounded) {
+  const DoublePlanes planes(P);
   HullDecision d;
   d.face.assign(P.size(), false);
   const Triples t = scanForTriples(planes, d);
   if (t.vertices.empty()) return d;
-  std::vector<Exact> xs;
+  std::vector<Vec3d> xs;
   for (const HullVertex& v : t.vertices) xs.push_back(v.x);
   const PointCells cells(d.tol, std::move(xs));
   const std::vector<int> pointOf = groupVertices(t.vertices, cells, d);
   findVertexTriples(t, cells, pointOf, d);
   findFaces(t, pointOf, d, planes.n, bounded);
-  keepTriples(d);
+  keepTriples(planes, d);
   return d;
 }
 
-std::vector<int> faceTurn(std::span<const Exact> x, std::span<const int> point,
-                          const Exact& normal) {
+std::vector<int> faceTurn(std::span<const Vec3d> x, std::span<const int> point,
+                          const Vec3d& normal) {
   const int n = static_cast<int>(x.size());
   // The first entry of each point, in entry order.
   std::vector<int> firsts;
@@ -311,19 +360,19 @@ std::vector<int> faceTurn(std::span<const Exact> x, std::span<const int> point,
     if (!seen) firsts.push_back(e);
   }
   if (firsts.size() >= 3) {
-    Exact c = {0, 0, 0};
+    Vec3d c = {0, 0, 0};
     for (int f : firsts)
       for (int k = 0; k < 3; ++k) c[at(k)] += x[at(f)][at(k)];
     for (double& v : c) v /= static_cast<double>(firsts.size());
     const double nl = norm(normal);
-    const Exact nn = {normal[0] / nl, normal[1] / nl, normal[2] / nl};
-    Exact u = minus(x[0], c);
+    const Vec3d nn = {normal[0] / nl, normal[1] / nl, normal[2] / nl};
+    Vec3d u = minus(x[0], c);
     const double along = dot(u, nn);
     u = {u[0] - along * nn[0], u[1] - along * nn[1], u[2] - along * nn[2]};
-    const Exact v = cross(nn, u);
+    const Vec3d v = cross(nn, u);
     std::vector<double> angle(at(n), 0.0);
     for (std::size_t k = 1; k < firsts.size(); ++k) {
-      const Exact d = minus(x[at(firsts[k])], c);
+      const Vec3d d = minus(x[at(firsts[k])], c);
       double a = std::atan2(dot(d, v), dot(d, u));
       if (a < 0.0) a += 2.0 * std::numbers::pi;
       angle[at(firsts[k])] = a;

@@ -29,8 +29,15 @@
 //    the point;
 //  - the kept triples: vertex triples whose three planes are faces. Where
 //    no such triple meets at a point of the crystal (a plate thinner than
-//    kShare R, whose sides are no faces), the triples there with the most
+//    kShare R, whose sides are no faces; a corner that a plane which is no
+//    face splits into several points), the triples there with the most
 //    faces among their planes are kept, so that the faces keep the point;
+//    not at the far end of a sliver narrower than kShare R that such a
+//    plane cuts from a corner of three faces by the rounding of its weight
+//    (a touching form cutting the corner by 1e-6 R or less): that end lies
+//    on the edge of two faces alone, both faces at the corner, within
+//    10 kShare R of it, and at another common factor of the weights the
+//    sliver is not there;
 //  - each face's corners in turn (faceTurn), by their angle about the
 //    face's centre in the face's own plane.
 //
@@ -59,40 +66,40 @@ namespace shape {
 inline constexpr double kShare = 1.0e-5;
 inline constexpr double kExact = 1.0e-9;
 
-using Exact = std::array<double, 3>;
+using Vec3d = std::array<double, 3>;
 
 // One vertex triple: planes I < J < K (indices), the point where they meet,
 // and the number of that point among the points of the crystal.
 struct HullVertex {
   std::array<int, 3> planes{};
-  Exact x{};
+  Vec3d x{};
   int point = 0;
 };
 
 struct HullDecision {
   double R = 0.0;    // size of the crystal; 0 when no three planes meet at one
   double tol = 0.0;  // kShare * R
-  std::vector<HullVertex> vertices;  // in the order I, J, K ascending
-  std::vector<bool> kept;            // per vertex triple: kept
-  std::vector<bool> face;            // per plane: bounds a face of positive area
-  std::vector<Exact> points;         // the points of the crystal
+  std::vector<HullVertex> vertexTriples;  // in the order I, J, K ascending
+  std::vector<bool> kept;                 // per vertex triple: kept
+  std::vector<bool> face;                 // per plane: bounds a face of positive area
+  std::vector<Vec3d> points;              // the points of the crystal
 };
 
 // The decision on planes 0..P.size()-1. Where they enclose no crystal
 // (`bounded` false: the shape runs off to infinity), a face may reach out
 // without end past its few points: every plane through a point then counts
 // as a face.
-HullDecision decideHull(std::span<const Exact> P, bool bounded = true);
+HullDecision decideHull(std::span<const Vec3d> P, bool bounded = true);
 
 // Whether two points coincide to within `tol`.
-bool coincide(const Exact& a, const Exact& b, double tol);
+bool coincide(const Vec3d& a, const Vec3d& b, double tol);
 
 // The entries of a face in turn, counter-clockwise seen from outside (about
 // the outward normal `normal`), the first entry first: `x` the points of
 // the entries, `point` their point numbers (entries at one point stay
 // together, in entry order). Returns entry indices.
-std::vector<int> faceTurn(std::span<const Exact> x, std::span<const int> point,
-                          const Exact& normal);
+std::vector<int> faceTurn(std::span<const Vec3d> x, std::span<const int> point,
+                          const Vec3d& normal);
 
 // Whether `order` (entry indices) goes round the face as `turn` does: the
 // entries of each point together, the points in the same cyclic order and

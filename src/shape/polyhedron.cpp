@@ -25,7 +25,10 @@ namespace {
 // |D1| up to this gives no corner number (the determinant of three plane
 // vectors as the search computes it).
 constexpr float kFlatDeterminant = 1.0e-4f;
-constexpr float kShortBond = 1.0e-5f;  // DANGLE's shortest bond
+// A face whose centre C lies nearer the centre of the crystal than this
+// share of the arm from C to its first corner (0.2 C shorter than DANGLE's
+// shortest bond, as a share of the arm) gives no axis to turn about.
+constexpr float kAxisShare = 1.0e-5f;
 // The smallest crystal whose corners the viewer files (F10.4) print to
 // 1/1000 of its size; a smaller one is scaled up by a power of ten.
 constexpr double kSmallestShown = 0.1;
@@ -34,7 +37,9 @@ constexpr double kSmallestShown = 0.1;
 // need more is too small to show: no crystal is built.
 constexpr double kLargestScale = 1.0e7;
 
-float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+template <class T> T length(const std::array<T, 3>& v) {
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -42,51 +47,48 @@ bool isFinite(const Vec3& v) {
   return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-Exact exactOf(const Vec3& v) { return {v[0], v[1], v[2]}; }
+Vec3d inDouble(const Vec3& v) { return {v[0], v[1], v[2]}; }
+
+// The plane vector of (h k l) in the precision of RECMAT `R`: the
+// Cartesian normal from R, scaled to the length 10 x weight (ASEM) or
+// 0.1 x weight (BFDH). In single precision the operations stand in the
+// order every printed digit depends on.
+template <class T>
+std::array<T, 3> planeVectorIn(const Miller& hkl, T weight, const std::array<T, 6>& R, bool asem) {
+  const T h = static_cast<T>(hkl[0]);
+  const T k = static_cast<T>(hkl[1]);
+  const T l = static_cast<T>(hkl[2]);
+  const std::array<T, 3> v = {h * R[0] + k * R[1] + l * R[2], k * R[3] + l * R[4], l * R[5]};
+  T scale = T(1) / length(v);
+  if (asem) scale = scale * T(100);
+  return {v[0] * weight * T(0.1) * scale, v[1] * weight * T(0.1) * scale,
+          v[2] * weight * T(0.1) * scale};
+}
 
 // The plane vectors of the list, their lengths and central distances, as
 // the search computes them in single precision, and the plane vectors in
-// double precision on which the crystal is decided.
+// double precision (from RECMAT in double and the weights as held), on
+// which the crystal is decided.
 struct PlaneVectors {
   int count = 0;
   std::array<Vec3, kMaxPlanes> P{};
   std::array<float, kMaxPlanes> norm{};
   std::array<float, kMaxPlanes> dist{};
-  std::array<Exact, kMaxPlanes> exact{};
+  std::array<Vec3d, kMaxPlanes> Pd{};
 
-  std::span<const Exact> exactVectors() const { return {exact.data(), at(count)}; }
+  std::span<const Vec3d> doubleVectors() const { return {Pd.data(), at(count)}; }
 };
 
-Exact exactNormal(const Miller& hkl, const crystal::ExactRecmat& R) {
-  const double h = hkl[0], k = hkl[1], l = hkl[2];
-  return {h * R[0] + k * R[1] + l * R[2], k * R[3] + l * R[4], l * R[5]};
-}
-
-double exactLength(const Exact& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-// The plane vectors in double precision: the direction of (h k l) from the
-// double RECMAT, the length 10 x weight (ASEM) or 0.1 x weight (BFDH) as
-// the single-precision vectors have it, from the weight in double.
-void formExactVectors(const PlaneList& planes, const crystal::ExactRecmat& R, bool asem,
-                      PlaneVectors& pv) {
-  for (int i = 0; i < planes.NPLANE; ++i) {
-    const Exact normal = exactNormal(planes.IPLANE[at(i)], R);
-    const double weight = planes.PLANEE[at(i)];
-    const double L = (asem ? 10.0 * weight : 0.1 * weight) / exactLength(normal);
-    for (int k = 0; k < 3; ++k) pv.exact[at(i)][at(k)] = normal[at(k)] * L;
-  }
-}
-
 PlaneVectors formPlaneVectors(const PlaneList& planes, const crystal::Recmat& RECMAT,
-                              const crystal::ExactRecmat& exact, bool asem) {
+                              const crystal::DoubleRecmat& doubleRecmat, bool asem) {
   PlaneVectors pv;
   pv.count = planes.NPLANE;
   for (int i = 0; i < planes.NPLANE; ++i) {
     pv.P[at(i)] = planeVector(planes.IPLANE[at(i)], planes.PLANEE[at(i)], RECMAT, asem);
     pv.norm[at(i)] = length(pv.P[at(i)]);
     pv.dist[at(i)] = 1.0f / pv.norm[at(i)];
+    pv.Pd[at(i)] = planeVectorIn<double>(planes.IPLANE[at(i)], planes.PLANEE[at(i)], doubleRecmat, asem);
   }
-  formExactVectors(planes, exact, asem, pv);
   return pv;
 }
 
@@ -114,8 +116,8 @@ int numberTriples(const PlaneVectors& pv, const HullDecision& d, Begin begin, Vi
       for (int K = J + 1; K < n; ++K) {
         const float D1 = planeDeterminant(pv.P[at(I)], pv.P[at(J)], pv.P[at(K)]);
         const HullVertex* vertex = nullptr;
-        if (next < d.vertices.size() && d.vertices[next].planes == std::array<int, 3>{I, J, K}) {
-          if (d.kept[next]) vertex = &d.vertices[next];
+        if (next < d.vertexTriples.size() && d.vertexTriples[next].planes == std::array<int, 3>{I, J, K}) {
+          if (d.kept[next]) vertex = &d.vertexTriples[next];
           ++next;
         }
         if (std::fabs(D1) <= kFlatDeterminant && vertex == nullptr) continue;
@@ -127,13 +129,13 @@ int numberTriples(const PlaneVectors& pv, const HullDecision& d, Begin begin, Vi
 }
 
 // The position drawn for a kept triple: the point where its planes meet by
-// Cramer's rule in single precision, where that agrees with the exact point
-// to within the decision's tolerance; else the exact point.
+// Cramer's rule in single precision, where that agrees with the point in
+// double precision to within the decision's tolerance; else that point.
 Vec3 drawnPosition(const PlaneVectors& pv, int I, int J, int K, float D1, const HullVertex& v,
                    double tol) {
   if (std::fabs(D1) > kFlatDeterminant) {
     const Vec3 literal = planeMeet(pv.P[at(I)], pv.P[at(J)], pv.P[at(K)], D1);
-    if (isFinite(literal) && coincide(exactOf(literal), v.x, tol)) return literal;
+    if (isFinite(literal) && coincide(inDouble(literal), v.x, tol)) return literal;
   }
   return {static_cast<float>(v.x[0]), static_cast<float>(v.x[1]), static_cast<float>(v.x[2])};
 }
@@ -339,22 +341,22 @@ struct FaceInHand {
 // Where the angle order does not go round the face's polygon (corners too
 // close together for the angle routines to tell apart, seen from the
 // normal point), the corners are put in turn by their angle about the
-// face's centre in its own plane, from the exact points of the decision.
+// face's centre in its own plane, from the points in double precision of the decision.
 // Where it does, the angle order stands.
 void keepTurnOfThePolygon(const Corners& corners, int face, FaceInHand& f) {
   const auto& entries = corners.IPOLIN[at(face)];
-  std::vector<Exact> x;
+  std::vector<Vec3d> x;
   std::vector<int> point, order;
   for (int e = 0; e < f.n; ++e) {
     const KeptCorner& c = corners.kept[at(entries[at(e)])];
-    if (c.point < 0) return;  // no exact point: a face built by hand
-    x.push_back(c.exact);
+    if (c.point < 0) return;  // no point of the decision: a face built by hand
+    x.push_back(c.xyzDouble);
     point.push_back(c.point);
   }
   for (int j = 0; j < f.n; ++j)
     order.push_back(static_cast<int>(
         std::find(entries.begin(), entries.begin() + f.n, f.INPOLS[at(j)]) - entries.begin()));
-  const std::vector<int> turn = faceTurn(x, point, exactOf(corners.PLABC[at(face)]));
+  const std::vector<int> turn = faceTurn(x, point, inDouble(corners.PLABC[at(face)]));
   if (goesRoundAs(order, turn, point)) return;
   for (int j = 0; j < f.n; ++j) f.INPOLS[at(j)] = entries[at(turn[at(j)])];
 }
@@ -405,23 +407,17 @@ void orderAroundAxis(const Corners& corners, int face, const Vec3& C, const Vec3
 
 // ------------------------------------------------------------ plane vectors
 
-Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& R, bool asem) {
-  const float h = static_cast<float>(hkl[0]);
-  const float k = static_cast<float>(hkl[1]);
-  const float l = static_cast<float>(hkl[2]);
-  const Vec3 v = {h * R[0] + k * R[1] + l * R[2], k * R[3] + l * R[4], l * R[5]};
-  float T = 1.0f / length(v);
-  if (asem) T = T * 100.0f;
-  return {v[0] * weight * 0.1f * T, v[1] * weight * 0.1f * T, v[2] * weight * 0.1f * T};
+Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& RECMAT, bool asem) {
+  return planeVectorIn<float>(hkl, weight, RECMAT, asem);
 }
 
 // ------------------------------------------------------------ corner search
 
 bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
-                 const crystal::ExactRecmat& exact, bool asem, Corners& corners,
+                 const crystal::DoubleRecmat& doubleRecmat, bool asem, Corners& corners,
                  shell::RunLog& log, bool verbose) {
-  const PlaneVectors pv = formPlaneVectors(planes, RECMAT, exact, asem);
-  const HullDecision d = decideHull(pv.exactVectors(), planesEnclose(planes));
+  const PlaneVectors pv = formPlaneVectors(planes, RECMAT, doubleRecmat, asem);
+  const HullDecision d = decideHull(pv.doubleVectors(), planesEnclose(planes));
   return searchCorners(planes, pv, d, corners, log, verbose);
 }
 
@@ -455,9 +451,11 @@ std::string noCrystalReason(const Corners& corners) {
   if (corners.size < kSmallestShown)
     return std::string("The crystal is too small for the viewer files (size") + size +
            "): raise the smallest weights of the face list";
+  char share[16];
+  std::snprintf(share, sizeof share, "%.0E", kShare);
   if (corners.kept.empty())
-    return std::string("No face of the crystal (size") + size +
-           ") is wider than 1E-05 of its size: leave out the faces that meet at small "
+    return std::string("No face of the crystal (size") + size + ") is wider than " + share +
+           " of its size: leave out the faces that meet at small "
            "angles";
   return {};
 }
@@ -568,10 +566,10 @@ Vec3 placeNormalPoint(const Corners& corners, int face, KeptCorners& kept, float
                       bool& degenerate, std::ostream& agl) {
   const Vec3 q1 = corners.kept[at(corners.IPOLIN[at(face)][0])].xyz;
   const Vec3 C = centreOf(kept, face);
-  const float arm = length({C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]});
+  const float arm = length(Vec3{C[0] - q1[0], C[1] - q1[1], C[2] - q1[2]});
   degenerate = !(arm > 0.0f);
   Vec3 normalPoint{};
-  if (!degenerate && 0.2f * length(C) < kShortBond * arm) {
+  if (!degenerate && 0.2f * length(C) < kAxisShare * arm) {
     // A face through the centre of the crystal (a plate thinner than
     // 1.0E-5 of its face): 0.2 C gives no axis to turn about. The normal
     // point stands on the outward normal, as far from the centre as the
@@ -649,17 +647,17 @@ bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
   const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
   const bool asem = vx.set.IRSET(shell::irs::Method) == 1;
   const bool bounded = planesEnclose(state.planes);
-  PlaneVectors pv = formPlaneVectors(state.planes, state.RECMAT, state.exactRecmat, asem);
-  HullDecision d = decideHull(pv.exactVectors(), bounded);
+  PlaneVectors pv = formPlaneVectors(state.planes, state.RECMAT, state.doubleRecmat, asem);
+  HullDecision d = decideHull(pv.doubleVectors(), bounded);
   const float factor = scaleSmallCrystal(state.planes, d.R, vx.log);
   if (factor > 1.0f) {
     // The double vectors are scaled by the factor itself: the weights
     // divided in single precision would each round apart.
-    const std::array<Exact, kMaxPlanes> unscaled = pv.exact;
-    pv = formPlaneVectors(state.planes, state.RECMAT, state.exactRecmat, asem);
+    const std::array<Vec3d, kMaxPlanes> unscaled = pv.Pd;
+    pv = formPlaneVectors(state.planes, state.RECMAT, state.doubleRecmat, asem);
     for (int i = 0; i < pv.count; ++i)
-      for (int k = 0; k < 3; ++k) pv.exact[at(i)][at(k)] = unscaled[at(i)][at(k)] / factor;
-    d = decideHull(pv.exactVectors(), bounded);
+      for (int k = 0; k < 3; ++k) pv.Pd[at(i)][at(k)] = unscaled[at(i)][at(k)] / factor;
+    d = decideHull(pv.doubleVectors(), bounded);
   }
   if (!searchCorners(state.planes, pv, d, state.corners, vx.log, verbose)) {
     IERR = kTooManyCorners;

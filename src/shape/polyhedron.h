@@ -19,9 +19,9 @@ namespace shape {
 // files cannot print to 1/1000 of its size, first has its weights (PLANEE)
 // scaled by the power of ten that makes it 0.1 or larger, the run log
 // saying so; one that would need more than 1e7 is not drawn
-// (noCrystalReason). Returns false when a face has more than 20 corners:
-// IERR is then 3, and the driver says so, closes the viewer files and
-// returns at once.
+// (noCrystalReason). Returns
+// false when a face has more than 20 corners: IERR is then 3, and the
+// driver says so, closes the viewer files and returns at once.
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR);
 
 // Whether the planes left a crystal to draw: they enclose it, and some face
@@ -65,16 +65,16 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
 // of the triples: every triple whose |D1| is above 1.0E-4, and every kept
 // triple of the decision. Only the kept triples are stored, each with the
 // position drawn (its single-precision Cramer point where that agrees with
-// the exact one, else the exact one) and its exact point. Each face lists
-// its kept corners, every triple its own entry; where a face would get more
-// than 20, every face lists each point of the crystal once; false when one
-// has more than 20 even so. Writes the corner count to `log`, with the
-// verbose listings when `verbose` (the distance of every numbered corner
-// from every plane).
+// the point in double, else the point in double) and its point in double.
 // The decision takes the planes in double precision: their directions from
-// `exact` (RECMAT in double), their distances from the weights.
+// `doubleRecmat` (RECMAT in double), their lengths from the weights. Each face
+// lists its kept corners, every triple its own entry; where a face would
+// get more than 20, every face lists each point of the crystal once; false
+// when one has more than 20 even so. Writes the corner count to `log`, with
+// the verbose listings when `verbose` (the distance of every numbered
+// corner from every plane).
 bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
-                 const crystal::ExactRecmat& exact, bool asem, Corners& corners,
+                 const crystal::DoubleRecmat& doubleRecmat, bool asem, Corners& corners,
                  shell::RunLog& log, bool verbose);
 
 // Why the corners found make no crystal to draw, where the size of the

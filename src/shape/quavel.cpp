@@ -39,7 +39,7 @@ void noFaceList(shell::Vorfax& vx, int& IERR) {
 void formShapeMatrix(const shell::Cell& CELL, ShapeState& state) {
   crystal::Mat3 ort{};
   if (!crystal::MATL(CELL, ort, state.RECMAT)) state.RECMAT.fill(0.0f);
-  if (!crystal::exactRecmat(CELL, state.exactRecmat)) state.exactRecmat.fill(0.0);
+  if (!crystal::doubleRecmat(CELL, state.doubleRecmat)) state.doubleRecmat.fill(0.0);
 }
 
 // The verbose lines between the weights and the corner search.
@@ -236,7 +236,8 @@ void runQuavel(shell::Vorfax& vx, const shell::Cell& CELL, std::string_view jobS
   try {
     if (prepareWeightedPlanes(vx, CELL, IERR, state, jobStem, outputs)) {
       if (!buildPolyhedron(vx, state, IERR)) {
-        reportNoCrystal(vx, state, "Too many corners: more than 20 on one face");
+        reportNoCrystal(vx, state, "Too many corners: more than " +
+                                        std::to_string(kMaxFaceCorners) + " on one face");
         state.files.close(outputs);
         commitCrystalFiles(state, outputs);
         return;

@@ -95,16 +95,19 @@ struct WeightRange {
 };
 
 // One kept corner: a triple of planes that meet at a point of the crystal,
-// all of them faces (hull_decision.h). Its corner number is its place, from
-// 1, among the numbered triples in the order the search visits them (the
-// triples whose |D1| is above 1.0E-4, and the kept ones); its three planes
-// (indices, ascending), the position drawn and the exact point. Only kept
-// corners are stored, so that no list of up to 100 planes runs out of room.
+// all of them faces, or, at a point where no triple of faces meets (a plate
+// thinner than the decision's tolerance, whose sides are no faces), those
+// with the most faces among their planes (hull_decision.h). Its corner
+// number is its place, from 1, among the numbered triples in the order the
+// search visits them (the triples whose |D1| is above 1.0E-4, and the kept
+// ones); its three planes (indices, ascending), the position drawn and the
+// point in double precision. Only kept corners are stored, so that no list
+// of up to 100 planes runs out of room.
 struct KeptCorner {
   int number = 0;
   std::array<int, 3> planes{};
   crystal::Vec3 xyz{};                 // the position drawn
-  std::array<double, 3> exact{};       // the exact point where its planes meet
+  std::array<double, 3> xyzDouble{};   // the point where its planes meet, in double
   int point = -1;                      // its point of the crystal (coinciding corners share it)
 };
 
@@ -146,7 +149,7 @@ struct LeftOut {
 // the next; each command builds its own.
 struct ShapeState {
   crystal::Recmat RECMAT{};  // packed matrix of the cell the caller passed
-  crystal::ExactRecmat exactRecmat{};  // the same in double, for the shape's decision
+  crystal::DoubleRecmat doubleRecmat{};  // the same in double, for the shape's decision
   PlaneList planes;
   SymmetryOps symmetry;
   WeightRange weights;

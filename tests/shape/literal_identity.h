@@ -152,7 +152,7 @@ inline bool expectSameAsLiteralWhereRight(const PlaneList& planes, const crystal
   shell::Vorfax vx{kit};
   vx.set.IRSET(shell::irs::Method) = asem ? 1 : 2;
   Corners c;
-  EXPECT_TRUE(findCorners(planes, recmat, exactRecmatOf(cell), asem, c, vx.log, false));
+  EXPECT_TRUE(findCorners(planes, recmat, doubleRecmatOf(cell), asem, c, vx.log, false));
   EXPECT_EQ(c.ICORNER, o.ICORNER);
   const LiteralShape literal(planes, o);
   EXPECT_EQ(c.kept.size(), literal.corners.kept.size());

@@ -60,9 +60,9 @@ inline crystal::Recmat recmatOf(const crystal::Cell& cell) {
   return r;
 }
 
-inline crystal::ExactRecmat exactRecmatOf(const crystal::Cell& cell) {
-  crystal::ExactRecmat r{};
-  EXPECT_TRUE(crystal::exactRecmat(cell, r));
+inline crystal::DoubleRecmat doubleRecmatOf(const crystal::Cell& cell) {
+  crystal::DoubleRecmat r{};
+  EXPECT_TRUE(crystal::doubleRecmat(cell, r));
   return r;
 }
 
@@ -79,7 +79,7 @@ struct ShapeRun {
 
   ShapeRun(const PlaneList& planes, const crystal::Cell& cell) {
     vx.set.IRSET(shell::irs::Method) = 2;
-    ok = findCorners(planes, recmatOf(cell), exactRecmatOf(cell), false, corners, vx.log, false);
+    ok = findCorners(planes, recmatOf(cell), doubleRecmatOf(cell), false, corners, vx.log, false);
     if (!ok) return;
     keepCorners(vx, planes, corners, kept, agl);
     buildFacePolygons(vx.log, false, corners, kept, edges, planes.NPLANE, agl, bgl, tgl);

@@ -23,7 +23,7 @@ using crystal::Vec3;
 using test::addPlanes;
 using test::cubicForm;
 using test::planesOf;
-using test::exactRecmatOf;
+using test::doubleRecmatOf;
 using test::recmatOf;
 using test::ShapeRun;
 
@@ -66,7 +66,7 @@ TEST(CornerSearch, VerboseListingOfTheCube) {
   log.create();
   const PlaneList planes = planesOf(cubicForm({1, 0, 0}), std::vector<float>(6, 10.0f));
   Corners c;
-  ASSERT_TRUE(findCorners(planes, recmatOf(kCube), exactRecmatOf(kCube), false, c, log, true));
+  ASSERT_TRUE(findCorners(planes, recmatOf(kCube), doubleRecmatOf(kCube), false, c, log, true));
   log.close();
   const std::vector<std::string> lines = linesOf(t.read("VORFAX.LOG"));
   // Six plane-vector lines, 8 corner lines, the count, " CORNERS", a blank,
@@ -132,7 +132,7 @@ TEST(CornerSearch, TooManyCornersOnAFaceStopsTheCommand) {
   auto state = ShapeState::create();
   state->planes = prism(21);
   state->RECMAT = recmatOf(kCube);
-  state->exactRecmat = exactRecmatOf(kCube);
+  state->doubleRecmat = doubleRecmatOf(kCube);
   int IERR = 0;
   EXPECT_FALSE(buildPolyhedron(vx, *state, IERR));
   EXPECT_EQ(IERR, 3);
@@ -224,7 +224,7 @@ TEST(CornerSearch, QuickLookMatchesTheFullTestOnHundredPlanes) {
     const auto recmat = recmatOf(cell);
     shell::RunLog closed;  // the verbose lines go nowhere
     Corners quick, full;
-    const auto exact = exactRecmatOf(cell);
+    const auto exact = doubleRecmatOf(cell);
     const bool quickOk = findCorners(planes, recmat, exact, false, quick, closed, false);
     const bool fullOk = findCorners(planes, recmat, exact, false, full, closed, true);
     SCOPED_TRACE("round " + std::to_string(round));
@@ -572,7 +572,7 @@ TEST(HullDecision, AFaceIsAPolygonWiderThanTheTolerance) {
     addPlanes(hkl, w, cubicForm({1, 0, 0}), atDistance(1.0f));
     addPlanes(hkl, w, {c.extra}, atDistance(c.distance));
     const PlaneList planes = planesOf(hkl, w);
-    std::vector<Exact> P;
+    std::vector<Vec3d> P;
     for (int i = 0; i < planes.NPLANE; ++i) {
       const Vec3 v = planeVector(planes.IPLANE[i], planes.PLANEE[i], recmatOf(kCube), false);
       P.push_back({v[0], v[1], v[2]});

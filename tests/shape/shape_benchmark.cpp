@@ -64,7 +64,7 @@ void polyhedron(benchmark::State& state) {
     auto s = shape::ShapeState::create();
     crystal::Mat3 ort{};
     if (!crystal::MATL(kCell, ort, s->RECMAT)) std::abort();
-    if (!crystal::exactRecmat(kCell, s->exactRecmat)) std::abort();
+    if (!crystal::doubleRecmat(kCell, s->doubleRecmat)) std::abort();
     s->planes.NPLANE = 100;
     for (std::size_t i = 0; i < planes.size(); ++i) {
       s->planes.IPLANE[i] = planes[i].first;
