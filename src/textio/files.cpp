@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -153,17 +154,84 @@ bool isFolder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
-// Opens `path` for writing without following a symbolic link at its name:
-// a link there is removed and the file created in its place (O_EXCL, so that
-// a link put back meanwhile is refused, not followed). The descriptor, or -1
-// with errno set.
-int openOwnFile(const fs::path& path, bool append) {
-  const int flags =
-      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd >= 0 || errno != ELOOP) return fd;
+// The permission bits a file created in place of `earlier` gets: its own
+// when it was a file, else (nothing there, a link) those of any new file.
+struct Earlier {
+  bool file = false;
+  mode_t bits = 0;
+};
+
+Earlier earlierAt(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return {true, static_cast<mode_t>(st.st_mode & 0777)};
+}
+
+// Creates `path` anew: the name is removed (a file, a link, a hard link to
+// a file of another folder) and a new file created in its place (O_EXCL,
+// so that whatever is put back meanwhile is refused, not followed), with
+// the bits of the earlier file. A file the user may not write is refused
+// as writing it in place would be. The descriptor, or -1 with errno set.
+int createAnew(const fs::path& path) {
+  const Earlier earlier = earlierAt(path);
+  if (earlier.file && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return -1;
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
-  return ::open(path.c_str(), flags | O_EXCL, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0 && earlier.file && ::fchmod(fd, earlier.bits) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Writes the whole `text` to `fd`; false with errno set when it cannot.
+bool writeWhole(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Opens `path` for appending as a file of this folder's own: a link there
+// is replaced by a new file, and a file that shares its text with another
+// name (a hard link) is created anew holding the same text, so that the
+// other name keeps its text as it was. The descriptor, or -1 with errno set.
+int openForAppending(const fs::path& path) {
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return errno == ELOOP ? createAnew(path) : -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return fd;
+  errno = 0;
+  std::ifstream shared(descriptorPath(fd), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(shared), {}};
+  const bool read = shared.is_open() && !shared.bad();
+  const int readError = errno != 0 ? errno : EIO;
+  ::close(fd);
+  if (!read) {
+    errno = readError;
+    return -1;
+  }
+  const int own = createAnew(path);
+  if (own >= 0 && !writeWhole(own, text)) {
+    const int error = errno != 0 ? errno : EIO;
+    ::close(own);
+    errno = error;
+    return -1;
+  }
+  return own;
+}
+
+// Opens `path` for writing without writing through a link of that name,
+// symbolic or hard: a file to write is created anew, one to append to is
+// opened as openForAppending does.
+int openOwnFile(const fs::path& path, bool append) {
+  return append ? openForAppending(path) : createAnew(path);
 }
 
 std::ofstream openForWriting(std::string_view name, int unit, const fs::path& dir,
@@ -181,7 +249,7 @@ std::ofstream openForWriting(std::string_view name, int unit, const fs::path& di
   // The stream opens the file the descriptor holds, whatever the name has
   // become since.
   errno = 0;
-  std::ofstream out("/proc/self/fd/" + std::to_string(fd), mode);
+  std::ofstream out(descriptorPath(fd), mode);
   const int error = errno;
   ::close(fd);
   if (!out) throw FileError(what + describeErrno(error), path.string(), unit);
@@ -200,6 +268,8 @@ std::ifstream openResolved(const fs::path& path, int unit) {
 }
 
 }  // namespace
+
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool takesWritingAsItIs(const fs::path& path) {
   struct stat own {};
