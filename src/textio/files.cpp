@@ -154,36 +154,30 @@ bool isFolder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
-// The permission bits a file created in place of `earlier` gets: its own
-// when it was a file, else (nothing there, a link) those of any new file.
-struct Earlier {
-  bool file = false;
-  mode_t bits = 0;
-};
-
-Earlier earlierAt(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return {true, static_cast<mode_t>(st.st_mode & 0777)};
-}
-
-// Creates `path` anew: the name is removed (a file, a link, a hard link to
-// a file of another folder) and a new file created in its place (O_EXCL,
+// Creates `path` anew: the name is removed (a link, or a file that shares
+// its text with another name) and a new file created in its place (O_EXCL,
 // so that whatever is put back meanwhile is refused, not followed), with
-// the bits of the earlier file. A file the user may not write is refused
-// as writing it in place would be. The descriptor, or -1 with errno set.
+// the permission bits of the file removed (those of any new file when the
+// name was a link). The descriptor, or -1 with errno set.
 int createAnew(const fs::path& path) {
-  const Earlier earlier = earlierAt(path);
-  if (earlier.file && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return -1;
+  struct stat earlier {};
+  const bool file = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd >= 0 && earlier.file && ::fchmod(fd, earlier.bits) != 0) {
+  if (fd >= 0 && file && ::fchmod(fd, earlier.st_mode & 0777) != 0) {
     const int error = errno;
     ::close(fd);
     errno = error;
     return -1;
   }
   return fd;
+}
+
+// Whether the file open as `fd` has another name besides the one it was
+// opened by (a hard link): writing it would write that file too.
+bool sharesItsFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 // Writes the whole `text` to `fd`; false with errno set when it cannot.
@@ -197,16 +191,11 @@ bool writeWhole(int fd, const std::string& text) {
   return true;
 }
 
-// Opens `path` for appending as a file of this folder's own: a link there
-// is replaced by a new file, and a file that shares its text with another
-// name (a hard link) is created anew holding the same text, so that the
-// other name keeps its text as it was. The descriptor, or -1 with errno set.
-int openForAppending(const fs::path& path) {
-  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno == ELOOP ? createAnew(path) : -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return fd;
+// A file of the folder's own in place of the one open as `fd`, which
+// shares its text with another name, holding that text: the other name
+// keeps its file as it was. Closes `fd`; the new descriptor, or -1 with
+// errno set.
+int copyAnew(const fs::path& path, int fd) {
   errno = 0;
   std::ifstream shared(descriptorPath(fd), std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(shared), {}};
@@ -227,11 +216,30 @@ int openForAppending(const fs::path& path) {
   return own;
 }
 
-// Opens `path` for writing without writing through a link of that name,
-// symbolic or hard: a file to write is created anew, one to append to is
-// opened as openForAppending does.
+// Opens `path` for writing (from its start, or appending) without writing
+// through a link of that name: a symbolic link there is replaced by a new
+// file, and so is a file that shares its text with another name (a hard
+// link, which a neighbour who can write the folder may lay to a file of
+// theirs), the new one holding that text when it is appended to. A file of
+// its own is written in place, as it is (its bits, its owner). The
+// descriptor, or -1 with errno set.
 int openOwnFile(const fs::path& path, bool append) {
-  return append ? openForAppending(path) : createAnew(path);
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : 0);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return errno == ELOOP ? createAnew(path) : -1;
+  if (sharesItsFile(fd)) {
+    if (append) return copyAnew(path, fd);
+    ::close(fd);
+    return createAnew(path);
+  }
+  // Emptied only now that it is known to be the folder's own.
+  if (!append && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 std::ofstream openForWriting(std::string_view name, int unit, const fs::path& dir,

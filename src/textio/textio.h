@@ -310,11 +310,10 @@ std::string descriptorPath(int fd);
 
 // Opens for writing, replacing an existing case variant under its existing
 // name, else creating the name as spelled; throws FileError when it cannot.
-// The file is created anew, with the permission bits of the earlier file:
-// nothing is written through a link, symbolic or hard (a name that shares
-// its file with another), since the name is removed and a new file takes
-// its place (but for takesWritingAsItIs). A file the user may not write is
-// refused, as writing it in place would be.
+// Nothing is written through a link, symbolic or hard (a name that shares
+// its file with another): such a name is removed and a new file takes its
+// place, with the permission bits of the file that was there (but for
+// takesWritingAsItIs). A file of the name's own is written in place.
 std::ofstream openWrite(std::string_view name, int unit,
                         const std::filesystem::path& dir = ".");
 
