@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -153,17 +154,92 @@ bool isFolder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
-// Opens `path` for writing without following a symbolic link at its name:
-// a link there is removed and the file created in its place (O_EXCL, so that
-// a link put back meanwhile is refused, not followed). The descriptor, or -1
-// with errno set.
-int openOwnFile(const fs::path& path, bool append) {
-  const int flags =
-      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd >= 0 || errno != ELOOP) return fd;
+// Creates `path` anew: the name is removed (a link, or a file that shares
+// its text with another name) and a new file created in its place (O_EXCL,
+// so that whatever is put back meanwhile is refused, not followed), with
+// the permission bits of the file removed (those of any new file when the
+// name was a link). The descriptor, or -1 with errno set.
+int createAnew(const fs::path& path) {
+  struct stat earlier {};
+  const bool file = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
-  return ::open(path.c_str(), flags | O_EXCL, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0 && file && ::fchmod(fd, earlier.st_mode & 0777) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the file open as `fd` has another name besides the one it was
+// opened by (a hard link): writing it would write that file too.
+bool sharesItsFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+}
+
+// Writes the whole `text` to `fd`; false with errno set when it cannot.
+bool writeWhole(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A file of the folder's own in place of the one open as `fd`, which
+// shares its text with another name, holding that text: the other name
+// keeps its file as it was. Closes `fd`; the new descriptor, or -1 with
+// errno set.
+int copyAnew(const fs::path& path, int fd) {
+  errno = 0;
+  std::ifstream shared(descriptorPath(fd), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(shared), {}};
+  const bool read = shared.is_open() && !shared.bad();
+  const int readError = errno != 0 ? errno : EIO;
+  ::close(fd);
+  if (!read) {
+    errno = readError;
+    return -1;
+  }
+  const int own = createAnew(path);
+  if (own >= 0 && !writeWhole(own, text)) {
+    const int error = errno != 0 ? errno : EIO;
+    ::close(own);
+    errno = error;
+    return -1;
+  }
+  return own;
+}
+
+// Opens `path` for writing (from its start, or appending) without writing
+// through a link of that name: a symbolic link there is replaced by a new
+// file, and so is a file that shares its text with another name (a hard
+// link, which a neighbour who can write the folder may lay to a file of
+// theirs), the new one holding that text when it is appended to. A file of
+// its own is written in place, as it is (its bits, its owner). The
+// descriptor, or -1 with errno set.
+int openOwnFile(const fs::path& path, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : 0);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return errno == ELOOP ? createAnew(path) : -1;
+  if (sharesItsFile(fd)) {
+    if (append) return copyAnew(path, fd);
+    ::close(fd);
+    return createAnew(path);
+  }
+  // Emptied only now that it is known to be the folder's own.
+  if (!append && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 std::ofstream openForWriting(std::string_view name, int unit, const fs::path& dir,
@@ -181,7 +257,7 @@ std::ofstream openForWriting(std::string_view name, int unit, const fs::path& di
   // The stream opens the file the descriptor holds, whatever the name has
   // become since.
   errno = 0;
-  std::ofstream out("/proc/self/fd/" + std::to_string(fd), mode);
+  std::ofstream out(descriptorPath(fd), mode);
   const int error = errno;
   ::close(fd);
   if (!out) throw FileError(what + describeErrno(error), path.string(), unit);
@@ -200,6 +276,8 @@ std::ifstream openResolved(const fs::path& path, int unit) {
 }
 
 }  // namespace
+
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool takesWritingAsItIs(const fs::path& path) {
   struct stat own {};

@@ -158,21 +158,27 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir,
     if (slot < 0)
       throw FileError(std::string(kCannotCreate) + " (too many files pending)", shown, unit);
     // Mode 0666 under the umask: the permissions of any other new file.
-    const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // The file is written through this descriptor alone: whatever takes
+    // the name meanwhile (a link put there by whoever can write the folder)
+    // is never opened.
+    const int fd =
+        ::open(text.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int error = errno;
       pending::unlist(slot);
       if (error == EEXIST) continue;
       throw FileError(kCannotCreate + describeErrno(error), shown, unit);
     }
-    ::close(fd);
+    fd_ = fd;
     temp_ = candidate;
     slot_ = slot;
     break;
   }
   if (temp_.empty()) throw FileError(std::string(kCannotCreate) + " (no free name)", shown, unit);
+  // The stream opens the file the descriptor holds, whatever the name has
+  // become since.
   errno = 0;
-  out_.open(temp_, std::ios::out | std::ios::trunc | std::ios::binary);
+  out_.open(files::descriptorPath(fd_), std::ios::out | std::ios::trunc | std::ios::binary);
   if (!out_) {
     const int error = errno;
     discard();
@@ -180,7 +186,7 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir,
   }
   // Given once the temporary is open: bits that deny its owner writing
   // (a file the user writes as one of its group) do not stop the writing.
-  if (replacing && ::chmod(temp_.c_str(), kept) != 0) {
+  if (replacing && ::fchmod(fd_, kept) != 0) {
     const int error = errno;
     discard();
     throw FileError(kCannotCreate + describeErrno(error), shown, unit);
@@ -196,13 +202,29 @@ void PendingFile::openDirect(const fs::path& path, const std::string& shown) {
 
 void PendingFile::setPermissions(fs::perms mode) {
   if (temp_.empty()) return;
-  std::error_code ec;
-  fs::permissions(temp_, mode, fs::perm_options::replace, ec);
-  if (ec) throw FileError(ec.message(), name_, unit_);
+  if (::fchmod(fd_, static_cast<mode_t>(mode & fs::perms::mask)) != 0)
+    throw FileError(std::strerror(errno), name_, unit_);
 }
 
 void PendingFile::finishWriting() {
   if (out_.is_open()) files::closeWritten(out_, name_, unit_);
+  if (!temp_.empty() && !holdsWhatWasWritten())
+    throw FileError("write error (its temporary " + temp_.filename().string() +
+                        " was replaced by another file)",
+                    name_, unit_);
+}
+
+bool PendingFile::holdsWhatWasWritten() const {
+  struct stat written {};
+  struct stat named {};
+  return ::fstat(fd_, &written) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
+         S_ISREG(named.st_mode) && named.st_dev == written.st_dev &&
+         named.st_ino == written.st_ino;
+}
+
+void PendingFile::closeDescriptor() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void PendingFile::commit() {
@@ -212,6 +234,7 @@ void PendingFile::commit() {
   std::error_code ec;
   fs::rename(temp_, target_, ec);
   if (ec) throw FileError(ec.message(), name_, unit_);
+  closeDescriptor();
   pending::unlist(slot_);
   slot_ = -1;
   temp_.clear();
@@ -221,6 +244,7 @@ void PendingFile::release() noexcept {
   if (out_.is_open()) out_.close();
   direct_ = false;
   if (temp_.empty()) return;
+  closeDescriptor();
   pending::unlist(slot_);
   slot_ = -1;
   temp_.clear();
@@ -231,6 +255,7 @@ void PendingFile::discard() noexcept {
   out_.clear();
   direct_ = false;
   if (temp_.empty()) return;
+  closeDescriptor();
   ::unlink(temp_.c_str());
   pending::unlist(slot_);
   slot_ = -1;

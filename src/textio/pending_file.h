@@ -36,7 +36,10 @@ class PendingFile {
   // Creates the temporary ".<leaf>.part-XXXXXX" beside the file `name`
   // (looked up in `dir` without regard to case, as files::openWrite does),
   // with the permission bits of the file it replaces (those of any new file
-  // when there is none), and opens it for writing. The name itself is
+  // when there is none), and opens it for writing. The temporary is created
+  // exclusively (never an existing name, never through a link) and then
+  // written and given its bits only through the descriptor of that
+  // creation, never again by its name. The name itself is
   // replaced: a symbolic link of that name is replaced by the new file, and
   // the file it leads to is never written. A file the user may not write is
   // not replaced unless `earlier` says so: FileError, as when it is opened
@@ -54,12 +57,16 @@ class PendingFile {
   std::ofstream& out() { return out_; }
 
   // Gives the temporary the permission bits `mode` (a copied program stays
-  // runnable); throws FileError on failure.
+  // runnable), through its descriptor; throws FileError on failure.
   void setPermissions(std::filesystem::perms mode);
 
   // Closes the temporary; a failed write or close is FileError("write
   // error", name, unit), as files::closeWritten. Lets a set of files be
-  // checked whole before any of them replaces its earlier file.
+  // checked whole before any of them replaces its earlier file. Each call
+  // also checks that the temporary's name still holds the file written (a
+  // link or another file put in its place would be renamed over the
+  // result): FileError("write error (its temporary ... was replaced by
+  // another file)") when it does not.
   void finishWriting();
 
   // Finishes writing when that is still to do, then renames the temporary
@@ -80,12 +87,16 @@ class PendingFile {
 
  private:
   void openDirect(const std::filesystem::path& path, const std::string& shown);
+  // Whether the temporary's name still stands for the file created.
+  bool holdsWhatWasWritten() const;
+  void closeDescriptor() noexcept;
 
   std::string name_;
   int unit_ = 0;
   std::filesystem::path target_;  // absolute: a later change of folder does not move it
   std::filesystem::path temp_;    // absolute; empty when nothing is pending
   std::ofstream out_;
+  int fd_ = -1;                   // the temporary as created, until it is put in place
   int slot_ = -1;                 // the registry slot that lists temp_
   bool direct_ = false;           // a device or pipe written as it is
 };

@@ -324,15 +324,24 @@ std::ifstream openRead(std::string_view name, int unit,
 // replaced. A link to anything else is no file to write into.
 bool takesWritingAsItIs(const std::filesystem::path& path);
 
+// The name under which the file open as the descriptor `fd` opens again,
+// whatever its own name has become since (/proc/self/fd/<fd>).
+std::string descriptorPath(int fd);
+
 // Opens for writing, replacing an existing case variant under its existing
 // name, else creating the name as spelled; throws FileError when it cannot.
-// Nothing is written through a symbolic link: a link of that name is
-// removed and a new file takes its place (but for takesWritingAsItIs).
+// Nothing is written through a link, symbolic or hard (a name that shares
+// its file with another): such a name is removed and a new file takes its
+// place, with the permission bits of the file that was there (but for
+// takesWritingAsItIs). A file of the name's own is written in place.
 std::ofstream openWrite(std::string_view name, int unit,
                         const std::filesystem::path& dir = ".");
 
 // Opens for appending (created when missing); throws FileError when it cannot.
-// A symbolic link of that name is replaced by a new file, as openWrite does.
+// A symbolic link of that name is replaced by a new file, as openWrite does;
+// a file that shares its text with another name (a hard link) is created
+// anew holding the same text, so that the other name keeps its text as it
+// was.
 std::ofstream openAppend(std::string_view name, int unit,
                          const std::filesystem::path& dir = ".");
 

@@ -1,12 +1,16 @@
 // Links in the job folder at every name the suite writes or removes, each
-// leading to a file in another folder, as a neighbour who can write the
-// folder would lay them: a start, the commands and the close of the real
-// vorfax (with the real kest and viewer), and slabcomposer, replace each
-// link by the file they write, or remove the link, and leave every file
-// outside the job folder as it was.
+// leading to a file in another folder (symbolic links, and hard links that
+// share the file itself), as a neighbour who can write the folder would lay
+// them: a start, the commands and the close of the real vorfax (with the
+// real kest and viewer), and slabcomposer, replace each link by the file
+// they write, or remove the link, and leave every file outside the job
+// folder as it was. And the same neighbour swapping each temporary a
+// program writes for a link right after it is created: nothing is written
+// through it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,14 +101,29 @@ class OutsideFiles {
         fs::remove(jobFolder() / block);
   }
 
-  // slabcomposer, then vorfax with the job's commands, in the job folder.
-  VorfaxProcess run() {
+  // slabcomposer, then vorfax with the job's commands, in the job folder;
+  // `environment` is added to both programs' own.
+  VorfaxProcess run(const std::string& environment = {}) {
     if (job_.blocks) {
-      const std::string line = "cd '" + jobFolder().string() + "' && '" +
-                               (exe_ / "slabcomposer").string() + "' VORFAX > /dev/null 2>&1";
-      EXPECT_EQ(std::system(line.c_str()), 0);
+      const int status = runInJobFolder(environment, "slabcomposer' VORFAX", "");
+      if (environment.empty()) {
+        EXPECT_EQ(status, 0);
+      }
     }
-    return runVorfax(VORFAX_EXE, jobFolder(), exe_, {job_.name, "1"}, job_.script, rec_);
+    return runVorfax(VORFAX_EXE, jobFolder(), exe_, {job_.name, "1"}, job_.script, rec_,
+                     environment);
+  }
+
+  // The installed program `command` (its name, a closing quote, then its
+  // arguments) in the job folder with `environment` added, `input` its
+  // standard input; its exit status.
+  int runInJobFolder(const std::string& environment, const std::string& command,
+                     const std::string& input) {
+    t.write("rec/input.txt", input);
+    const std::string line = "cd '" + jobFolder().string() + "' && " + environment + " '" +
+                             (exe_ / command).string() + " < '" + (rec_ / "input.txt").string() +
+                             "' > /dev/null 2>&1";
+    return std::system(line.c_str());
   }
 
   TempDir t;
@@ -114,22 +133,30 @@ class OutsideFiles {
   fs::path exe_ = t.path() / "exe", rec_ = t.path() / "rec";
 };
 
-TEST(OutsideFiles, LinksAtEveryNameTheSuiteWritesOrRemovesLeaveTheFilesTheyLeadTo) {
-  const Job jobs[] = {
-      {"a plain job", "aspirin", "aspirin",
-       "Calc. Face Angles\nPlane 1=1 0 0\nPlane 2=0 0 1\nCalculate\nExit\n"
-       "Calc.BFDH Xtal\nQuavel\nSetup\nASEM=1\nOK\nQuavel\nEdit_Vorfax.log\n"
-       "Setup\nUse Dummy=1\nOK\nQuavel\nDOSwindow\nclose\n",
-       false,
-       {"VORFAX.LOG", "haten.dat", "aspirin.AGL", "aspirin.NGL", "aspirin_qev.tgl", "aspirin.svg"}},
-      {"a molecule job", "aspirin_QEV", "aspirin_QEV",
-       "Analyse Faces\nEdit_Vorfax.log\nAnalyse Slice\nblock_a.ins\n1065=1\n1075=0\n1008=0\nOK\n"
-       "close\n",
-       true,
-       {"VORFAX.LOG", "block_a.ins", "block_c.ins", "bl_100_hit.ins", "bl_001n_hit.ins",
-        "bl_010_mhit.ins", "hits_block_a.ins"}},
-  };
-  for (const Job& job : jobs) {
+// The two examples and the commands run on each.
+const Job kJobs[] = {
+    {"a plain job", "aspirin", "aspirin",
+     "Calc. Face Angles\nPlane 1=1 0 0\nPlane 2=0 0 1\nCalculate\nExit\n"
+     "Calc.BFDH Xtal\nQuavel\nSetup\nASEM=1\nOK\nQuavel\nEdit_Vorfax.log\n"
+     "Setup\nUse Dummy=1\nYM=1\nOK\nQuavel\nRun_Habit\nDOSwindow\nclose\n",
+     false,
+     {"VORFAX.LOG", "haten.dat", "aspirin.AGL", "aspirin.NGL", "aspirin_qev.tgl", "aspirin.svg"}},
+    {"a molecule job", "aspirin_QEV", "aspirin_QEV",
+     "Analyse Faces\nEdit_Vorfax.log\nAnalyse Slice\nblock_a.ins\n1065=1\n1075=0\n1008=0\nOK\n"
+     "close\n",
+     true,
+     {"VORFAX.LOG", "block_a.ins", "block_c.ins", "bl_100_hit.ins", "bl_001n_hit.ins",
+      "bl_010_mhit.ins", "hits_block_a.ins"}},
+};
+
+enum class Link { Symbolic, Hard };
+
+// Each job run plainly, then again with a link of the kind `kind` at every
+// name the plain run wrote or removed, each to a file of its own in another
+// folder: the files outside stay as they were, and the job folder ends as
+// after the plain run.
+void checkLinksAtEveryName(Link kind) {
+  for (const Job& job : kJobs) {
     SCOPED_TRACE(job.what);
     OutsideFiles suite(job);
 
@@ -151,7 +178,10 @@ TEST(OutsideFiles, LinksAtEveryNameTheSuiteWritesOrRemovesLeaveTheFilesTheyLeadT
     fs::create_directories(suite.outside());
     for (const std::string& name : names) {
       suite.t.write("outside/" + name, "outside " + name + "\n");
-      fs::create_symlink(suite.outside() / name, suite.jobFolder() / name);
+      if (kind == Link::Symbolic)
+        fs::create_symlink(suite.outside() / name, suite.jobFolder() / name);
+      else
+        fs::create_hard_link(suite.outside() / name, suite.jobFolder() / name);
     }
     const std::map<std::string, std::string> outsideBefore = entries(suite.outside());
     const VorfaxProcess linked = suite.run();
@@ -160,6 +190,82 @@ TEST(OutsideFiles, LinksAtEveryNameTheSuiteWritesOrRemovesLeaveTheFilesTheyLeadT
     // Each link gave way to the file the run writes, or went with the
     // scratch files: the folder holds what the plain run left.
     EXPECT_EQ(differing(entries(suite.jobFolder()), made), std::vector<std::string>{});
+  }
+}
+
+TEST(OutsideFiles, LinksAtEveryNameTheSuiteWritesOrRemovesLeaveTheFilesTheyLeadTo) {
+  checkLinksAtEveryName(Link::Symbolic);
+}
+
+TEST(OutsideFiles, HardLinksAtEveryNameTheSuiteWritesOrRemovesLeaveTheFilesTheyShare) {
+  checkLinksAtEveryName(Link::Hard);
+}
+
+// Every writer of the suite, each with the temporary of one of its files
+// swapped for a link to a file outside the job folder (mode 600) the moment
+// it is created (the preloaded swap_temporaries): the outside file keeps
+// its text and its bits, and no link is left in the job folder, neither at
+// the temporary's name nor at the file's. The writer may fail; it never
+// writes through the link.
+TEST(OutsideFiles, ATemporarySwappedForALinkIsNeverWrittenThrough) {
+  const Job& plainJob = kJobs[0];
+  const Job& moleculeJob = kJobs[1];
+  const std::string plainScript = "Calc.BFDH Xtal\nQuavel\nDOSwindow\nclose\n";
+  const struct {
+    const char* writer;
+    const Job& job;
+    const char* swapped;
+    std::string script;  // vorfax's commands; empty: the program below is run instead
+    const char* program = "";
+    const char* input = "";
+  } cases[] = {
+      {"vorfax, the cell for kest", plainJob, "PLIRON.INP", plainScript},
+      {"vorfax, a program copied", plainJob, "kest", plainScript},
+      {"vorfax, a data file copied", plainJob, "htypcon.dat", plainScript},
+      {"vorfax, a program copied for the console", plainJob, "slabcomposer", plainScript},
+      {"kest, its face list", plainJob, "pli_face.lst", plainScript},
+      {"vorfax, Quavel's face file", plainJob, "haten.dat", plainScript},
+      {"vorfax, Quavel's viewer file", plainJob, "aspirin.AGL", plainScript},
+      {"vorfax, Quavel's journal", plainJob, ".quavel-commit", plainScript},
+      {"vupl, its picture", plainJob, "aspirin.svg", plainScript},
+      {"vorfax, the H-bond template", plainJob, "aspirin_hb.lst", "Edit_hb.lst\nclose\n"},
+      {"vorfax, Analyse Faces' slab", moleculeJob, "bl_110.ins", "Analyse Faces\nclose\n"},
+      {"vorfax, Analyse Faces' hits", moleculeJob, "bl_100_hit.ins", "Analyse Faces\nclose\n"},
+      {"slabcomposer, a block", moleculeJob, "block_a.ins", "", "slabcomposer'"},
+      {"slabcomposer, a layer", moleculeJob, "bl_111.ins", "", "slabcomposer'"},
+      {"slabcomposer, its journal", moleculeJob, ".slabcomposer-commit", "", "slabcomposer'"},
+      {"pliron, its list file", plainJob, "PLIRON.LST", "", "pliron'", "1\n\n\n6\n4\n"},
+  };
+  const fs::path shim = SWAP_TEMPORARIES;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.writer) + ": " + c.swapped);
+    Job job = c.job;
+    job.script = c.script;
+    OutsideFiles suite(job);
+    suite.layOutTheJob();
+    if (c.swapped == std::string("aspirin_hb.lst")) fs::remove(suite.jobFolder() / c.swapped);
+    if (c.program == std::string("pliron'"))
+      suite.t.write("job/PLIRON.INP", "CELL 0.7 10 11 12 80 85 95\n");
+    const fs::path target = suite.outside() / "target.dat";
+    suite.t.write("outside/target.dat", "outside\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path log = suite.t.path() / "swaps.txt";
+    // A sanitizer runtime need not come first where the swap is preloaded.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string environment =
+        "ASAN_OPTIONS='" + std::string(asan != nullptr ? asan : "") +
+        ":verify_asan_link_order=0' LD_PRELOAD='" + shim.string() + "' SWAP_NAME='" + c.swapped +
+        "' SWAP_TARGET='" + target.string() + "' SWAP_LOG='" + log.string() + "'";
+    std::string out;
+    if (!c.script.empty())
+      out = suite.run(environment).out;
+    else
+      suite.runInJobFolder(environment, c.program, c.input);
+    EXPECT_TRUE(fs::exists(log)) << "nothing swapped\n" << out;
+    EXPECT_TRUE(textOf(target) == "outside\n") << "the file outside was written\n" << out;
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    for (const auto& e : fs::directory_iterator(suite.jobFolder()))
+      EXPECT_FALSE(e.is_symlink()) << e.path().filename() << " is a link";
   }
 }
 

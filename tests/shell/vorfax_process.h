@@ -59,14 +59,16 @@ inline void writeRecordingDouble(const std::filesystem::path& exeDir, const std:
 // Runs the vorfax executable `program` in `jobDir` with VORFAX_HOME=`exeDir`
 // and the arguments `args`; `script` is its standard input. The script and
 // the output pass through script.txt and out.txt in `scratchDir`.
+// `environment` (shell assignments "NAME='value' ...") is added to vorfax's.
 inline VorfaxProcess runVorfax(const std::string& program, const std::filesystem::path& jobDir,
                                const std::filesystem::path& exeDir,
                                const std::vector<std::string>& args, const std::string& script,
-                               const std::filesystem::path& scratchDir) {
+                               const std::filesystem::path& scratchDir,
+                               const std::string& environment = {}) {
   const std::filesystem::path in = scratchDir / "script.txt", out = scratchDir / "out.txt";
   std::ofstream(in, std::ios::binary) << script;
-  std::string cmd = "cd " + shellWord(jobDir.string()) +
-                    " && VORFAX_HOME=" + shellWord(exeDir.string()) + " " + shellWord(program);
+  std::string cmd = "cd " + shellWord(jobDir.string()) + " && " + environment +
+                    " VORFAX_HOME=" + shellWord(exeDir.string()) + " " + shellWord(program);
   for (const std::string& a : args) cmd += " " + shellWord(a);
   cmd += " < " + shellWord(in.string()) + " > " + shellWord(out.string()) + " 2>&1";
   VorfaxProcess r;

@@ -183,7 +183,8 @@ TEST(VorfaxRun, AStartRemovesTheLeftoversOfItsOwnProgramsAndUndoesACutQuavel) {
       ".htypcon.dat.part-Ab12Cd", ".PLIRON.INP.part-Ab12Cd", ".kest.part-Ab12Cd",
       ".pli_face.lst.part-Ab12Cd", ".asp.NGL.part-Ab12Cd", ".asp_qev.agl.part-Ab12Cd",
       ".asp.svg.part-Ab12Cd", ".haten.dat.part-Ab12Cd", ".haten.dat.earlier",
-      ".HABSYM.LST.part-Ab12Cd", ".habit.inp.part-Ab12Cd", "..quavel-commit.part-Ab12Cd"};
+      ".HABSYM.LST.part-Ab12Cd", ".habit.inp.part-Ab12Cd", "..quavel-commit.part-Ab12Cd",
+      ".asp.INS.part-Ab12Cd", ".ru_aty.lst.part-Ab12Cd", ".asp_hb.lst.part-Ab12Cd"};
   const char* const kept[] = {".block_a.ins.part-Ab12Cd", ".bl_100_hit.ins.earlier",
                               "..slabcomposer-commit.part-Ab12Cd", "notes.part-Ab12Cd",
                               ".notes.txt.part-Ab12Cd"};

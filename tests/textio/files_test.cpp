@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -74,6 +75,60 @@ TEST_F(JobFolder, OpenWriteReplacesACaseVariantUnderItsOwnName) {
   EXPECT_THROW(files::openWrite("no/such/folder.txt", 7, dir_), textio::FileError);
   fs::create_directories(dir_ / "sub");
   EXPECT_THROW(files::openWrite("SUB", 7, dir_), textio::FileError);
+}
+
+// A name that shares its file with another (a hard link, as a neighbour
+// who can write the folder may lay one to a file of theirs): writing it
+// creates a new file in its place, and appending to it too, holding the text
+// the name had; the file shared keeps its text. The new file has the
+// permission bits of the one it replaces, whatever the umask.
+TEST_F(JobFolder, WritingInPlaceNeverWritesThroughAHardLink) {
+  const mode_t mask = ::umask(022);
+  const struct {
+    const char* way;
+    std::function<void(const std::string&)> write;
+    const char* written;  // what the name holds afterwards
+  } ways[] = {
+      {"written",
+       [&](const std::string& name) {
+         std::ofstream out = files::openWrite(name, 4, dir_);
+         out << "new\n";
+         files::closeWritten(out, name, 4);
+       },
+       "new\n"},
+      {"appended",
+       [&](const std::string& name) {
+         std::ofstream out = files::openAppend(name, 4, dir_);
+         out << "new\n";
+         files::closeWritten(out, name, 4);
+       },
+       "shared\nnew\n"},
+  };
+  const fs::perms modes[] = {fs::perms::owner_read | fs::perms::owner_write,
+                             fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read | fs::perms::group_write |
+                                 fs::perms::others_read | fs::perms::others_write,
+                             fs::perms::owner_all | fs::perms::group_read};
+  for (const auto& w : ways) {
+    for (const fs::perms mode : modes) {
+      SCOPED_TRACE(std::string(w.way) + ", mode " + std::to_string(static_cast<int>(mode)));
+      touch("outside/shared.log", "shared\n");
+      fs::permissions(dir_ / "outside/shared.log", mode);
+      fs::create_hard_link(dir_ / "outside/shared.log", dir_ / "VORFAX.LOG");
+      w.write("vorfax.log");
+      EXPECT_EQ(contents("VORFAX.LOG"), w.written);
+      EXPECT_EQ(fs::hard_link_count(dir_ / "VORFAX.LOG"), 1u);
+      EXPECT_EQ(fs::status(dir_ / "VORFAX.LOG").permissions(), mode);
+      EXPECT_EQ(contents("outside/shared.log"), "shared\n");
+      EXPECT_EQ(fs::status(dir_ / "outside/shared.log").permissions(), mode);
+      // A file of its own is written as before, its bits kept.
+      w.write("vorfax.log");
+      EXPECT_EQ(fs::status(dir_ / "VORFAX.LOG").permissions(), mode);
+      fs::remove(dir_ / "VORFAX.LOG");
+      fs::remove(dir_ / "outside/shared.log");
+    }
+  }
+  ::umask(mask);
 }
 
 TEST_F(JobFolder, CloseWrittenReportsAFailedWriteOrClose) {

@@ -1,7 +1,9 @@
 #include "pending_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -231,6 +233,25 @@ TEST_F(PendingFiles, ALinkIsReplacedAndADeviceIsWrittenAsItIs) {
   discarded.commit();
   EXPECT_TRUE(fs::is_symlink(dir_ / "null.lst"));
 
+  // A pipe, and a link to one, are written as they are too: what is
+  // written reaches the pipe's reader, and the link stays.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "pipe", dir_ / "piped.lst");
+  for (const char* name : {"piped.lst", "pipe"}) {
+    const int reader = ::open((dir_ / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PendingFile piped(name, 0, dir_);
+    piped.out() << "through the pipe\n";
+    piped.commit();
+    char text[64] = {};
+    const ssize_t got = ::read(reader, text, sizeof text - 1);
+    ::close(reader);
+    EXPECT_EQ(std::string(text, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe\n")
+        << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "piped.lst"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+
   if (fs::exists("/dev/full")) {
     fs::create_symlink("/dev/full", dir_ / "full.lst");
     PendingFile full("full.lst", 5, dir_);
@@ -313,6 +334,37 @@ TEST_F(PendingFiles, NothingIsWrittenOrDeletedThroughALink) {
   EXPECT_TRUE(textio::files::removeAll("scratch.lst", dir_));
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "Scratch.lst")));
   EXPECT_EQ(contents("outside/kept.dat"), "outside\n");
+}
+
+// Whoever can write the folder may swap a temporary for a link once it is
+// created: the file is written and given its bits through the descriptor
+// that created it, never through the name, and a temporary that is no
+// longer the file written is not put in place. The earlier file and the
+// file the link leads to stay as they were, and the link goes.
+TEST_F(PendingFiles, ATemporarySwappedForALinkIsNotWrittenThroughNorPutInPlace) {
+  touch("outside.dat", "outside\n");
+  const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(dir_ / "outside.dat", readWrite);
+  touch("kest", "earlier\n");
+  PendingFile file("kest", 6, dir_);
+  ASSERT_EQ(fs::remove(file.temporary()), true);
+  fs::create_symlink(dir_ / "outside.dat", file.temporary());
+  file.out() << "new\n";
+  file.setPermissions(fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  try {
+    file.commit();
+    ADD_FAILURE() << "a swapped temporary was put in place";
+  } catch (const textio::FileError& e) {
+    EXPECT_EQ(e.error(), "write error (its temporary " + file.temporary().filename().string() +
+                             " was replaced by another file)");
+    EXPECT_EQ(e.file(), "kest");
+    EXPECT_EQ(e.unit(), 6);
+  }
+  file.discard();
+  EXPECT_EQ(entries(), (Names{"kest", "outside.dat"}));
+  EXPECT_EQ(contents("kest"), "earlier\n");
+  EXPECT_EQ(contents("outside.dat"), "outside\n");
+  EXPECT_EQ(permissions("outside.dat"), readWrite);
 }
 
 TEST_F(PendingFiles, AFolderOfThatNameIsRefused) {
