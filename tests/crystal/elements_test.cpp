@@ -68,6 +68,46 @@ TEST_F(ElementsTest, LabelsGiveElementsAndRadii) {
   }
 }
 
+// Deuterium and tritium (D, T) are hydrogen where the symbol reads as one
+// letter, by each routine's own rule for the second character; a symbol of
+// two letters beginning with D or T is that element, or none (Ds, Db, Ts are
+// beyond the table), never hydrogen. The labels keep their letters.
+TEST_F(ElementsTest, DeuteriumAndTritiumAreHydrogen) {
+  struct Case {
+    const char* label;
+    int atnum;
+    float bond, vdw;
+    const char* after;  // the label as ARAD leaves it
+  };
+  const Case cases[] = {
+      {"D1  ", 1, 0.36f, 1.20f, "D1  "},   {"d1  ", 1, 0.36f, 1.20f, "D1  "},
+      {"T2A ", 1, 0.36f, 1.20f, "T2A "},   {"D   ", 1, 0.36f, 1.20f, "D   "},
+      {"D 1 ", 1, 0.36f, 1.20f, "D 1 "},   {"D-1 ", 0, 0.36f, 1.20f, "D-1 "},
+      {"T.1 ", 0, 0.36f, 1.20f, "T.1 "},   {"DY1 ", 66, 1.05f, 2.00f, "Dy1 "},
+      {"Dy1 ", 66, 1.05f, 2.00f, "Dy1 "},  {"TA1 ", 73, 1.38f, 2.00f, "Ta1 "},
+      {"TB1 ", 65, 1.06f, 2.00f, "Tb1 "},  {"TC1 ", 43, 1.56f, 2.00f, "Tc1 "},
+      {"TE1 ", 52, 1.36f, 2.06f, "Te1 "},  {"TH1 ", 90, 1.19f, 2.00f, "Th1 "},
+      {"TI1 ", 22, 1.32f, 2.00f, "Ti1 "},  {"TL1 ", 81, 1.52f, 1.96f, "Tl1 "},
+      {"TM1 ", 69, 1.02f, 2.00f, "Tm1 "},  {"DS1 ", 0, 0.74f, 1.54f, "Ds1 "},
+      {"DB1 ", 0, 0.74f, 1.54f, "Db1 "},   {"TS1 ", 0, 0.74f, 1.54f, "Ts1 "},
+      {"DA1 ", 0, 0.74f, 1.54f, "Da1 "},   {" D1 ", 0, 0.74f, 1.54f, " d1 "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ATNUM(std::string(c.label)), c.atnum) << c.label;
+    AtomName bondName = toAtomName(c.label);
+    EXPECT_EQ(ARAD(bondName, kBondRadius, table), c.bond) << c.label;
+    EXPECT_EQ(nameText(bondName), c.after);
+    EXPECT_EQ(radius(c.label, kVanDerWaals), c.vdw) << c.label;
+  }
+  // Each label with H in place of D or T reads alike.
+  for (const char* pair : {"H1  D1  ", "h1  d1  ", "H2A T2A ", "H-1 D-1 ", "H.1 T.1 "}) {
+    const std::string h(pair, 4), d(pair + 4, 4);
+    EXPECT_EQ(ATNUM(d), ATNUM(h)) << d;
+    EXPECT_EQ(radius(d, kBondRadius), radius(h, kBondRadius)) << d;
+    EXPECT_EQ(radius(d, kVanDerWaals), radius(h, kVanDerWaals)) << d;
+  }
+}
+
 TEST_F(ElementsTest, FlagBelowMinusOneAsksForTheVanDerWaalsRadius) {
   EXPECT_EQ(radius("N1", -3), 1.55f);
   EXPECT_EQ(radius("N1", -2), 1.55f);
