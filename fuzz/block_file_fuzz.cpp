@@ -1,8 +1,12 @@
 // The face analysis's block file and charge list, then the molecules of the
 // atoms read: the first part of the input is the block, the second (after a
 // NUL byte) ru_aty.lst. A read either gives atoms or one of its refusals;
-// positions far out, coinciding or not finite never upset the bond grid.
+// positions far out, coinciding or not finite never upset the bond grid:
+// on blocks of up to kComparedAtoms atoms the numbering through the grid is
+// the numbering by a sweep over every pair of atoms.
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "crystal/cell.h"
 #include "element_table.h"
@@ -10,6 +14,12 @@
 #include "faces/face_state.h"
 #include "faces/molecules.h"
 #include "fuzz_support.h"
+#include "molecules_oracle.h"
+
+namespace {
+// The all-pairs numbering costs n^2 per sweep: small blocks only.
+constexpr int kComparedAtoms = 400;
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto p = fuzz::parts(fuzz::text(data, size), 2);
@@ -32,5 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::span(atoms.CAT).first(static_cast<std::size_t>(n)), radii,
       std::span(atoms.INMOL).first(static_cast<std::size_t>(n)));
   if (count.NMOL < 0 || count.NMOL > faces::kMaxMolecules) __builtin_trap();
+  if (n > kComparedAtoms) return 0;
+  std::vector<int> reference(static_cast<std::size_t>(n));
+  const faces::MoleculeCount all = faces::oracle::numberMoleculesAllPairs(
+      std::span(atoms.CAT).first(static_cast<std::size_t>(n)), radii, reference);
+  if (all.NMOL != count.NMOL || all.tooMany != count.tooMany) __builtin_trap();
+  if (!std::equal(reference.begin(), reference.end(), atoms.INMOL.begin())) __builtin_trap();
   return 0;
 }

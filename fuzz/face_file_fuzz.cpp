@@ -7,50 +7,26 @@
 // command ends with one of its result codes or the fatal file error of a
 // face file that does not read; it never crashes or hangs.
 //
-// Harness precondition: the verbose listing writes one line per plane for
-// every corner candidate (n^4/6 lines for n planes: about 7 million and a
-// minute for 80 planes), so its run time grows with the planes by design.
-// Verbose runs are made only for lists that the symmetry expansion leaves
-// at kVerbosePlanes planes or fewer, as a quiet run of the same input tells.
-#include <memory>
-
-#include "context/vorfax_state.h"
-#include "fake_kit.h"
+// Harness precondition: the verbose listings grow with the planes by design
+// (quiet_shape.h). Verbose runs are made only for lists that the symmetry
+// expansion leaves at kVerbosePlanes planes or fewer, as a quiet run of the
+// same input tells.
 #include "fuzz_support.h"
-#include "resources.h"
-#include "shape/quavel.h"
-#include "shape/shape_state.h"
-#include "textio.h"
+#include "quiet_shape.h"
 
 namespace {
 
-constexpr int kVerbosePlanes = 16;
-
 // One run of the command on the laid files; the number of planes it built.
 int runShape(unsigned choice, bool verbose) {
-  kit::FakeKit kit(&resources::all());
-  shell::Vorfax vx(kit);
-  vx.job.JNAME = "job";
-  vx.job.NJ = 3;
-  vx.log.create(".");
-  vx.set.IRSET(shell::irs::Method) = (choice & 1u) ? 2 : 1;
-  vx.set.IRSET(shell::irs::UseDummy) = (choice & 2u) ? 1 : 0;
-  vx.set.IRSET(shell::irs::Verbose) = verbose ? 1 : 0;
-  vx.set.IRSET(shell::irs::UseHabsym2) = (choice & 16u) ? 1 : 0;
+  shell::Settings set;
+  set.reset();
+  set.IRSET(shell::irs::Method) = (choice & 1u) ? 2 : 1;
+  set.IRSET(shell::irs::UseDummy) = (choice & 2u) ? 1 : 0;
+  set.IRSET(shell::irs::Verbose) = verbose ? 1 : 0;
+  set.IRSET(shell::irs::UseHabsym2) = (choice & 16u) ? 1 : 0;
   const shell::Cell cell = (choice & 4u) ? shell::Cell{11.7207f, 6.3276f, 11.3916f, 90.0f, 94.273f, 90.0f}
                                           : shell::Cell{10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f};
-  const std::unique_ptr<shape::ShapeState> state = shape::ShapeState::create();
-  int IERR = -1;
-  try {
-    shape::runQuavel(vx, cell, vx.job.JNAME, IERR, *state);
-    if (IERR != shape::kShapeMade && IERR != shape::kSliceEnergyOrSymmetry &&
-        IERR != shape::kTooManyCorners && IERR != shape::kNoFaceFile &&
-        IERR != shape::kNoCrystal && IERR != shape::kViewerFieldMisfit) {
-      __builtin_trap();
-    }
-  } catch (const textio::FileError&) {
-  }
-  return state->planes.NPLANE;
+  return fuzz::shapePlanes(set, cell, "job");
 }
 
 }  // namespace
@@ -69,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The command works in the current folder.
   const fuzz::InFolder inScratch(fuzz::scratch());
   const int planes = runShape(choice, false);
-  if ((choice & 8u) && planes <= kVerbosePlanes) runShape(choice, true);
+  if ((choice & 8u) && planes <= fuzz::kVerbosePlanes) runShape(choice, true);
   return 0;
 }

@@ -1,10 +1,33 @@
 // The free-form and fixed-column readers on any text: a read either gives
-// values or ends in End/Bad, never hangs, and the fixed fields never read
-// outside the line.
+// values or ends in End/Bad, never hangs, and neither reads outside the text
+// it is given. The texts lie in heap blocks of exactly their size, so that
+// AddressSanitizer sees a read one byte past the end (a std::string's spare
+// capacity and closing NUL would hide it).
+#include <algorithm>
+#include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "textio.h"
+
+namespace {
+
+// A copy of a text in a heap block of exactly its length.
+class ExactText {
+ public:
+  explicit ExactText(std::string_view text)
+      : bytes_(new char[text.size()]), size_(text.size()) {
+    std::copy(text.begin(), text.end(), bytes_.get());
+  }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input = fuzz::text(data, size);
@@ -23,11 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (st == textio::ReadStatus::Bad && reader.error().empty()) __builtin_trap();
   }
 
+  // Free-form from one text, the whole input and each of its lines.
+  const ExactText whole(input);
+  (void)textio::readFree(whole.view(), {&i1, &r1, &i2, &r2, &r3});
+
   // Fixed columns: every line under a few field positions and widths.
   std::istringstream in2(input);
   textio::LineReader lines2(in2);
-  std::string line;
-  while (lines2.next(line)) {
+  for (std::string read; lines2.next(read);) {
+    const ExactText exact(read);
+    const std::string_view line = exact.view();
+    (void)textio::readFree(line, {&r1, &i1, &r2});
     int iv = 0;
     float rv = 0.0f;
     for (int col : {1, 5, 10, 70, 200}) {

@@ -78,6 +78,13 @@ inline std::size_t mutateOnePart(std::uint8_t* data, std::size_t size, std::size
   return joined.size();
 }
 
+// Whether a fatal file error names the file it is about, in its record and
+// in its text.
+template <typename Error>
+bool namesFile(const Error& e, std::string_view name) {
+  return e.file() == name && std::string_view(e.what()).find(name) != std::string_view::npos;
+}
+
 // One scratch folder per fuzzing process, removed when the process ends.
 inline const std::filesystem::path& scratch() {
   static const std::filesystem::path dir = [] {

@@ -14,7 +14,6 @@
 
 #include "console_kit.h"
 #include "context/vorfax_state.h"
-#include "crystal/atomsort.h"
 #include "faces/block_input.h"
 #include "fuzz_support.h"
 #include "resources.h"
@@ -60,10 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const textio::FileError&) {
     return 0;
   }
+  // Every line of a charge list the generator wrote gives an atom its type
+  // and charge; a list of no atom is empty.
   std::ifstream charges("ru_aty.lst");
   if (charges) {
-    static auto atoms = crystal::AtomTable::create();
-    (void)faces::assignCharges(charges, *atoms, 0);
+    faces::ChargeList list;
+    const faces::ChargeRead read = faces::readChargeList(charges, list);
+    if (!read.ok && read.line != 0) __builtin_trap();
   }
   return 0;
 }

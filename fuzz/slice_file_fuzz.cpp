@@ -1,9 +1,10 @@
 // The slice analysis's structure file, then the slice itself: plane, probe
 // paths, contacts, statistics and hit file. The first byte of the input
 // picks the (h k l) of the slice, the rest is the file. A read either gives
-// atoms or one of its refusals (or the fatal file error); the probing never
-// crashes. Structures beyond 1000 angstrom are only read: their probe paths
-// are long by design (one point per step of the path), not a hang.
+// atoms or one of its refusals (or the fatal file error naming the file);
+// the probing never crashes. Structures beyond 1000 angstrom are only read:
+// their probe paths are long by design (one point per step of the path), not
+// a hang.
 #include <sstream>
 
 #include "crystal/cell.h"
@@ -19,6 +20,7 @@ namespace {
 struct DiscardLog : crystal::LogSink {
   void line(std::string_view) override {}
 };
+constexpr const char* kFile = "slice.INS";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto table = crystal::AtomTable::create();
   faces::SliceRead read;
   try {
-    read = faces::readSliceFile(in, "slice.INS", *table, fuzz::elements());
-  } catch (const textio::FileError&) {
+    read = faces::readSliceFile(in, kFile, *table, fuzz::elements());
+  } catch (const textio::FileError& e) {
+    if (!fuzz::namesFile(e, kFile)) __builtin_trap();
     return 0;
   }
   if (read.status != faces::SliceRead::Status::Ok || read.LATM == 0) return 0;

@@ -9,21 +9,23 @@
 #include "textio.h"
 
 namespace {
-template <typename F> void guarded(F&& read) {
+// Runs a read of the file `name`; its fatal file error must name the file.
+template <typename F> void guarded(const char* name, F&& read) {
   try {
     read();
-  } catch (const textio::FileError&) {
+  } catch (const textio::FileError& e) {
+    if (!fuzz::namesFile(e, name)) __builtin_trap();
   }
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input = fuzz::text(data, size);
-  guarded([&] {
+  guarded("job.INS", [&] {
     std::istringstream in(input);
     (void)shell::readStructureHeader(in, "job.INS");
   });
-  guarded([&] {
+  guarded("crystal.p4p", [&] {
     std::istringstream in(input);
     if (shell::readP4pCell(in, "crystal.p4p", 0)) {
       std::ostringstream out;

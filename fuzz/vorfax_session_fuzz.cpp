@@ -36,10 +36,12 @@
 // - A slice structure whose atoms lie beyond 1000 angstrom is passed over
 //   when it is chosen (slice_reach.h).
 // - The verbose listings of the crystal shape write n^4/6 lines for n
-//   planes, and the verbose status bar of the face analysis a line for
-//   every probe position; verbose is passed over unless the face lists of
-//   the input are short enough to give at most 16 planes and no block is
-//   laid.
+//   planes (quiet_shape.h): when the shape is about to run verbose, a quiet
+//   run of it on a copy of the folder's files (for "Calc. &P4p Xtal" with
+//   the face file the chosen P4P file gives) counts its planes after the
+//   symmetry step, and more than kVerbosePlanes pass the input over. The
+//   verbose status bar of the face analysis writes a line for every probe
+//   position: verbose is passed over when a block is laid.
 // - Blocks too large for one quick face analysis are passed over
 //   (small_block.h; block a must have the structure cell within 0.1 for the
 //   analysis to go on, so the structure cell is small as well).
@@ -54,8 +56,12 @@
 #include "earlier_run.h"
 #include "fuzz_support.h"
 #include "kit/file_set.h"
+#include "quiet_shape.h"
 #include "resources.h"
+#include "shape/face_list.h"
+#include "shell/p4p_crystal.h"
 #include "shell/startup.h"
+#include "shell/structure_file.h"
 #include "slice_reach.h"
 #include "small_block.h"
 #include "textio.h"
@@ -72,21 +78,51 @@ enum Part {
   kParts
 };
 
-constexpr std::size_t kVerboseFaceLines = 8;
 // How far the cell of block a may lie from the structure cell (the sum of
 // the differences) for the face analysis to go on.
 constexpr float kCellTolerance = 0.1f;
+
+// The title of the file dialog of "Calc. &P4p Xtal".
+constexpr std::string_view kP4pTitle = "Find the P4P file or Cancel.";
+
+// The planes of a quiet crystal shape on a copy of the regular files of
+// `folder`, under `set`; with a face file given, it replaces haten.dat and
+// the planes are taken as listed, as "Calc. &P4p Xtal" takes them.
+int previewPlanes(const std::filesystem::path& folder, shell::Settings set,
+                  const std::string& job, const std::string* faceFile) {
+  const std::filesystem::path preview = fuzz::scratch() / "shape-preview";
+  std::filesystem::remove_all(preview);
+  std::filesystem::create_directories(preview);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      std::filesystem::copy_file(entry.path(), preview / entry.path().filename());
+    }
+  }
+  if (faceFile != nullptr) {
+    std::ofstream(preview / shape::kFaceFile, std::ios::binary) << *faceFile;
+    set.IRSET(shell::irs::UseDummy) = 1;
+  }
+  set.IRSET(shell::irs::Verbose) = 0;
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(preview);
+  const int planes = fuzz::shapePlanes(set, shell::Cell{10, 10, 10, 90, 90, 90}, job);
+  std::filesystem::current_path(back);
+  return planes;
+}
 
 // The console kit with the outside programs left out, and the checks of the
 // preconditions at the dialogs that need them.
 class SessionKit : public kit::ConsoleKit {
  public:
-  SessionKit(std::istream& in, std::ostream& out, std::vector<std::string> args, bool verboseFits,
+  SessionKit(std::istream& in, std::ostream& out, std::vector<std::string> args, bool blocks,
              const std::string& kestRun, const std::string& kestList)
       : ConsoleKit(resources::all(), in, out, std::move(args), false),
-        verboseFits_(verboseFits),
+        blocks_(blocks),
         kestRun_(kestRun),
         kestList_(kestList) {}
+
+  // The session whose settings and job the checks read.
+  void watch(const shell::Vorfax& vx) { vx_ = &vx; }
 
   // kest leaves its list in the current folder (the job folder) and ends
   // with the status and the text of the input; the other programs end
@@ -113,30 +149,59 @@ class SessionKit : public kit::ConsoleKit {
   std::string WDialogGetString(int id) override {
     std::string text = ConsoleKit::WDialogGetString(id);
     namespace s = resources::settings;
-    if (current_ == s::Dialog && id == s::Verbose && !text.empty() && text[0] == 'v' &&
-        !verboseFits_) {
+    if (current_ == s::Dialog && id == s::Verbose && !text.empty() && text[0] == 'v' && blocks_) {
       throw PassOver{};
     }
     return text;
   }
+  // "&Quavel" says that the shape runs just before it runs.
+  void WStatusBarText(int part, std::string_view text) override {
+    if (text.starts_with("Quavel running") && verbose() &&
+        previewPlanes(std::filesystem::current_path(), vx_->set, vx_->job.JNAME, nullptr) >
+            fuzz::kVerbosePlanes) {
+      throw PassOver{};
+    }
+    ConsoleKit::WStatusBarText(part, text);
+  }
   using ConsoleKit::WSelectFile;
   bool WSelectFile(std::string_view filter, int flags, std::string& path,
                    std::string_view title) override {
+    const std::filesystem::path folder = std::filesystem::current_path();
     const bool chosen = ConsoleKit::WSelectFile(filter, flags, path, title);
     if (chosen && !fuzz::sliceFileWithinReach(path)) throw PassOver{};
+    if (chosen && title == kP4pTitle && verbose()) checkP4pPlanes(folder, path);
     return chosen;
   }
 
  private:
-  bool verboseFits_;
+  bool verbose() const { return vx_ != nullptr && vx_->set.IRSET(shell::irs::Verbose) == 1; }
+
+  // "Calc. &P4p Xtal" writes the face file of the P4P file chosen and runs
+  // the shape in the job folder (`folder`) when it holds six faces or more.
+  void checkP4pPlanes(const std::filesystem::path& folder, const std::string& p4p) {
+    // The command opens the path from the job folder.
+    std::ifstream in(folder / p4p, std::ios::binary);
+    std::ostringstream faces;
+    try {
+      long cellLine = 0;
+      if (!in || !shell::readP4pCell(in, p4p, 0, &cellLine)) return;
+      const shell::FaceFileResult made = shell::writeFaceFile(in, p4p, faces, cellLine);
+      if (made.refused || made.NFACE < 6) return;
+    } catch (const textio::FileError&) {
+      return;
+    }
+    const std::string faceFile = faces.str();
+    if (previewPlanes(folder, vx_->set, vx_->job.JNAME, &faceFile) > fuzz::kVerbosePlanes) {
+      throw PassOver{};
+    }
+  }
+
+  bool blocks_;
+  const shell::Vorfax* vx_ = nullptr;
   const std::string& kestRun_;
   const std::string& kestList_;
   int current_ = 0;
 };
-
-std::size_t lineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-}
 
 // The digit of the instance file: the first digit of argument 2, else the
 // one vorfax takes without a job argument.
@@ -199,8 +264,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)home;
 
-  const bool verboseFits =
-      !blocks && lineCount(p[Faces]) + lineCount(p[P4p]) <= kVerboseFaceLines;
   std::vector<std::string> args = {(exe / "vorfax").string()};
   if ((choice & 2u) == 0) {
     args.push_back(job);
@@ -208,8 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::istringstream in(p[Console]);
   std::ostringstream out;
-  SessionKit kit(in, out, args, verboseFits, p[KestRun], p[KestList]);
+  SessionKit kit(in, out, args, blocks, p[KestRun], p[KestList]);
   shell::Vorfax vx(kit);
+  kit.watch(vx);
   const fuzz::InFolder inJob(jobFolder);
   try {
     const int status = shell::VORFAX(vx);

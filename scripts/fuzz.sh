@@ -34,10 +34,13 @@ trap 'rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# Flags of single targets: the crystal-shape target mutates up to the whole
-# 4 KiB from the start (its inputs are face lists of up to 100 planes with
-# their symmetry files), where libFuzzer would grow the length slowly.
-declare -A flags=([face_file_fuzz]="-len_control=0")
+# Flags of single targets: these mutate up to the whole 4 KiB from the
+# start, where libFuzzer would grow the length slowly: the crystal-shape
+# target (its inputs are face lists of up to 100 planes with their symmetry
+# files), and pliron's dialogue and kest's input, whose deeper commands
+# (the zone search of the morphology aid) lie many answers or lines in.
+declare -A flags=([face_file_fuzz]="-len_control=0" [pliron_dialogue_fuzz]="-len_control=0"
+                  [morphology_input_fuzz]="-len_control=0")
 findings=$build/findings
 mkdir -p "$findings"
 failed=0

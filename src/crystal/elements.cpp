@@ -45,6 +45,13 @@ bool sameSymbol(const std::array<char, 2>& symbol, char first, char second) {
   return symbol[0] == first && symbol[1] == second;
 }
 
+// Deuterium and tritium, which neutron structures write D and T, are
+// hydrogen: a work symbol read as "D " or "T " becomes "H ". Symbols of
+// two letters that begin with D or T (Dy, Ta, Ti, ...) stay as they are.
+void readIsotopeAsHydrogen(std::array<char, 2>& symbol) {
+  if ((symbol[0] == 'D' || symbol[0] == 'T') && symbol[1] == ' ') symbol[0] = 'H';
+}
+
 }  // namespace
 
 void SETRAD(ElementTable& table) {
@@ -59,6 +66,7 @@ int ATNUM(std::span<const char> label) {
   std::array<char, 2> symbol{label.size() > 0 ? label[0] : ' ', label.size() > 1 ? label[1] : ' '};
   ULCASE(symbol);
   if (symbol[1] >= '0' && symbol[1] <= '9') symbol[1] = ' ';
+  readIsotopeAsHydrogen(symbol);
   int number = 0;
   for (int i = 0; i < kElements; ++i) {
     if (sameSymbol(symbol, NTEMP[2 * i], NTEMP[2 * i + 1])) number = i + 1;
@@ -68,13 +76,13 @@ int ATNUM(std::span<const char> label) {
 
 float ARAD(std::span<char> label, int flag, const ElementTable& table) {
   ULCASE(label);
-  const char first = label.size() > 0 ? label[0] : ' ';
-  char second = label.size() > 1 ? label[1] : ' ';
-  if (static_cast<unsigned char>(second) < 58) second = ' ';
+  std::array<char, 2> symbol{label.size() > 0 ? label[0] : ' ', label.size() > 1 ? label[1] : ' '};
+  if (static_cast<unsigned char>(symbol[1]) < 58) symbol[1] = ' ';
+  readIsotopeAsHydrogen(symbol);
   const bool vanDerWaals = flag <= kVanDerWaals;
   float radius = vanDerWaals ? kDefaultVdwRadius : kDefaultBondRadius;
   for (int i = 0; i < kElements; ++i) {
-    if (sameSymbol(table.NMATM[i], first, second)) {
+    if (sameSymbol(table.NMATM[i], symbol[0], symbol[1])) {
       radius = vanDerWaals ? table.VSZ[i] : table.ASZ[i];
     }
   }

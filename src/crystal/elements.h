@@ -25,7 +25,9 @@ void SETRAD(ElementTable& table);
 // The atomic number (1-92) of an atom label, read from its first two
 // characters, or 0 when they match no symbol. The first character is
 // upper-cased, a digit in the second becomes a blank and an upper-case second
-// letter is lower-cased (CA1 is calcium). The label is not changed.
+// letter is lower-cased (CA1 is calcium). D and T read as one-letter
+// symbols (D1, T2A, d1) are hydrogen, as deuterium and tritium; Dy, Ta, Ti
+// and the other two-letter symbols stay themselves. The label is not changed.
 int ATNUM(std::span<const char> label);
 
 // Radius flags: a flag of -2 or less asks for the van der Waals radius, any
@@ -37,7 +39,8 @@ inline constexpr int kBondRadius = 1;
 // (bond) or 1.54 (van der Waals) when no symbol matches. Rewrites the case of
 // the caller's label through ULCASE (CL1 becomes Cl1), then reads the symbol
 // from its first two characters, the second blanked when its character code
-// is below 58 (digits, blanks and signs such as - . / ' ( ).
+// is below 58 (digits, blanks and signs such as - . / ' ( ). A symbol read
+// as D or T (deuterium, tritium) gives the radii of hydrogen.
 float ARAD(std::span<char> label, int flag, const ElementTable& table);
 
 }  // namespace crystal

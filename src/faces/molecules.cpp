@@ -105,18 +105,17 @@ BondPartners::BondPartners(std::span<const crystal::Vec3> CAT, std::span<const f
   }
   double size = (static_cast<double>(rmax) * 2.0 + tolerance) * 1.001 + 1e-3;
   if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
-  std::array<std::int64_t, 3> dims{};
+  auto cellsAlong = [&](int k) { return std::floor((high[k] - low[k]) / size) + 1.0; };
   const double room = 4.0 * n + 64.0;
   for (;;) {
     double cells = 1.0;
-    for (int k = 0; k < 3; ++k) {
-      const double d = std::floor((high[k] - low[k]) / size) + 1.0;
-      cells *= d;
-      dims[k] = d < room ? static_cast<std::int64_t>(d) : 0;
-    }
+    for (int k = 0; k < 3; ++k) cells *= cellsAlong(k);
     if (cells <= room) break;
     size *= 2.0;
   }
+  // Every axis has at least one cell, so none has more than `room`.
+  std::array<std::int64_t, 3> dims{};
+  for (int k = 0; k < 3; ++k) dims[k] = static_cast<std::int64_t>(cellsAlong(k));
   auto cellOf = [&](const crystal::Vec3& p, int k) {
     const double c = std::floor((p[k] - low[k]) / size);
     return std::clamp<std::int64_t>(static_cast<std::int64_t>(c), 0, dims[k] - 1);

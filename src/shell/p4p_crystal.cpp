@@ -29,7 +29,8 @@ constexpr float kCellTolerance = 1.0f;
 
 textio::FileError badLine(const std::string& what, const std::string& line,
                           const std::string& fileName) {
-  return textio::FileError(what + " '" + line + "'", fileName, unit::ChosenP4p);
+  return textio::FileError(what + " '" + textio::fmt::printable(line) + "'", fileName,
+                           unit::ChosenP4p);
 }
 
 // The nearest whole number (halves away from zero) of a face index; a

@@ -24,7 +24,8 @@ std::string blankColumns(const std::string& line, std::size_t n) {
 void readOrFail(const std::string& line, std::initializer_list<textio::Target> targets,
                 const std::string& fileName, int unit) {
   if (textio::readFree(line, targets) != textio::ReadStatus::Ok) {
-    throw textio::FileError("bad number in '" + line + "'", fileName, unit);
+    throw textio::FileError("bad number in '" + textio::fmt::printable(line) + "'", fileName,
+                            unit);
   }
 }
 
@@ -89,7 +90,8 @@ std::optional<Cell> readP4pCell(std::istream& in, const std::string& fileName, i
     Cell c{};
     if (textio::readFree(textio::fixed::field(line, 5, 256),
                          {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]}) != textio::ReadStatus::Ok) {
-      throw textio::FileError("cell line without six numbers '" + line + "'", fileName, unit);
+      throw textio::FileError(
+          "cell line without six numbers '" + textio::fmt::printable(line) + "'", fileName, unit);
     }
     return c;
   }

@@ -135,6 +135,62 @@ TEST(MoleculeNumbering, GridMatchesAllPairsOnRandomBlocks) {
   }
 }
 
+// A bonded pair with a third atom far along z: wherever the third atom lies,
+// the pair is one molecule. The grid's cells grow with the extent, and at
+// some distances an axis needs exactly as many cells as the grid has room
+// for (three carbon atoms: from 134.46, 268.92 and 537.84 angstrom on).
+TEST(MoleculeNumbering, ABondedPairStaysOneMoleculeWhereverAThirdAtomLies) {
+  const std::vector<float> r(3, 0.77f);
+  for (const auto& [from, to] : {std::pair{3.0f, 8.0f}, std::pair{133.0f, 138.0f},
+                                 std::pair{267.0f, 274.0f}, std::pair{536.0f, 547.0f},
+                                 std::pair{995.0f, 1000.0f}}) {
+    for (float Z = from; Z <= to; Z += 0.01f) {
+      const std::vector<Vec3> CAT = {{0, 0, 0}, {1.0f, 0, 0}, {0, 0, Z}};
+      std::vector<int> INMOL(3, -1);
+      const MoleculeCount m = numberMolecules(CAT, r, INMOL);
+      ASSERT_EQ(INMOL, (std::vector<int>{1, 1, 2})) << "third atom at z = " << Z;
+      ASSERT_EQ(m.NMOL, 2) << "third atom at z = " << Z;
+    }
+  }
+}
+
+// Atom sets that reach far (a few bonded groups near the origin and atoms
+// strewn over up to 2000 angstrom, some placed where an axis needs exactly
+// the grid's room of cells), numbered by the grid and by all pairs.
+TEST(MoleculeNumbering, GridMatchesAllPairsOnAtomSetsOfLargeExtent) {
+  std::mt19937 rng(20261217);
+  std::uniform_int_distribution<int> count(2, 40), axis(0, 2), doubling(0, 4), kind(0, 3);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), near(-3.0f, 3.0f), reach(0.0f, 3.3f);
+  for (int trial = 0; trial < 2000; ++trial) {
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    const int n = count(rng);
+    std::vector<Vec3> CAT;
+    std::vector<float> r;
+    for (int i = 0; i < n; ++i) {
+      Vec3 p{near(rng), near(rng), near(rng)};
+      const int k = kind(rng);
+      if (k == 1) {
+        // Anywhere up to 2000 angstrom along one axis.
+        p[static_cast<std::size_t>(axis(rng))] = std::pow(10.0f, reach(rng));
+      } else if (k == 2 && i > 0) {
+        // Where that axis needs about `room` cells of the grid: the cell
+        // size (longest bond limit with its margin) doubled a few times.
+        const double room = 4.0 * n + 64.0;
+        const double size = ((0.77 * 2.0 + 0.25) * 1.001 + 1e-3) * std::pow(2.0, doubling(rng));
+        p[static_cast<std::size_t>(axis(rng))] =
+            static_cast<float>((room - 1.0 + 0.2 * unit(rng) - 0.1) * size);
+      }
+      CAT.push_back(p);
+      r.push_back(0.77f);
+    }
+    std::vector<int> fast(CAT.size()), reference(CAT.size());
+    const MoleculeCount m = numberMolecules(CAT, r, fast);
+    const MoleculeCount o = oracle::numberMoleculesAllPairs(CAT, r, reference);
+    ASSERT_EQ(m.NMOL, o.NMOL);
+    ASSERT_EQ(fast, reference);
+  }
+}
+
 TEST(MoleculeNumbering, PartnersAreExactlyTheBondedPairsInAscendingOrder) {
   std::mt19937 rng(7);
   for (int trial = 0; trial < 100; ++trial) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -114,6 +115,66 @@ TEST(VorfaxFaceRun, AnalyseFacesOnTheAspirinJob) {
   EXPECT_TRUE(has(log, " 001n_hits ")) << log;
   EXPECT_FALSE(has(log, "NaN")) << log;
   EXPECT_FALSE(has(log, "Inf")) << log;
+}
+
+// The hydrogen labels of a text (H followed by a digit, at the start of a
+// word) written with D for odd numbers and T for even ones, as a neutron
+// structure names its deuterium and tritium.
+std::string asIsotopes(const std::string& text) {
+  static const std::regex hydrogen("(^|[^A-Za-z0-9])H([0-9]+)");
+  std::string out;
+  std::size_t from = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), hydrogen), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    const std::string number = m[2].str();
+    const bool odd = (number.back() - '0') % 2 == 1;
+    out.append(text, from, static_cast<std::size_t>(m.position(0)) - from);
+    out += m[1].str() + (odd ? "D" : "T") + number;
+    from = static_cast<std::size_t>(m.position(0) + m.length(0));
+  }
+  return out + text.substr(from);
+}
+
+// The labels written by asIsotopes read as hydrogen again.
+std::string asHydrogen(const std::string& text) {
+  static const std::regex isotope("(^|[^A-Za-z0-9])[DT]([0-9]+)");
+  return std::regex_replace(text, isotope, "$1H$2");
+}
+
+// Neutron structures write D and T for hydrogen: the job with every
+// hydrogen so named in its blocks, charge list and H-bond list gives the
+// tables and files of the job with H, the names as it gave them.
+TEST(VorfaxFaceRun, DeuteriumAndTritiumGiveTheResultsOfHydrogen) {
+  ExampleJob h, d;
+  for (const char* input : {"block_a.ins", "block_b.ins", "block_c.ins", "ru_aty.lst",
+                            "aspirin_QEV_hb.lst"}) {
+    const std::string text = h.t.read(std::string("job/") + input);
+    ASSERT_EQ(asIsotopes(text).find("H1 "), std::string::npos) << input;
+    d.t.write(std::string("job/") + input, asIsotopes(text));
+  }
+  ASSERT_TRUE(has(d.t.read("job/block_a.ins"), "\nD1      1 ")) << "every H renamed";
+  ASSERT_TRUE(has(d.t.read("job/block_a.ins"), "\nT2      1 "));
+  ASSERT_TRUE(has(d.t.read("job/aspirin_QEV_hb.lst"), "H-bond_donors\nD7\nD15\nD23\nD31\n"));
+
+  const VorfaxProcess withH = h.analyseFaces();
+  ASSERT_EQ(withH.status, 0) << withH.out;
+  const VorfaxProcess withD = d.analyseFaces();
+  ASSERT_EQ(withD.status, 0) << withD.out;
+
+  const std::string logH = h.t.read("job/VORFAX.LOG"), logD = d.t.read("job/VORFAX.LOG");
+  ASSERT_EQ(asHydrogen(logH), logH) << "no label of the H job reads as D or T";
+  EXPECT_TRUE(has(logD, "H-bond_donors\nD7\nD15\nD23\nD31\n")) << logD;
+  EXPECT_TRUE(has(logH, " Face   +ve")) << logH;
+  EXPECT_EQ(asHydrogen(logD), logH);
+
+  const std::map<std::string, std::string> filesH = jobFiles(h.job), filesD = jobFiles(d.job);
+  ASSERT_EQ(filesD.size(), filesH.size());
+  for (const auto& [name, text] : filesH) {
+    ASSERT_EQ(asHydrogen(text), text) << name;
+    ASSERT_TRUE(filesD.count(name)) << name;
+    EXPECT_EQ(asHydrogen(filesD.at(name)), text) << name;
+  }
+  EXPECT_TRUE(has(filesD.at("bl_100_hit.ins"), "\nD")) << "the hit files keep the names";
 }
 
 // The analysis's own stops show one box, with the problem and its cure; the

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "shell/morphology_input.h"
+#include "shell/p4p_crystal.h"
 #include "shell/structure_file.h"
 #include "temp_dir.h"
 #include "textio.h"
@@ -112,6 +113,38 @@ TEST(P4pCell, ACellLineWithoutSixNumbersIsFatalNamingTheLineAndUnit) {
     EXPECT_EQ(e.error(), "cell line without six numbers 'CELL 5 6 7 90 100'");
     EXPECT_EQ(e.file(), "j.p4p");
     EXPECT_EQ(e.unit(), 15);
+  }
+}
+
+// A quoted line's control characters read as '?' in the error itself, so
+// that its whole text, the file's name included, holds no NUL or escape.
+TEST(P4pCell, TheFatalErrorQuotesTheLineWithoutControlCharacters) {
+  using namespace std::string_literals;
+  const std::string cellLine = "CELL 5 6\0\x1b 7 90 100"s;
+  const std::string faceLine = "FACE \0 1 0"s;
+  struct Case {
+    std::string text;
+    bool face;  // the error comes from the face lines
+    std::string error;
+  };
+  const Case cases[] = {
+      {cellLine + "\n", false, "cell line without six numbers 'CELL 5 6?? 7 90 100'"},
+      {"CELL 5 6 7 90 90 90\n" + faceLine + "\n", true,
+       "face line without four numbers 'FACE ? 1 0'"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    try {
+      if (readP4pCell(in, "j.p4p", 15) && c.face) {
+        std::ostringstream out;
+        (void)writeFaceFile(in, "j.p4p", out);
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const textio::FileError& e) {
+      EXPECT_EQ(e.error(), c.error);
+      EXPECT_EQ(e.file(), "j.p4p");
+      EXPECT_NE(std::string_view(e.what()).find("j.p4p"), std::string_view::npos) << e.what();
+    }
   }
 }
 
