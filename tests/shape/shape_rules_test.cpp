@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "crystals.h"
+#include "fake_kit.h"
+#include "plane_sets.h"
+#include "shape/polyhedron.h"
 #include "quavel_run.h"
 #include "shape/hull_decision.h"
 
@@ -69,6 +73,98 @@ TEST(ShapeRules, TheSizeOfTheCrystalIsThatOfItsFarthestVertex) {
   EXPECT_NE(r.log().find("Crystal of size 0.1 too small for the viewer files: weights scaled by 10"),
             std::string::npos)
       << r.log();
+}
+
+// The polyhedron step as the command runs it (method BFDH, a cubic cell of
+// edge 1) on a plane list built in the test; `state` holds what it left.
+struct PolyhedronRun {
+  kit::FakeKit kit;
+  shell::Vorfax vx{kit};
+  std::unique_ptr<ShapeState> state = ShapeState::create();
+  int IERR = 0;
+  bool ok = false;
+
+  explicit PolyhedronRun(const PlaneList& planes) {
+    const crystal::Cell cell = {1, 1, 1, 90, 90, 90};
+    vx.set.IRSET(shell::irs::Method) = 2;
+    state->planes = planes;
+    state->RECMAT = test::recmatOf(cell);
+    state->doubleRecmat = test::doubleRecmatOf(cell);
+    ok = buildPolyhedron(vx, *state, IERR);
+  }
+};
+
+// A prism of height 2 on a ring of side planes (h k 0), all at distance 1;
+// side plane k of the ring listed `listed[k]` times. A corner of the top
+// face between sides listed a and b times is the meeting point of a x b
+// triples of faces: that many corner entries at one point.
+PlaneList listedPrism(const std::vector<Miller>& ring, const std::vector<int>& listed) {
+  std::vector<Miller> hkl = {{0, 0, 1}, {0, 0, -1}};
+  for (std::size_t k = 0; k < ring.size(); ++k)
+    for (int n = 0; n < listed[k]; ++n) hkl.push_back(ring[k]);
+  return test::planesOf(hkl, std::vector<float>(hkl.size(), 10.0f));
+}
+
+const std::vector<Miller> kSquare = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+
+std::vector<int> onceEach(int sides, int twice = -1) {
+  std::vector<int> listed(static_cast<std::size_t>(sides), 1);
+  if (twice >= 0) listed[static_cast<std::size_t>(twice)] = 2;
+  return listed;
+}
+
+// A face lists up to 20 corner entries, entries at one point each counted
+// (planes through one corner each give one): a face of exactly 20 is drawn
+// with all of them. Where a face would get more, every face lists each
+// point once; a face of exactly 20 points is then still drawn, one of 21
+// is not ("Too many corners").
+TEST(ShapeRules, AFaceListsTwentyCornerEntriesAndNoMore) {
+  struct Case {
+    const char* crystal;
+    PlaneList planes;
+    bool drawn;
+    int topEntries;  // of the top face (plane 1)
+  };
+  const std::vector<Case> cases = {
+      {"square prism, sides listed 2 2 2 3 times: 20 entries at 4 points",
+       listedPrism(kSquare, {2, 2, 2, 3}), true, 20},
+      {"square prism, sides listed 1 3 2 4 times: 21 entries at 4 points",
+       listedPrism(kSquare, {1, 3, 2, 4}), true, 4},
+      {"20-sided prism: 20 entries at 20 points", listedPrism(test::prismRing(20), onceEach(20)), true, 20},
+      {"20-sided prism, one side listed twice: 22 entries at 20 points",
+       listedPrism(test::prismRing(20), onceEach(20, 0)), true, 20},
+      {"21-sided prism, one side listed twice: 23 entries at 21 points",
+       listedPrism(test::prismRing(21), onceEach(21, 0)), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crystal);
+    PolyhedronRun r(c.planes);
+    EXPECT_EQ(r.ok, c.drawn);
+    EXPECT_EQ(r.IERR, c.drawn ? 0 : kTooManyCorners);
+    if (c.drawn) {
+      EXPECT_EQ(r.state->corners.IPOLCT[0], c.topEntries);
+    }
+  }
+}
+
+// Where every face lists each point once, the entry of a point is its first
+// kept corner (the lowest vertex number in the viewer files), on every face
+// through it.
+TEST(ShapeRules, AFaceCrowdedWithEntriesNamesEachPointByItsFirstCorner) {
+  PolyhedronRun r(listedPrism(kSquare, {1, 3, 2, 4}));
+  ASSERT_TRUE(r.ok);
+  const Corners& c = r.state->corners;
+  ASSERT_GT(c.kept.size(), 8u);  // several kept corners at a point
+  int entries = 0;
+  for (int face = 0; face < r.state->planes.NPLANE; ++face)
+    for (int k = 0; k < c.IPOLCT[static_cast<std::size_t>(face)]; ++k) {
+      const int e = c.IPOLIN[static_cast<std::size_t>(face)][static_cast<std::size_t>(k)];
+      ++entries;
+      for (int v = 0; v < e; ++v)
+        EXPECT_NE(c.kept[static_cast<std::size_t>(v)].point, c.kept[static_cast<std::size_t>(e)].point)
+            << "face " << face + 1 << " entry " << e;
+    }
+  EXPECT_EQ(entries, 4 + 4 + 10 * 4);  // top and bottom 4 points, the 10 side planes 4 each
 }
 
 }  // namespace
