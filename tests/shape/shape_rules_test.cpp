@@ -75,6 +75,37 @@ TEST(ShapeRules, TheSizeOfTheCrystalIsThatOfItsFarthestVertex) {
       << r.log();
 }
 
+// At a corner where several planes meet, every triple of them is a vertex
+// triple, however rounding scattered their meeting points: the apex of a
+// square pyramid (sides at 60 degrees to its axis) whose fourth side passes
+// 7.5e-6 R inside the meeting point of the other three, which splits the
+// apex into two vertices 1.15 x that apart (one point of the crystal) and
+// leaves two triples 7.5e-6 R beyond a plane, keeps four corners there,
+// however near the centre the apex lies: at 0.04 R from it (its planes
+// 0.02 R from the centre, where one scan finds all the triples), and at
+// 0.004 R (planes 0.002 R from it: a plane nearer the centre than 0.01 R
+// needs a second scan for the triples near the centre).
+TEST(ShapeRules, EveryTripleAtACornerNearTheCentreIsAVertexTriple) {
+  const double pi = std::acos(-1.0);
+  const double s = std::sin(pi / 3), c = std::cos(pi / 3), top = 1.0;
+  for (const double apex : {0.05, 0.005}) {
+    SCOPED_TRACE(apex);
+    const double half = c * (apex + top) / s;  // half the width of the top face
+    const double R = std::sqrt(2 * half * half + top * top);
+    const double inside = 7.5e-6 * R;
+    const std::vector<Vec3d> P = {planeAt({s, 0, -c}, c * apex),  planeAt({0, s, -c}, c * apex),
+                                  planeAt({-s, 0, -c}, c * apex), planeAt({0, -s, -c}, c * apex - inside),
+                                  planeAt({0, 0, 1}, top)};
+    const HullDecision d = decideHull(P);
+    ASSERT_NEAR(d.R, R, 1e-9);
+    int atApex = 0;
+    for (std::size_t v = 0; v < d.vertexTriples.size(); ++v)
+      if (d.kept[v] && d.vertexTriples[v].x[2] < 0) ++atApex;
+    EXPECT_EQ(atApex, 4);  // all four triples of the sides; two are vertices
+    EXPECT_EQ(d.points.size(), 5u);
+  }
+}
+
 // The polyhedron step as the command runs it (method BFDH, a cubic cell of
 // edge 1) on a plane list built in the test; `state` holds what it left.
 struct PolyhedronRun {
