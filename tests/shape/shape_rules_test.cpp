@@ -2,6 +2,7 @@
 // whose result hangs on it: change the rule and the result changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -93,9 +94,10 @@ TEST(ShapeRules, EveryTripleAtACornerNearTheCentreIsAVertexTriple) {
     const double half = c * (apex + top) / s;  // half the width of the top face
     const double R = std::sqrt(2 * half * half + top * top);
     const double inside = 7.5e-6 * R;
-    const std::vector<Vec3d> P = {planeAt({s, 0, -c}, c * apex),  planeAt({0, s, -c}, c * apex),
-                                  planeAt({-s, 0, -c}, c * apex), planeAt({0, -s, -c}, c * apex - inside),
-                                  planeAt({0, 0, 1}, top)};
+    const std::vector<Vec3d> P = {
+        planeAt({s, 0, -c}, c * apex), planeAt({0, s, -c}, c * apex),
+        planeAt({-s, 0, -c}, c * apex), planeAt({0, -s, -c}, c * apex - inside),
+        planeAt({0, 0, 1}, top)};
     const HullDecision d = decideHull(P);
     ASSERT_NEAR(d.R, R, 1e-9);
     int atApex = 0;
@@ -124,6 +126,40 @@ struct PolyhedronRun {
     ok = buildPolyhedron(vx, *state, IERR);
   }
 };
+
+// A vertex is a meeting point beyond no plane by more than kExact R, the
+// rounding of double precision: a plane parallel to a face of the cube,
+// one step of a single-precision weight (9.5e-8 of the distance, 5.5e-8 R)
+// outside it, meets the sides at points just beyond the face. It misses the
+// crystal: no face, no corners on it, the face keeps its four corners.
+// Listed after the face, or before it, the one nearer the centre is the
+// face.
+TEST(ShapeRules, APlaneARoundingStepOutsideAFaceIsNoFace) {
+  const float near = 10.0f, far = std::nextafter(near, 0.0f);  // BFDH: distance 10 / weight
+  struct Case {
+    float first, second;  // weights of (1 0 0) and (2 0 0)
+    bool secondIsFace;    // the one nearer the centre is the face
+  };
+  for (const Case c : {Case{near, far, false}, Case{far, near, true}}) {
+    SCOPED_TRACE(c.first);
+    std::vector<Miller> hkl = test::cubicForm({1, 0, 0});
+    std::vector<float> w(6, 10.0f);
+    const int first =
+        static_cast<int>(std::find(hkl.begin(), hkl.end(), Miller{1, 0, 0}) - hkl.begin());
+    const int second = 6;
+    w[static_cast<std::size_t>(first)] = c.first;
+    hkl.push_back({2, 0, 0});
+    w.push_back(c.second);
+    PolyhedronRun r(test::planesOf(hkl, w));
+    ASSERT_TRUE(r.ok);
+    const Corners& corners = r.state->corners;
+    EXPECT_EQ(corners.kept.size(), 8u);
+    const int noFace = c.secondIsFace ? first : second;
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(corners.IPOLCT[static_cast<std::size_t>(i)], i == noFace ? 0 : 4)
+          << "plane " << i + 1;
+  }
+}
 
 // A prism of height 2 on a ring of side planes (h k 0), all at distance 1;
 // side plane k of the ring listed `listed[k]` times. A corner of the top
@@ -161,7 +197,8 @@ TEST(ShapeRules, AFaceListsTwentyCornerEntriesAndNoMore) {
        listedPrism(kSquare, {2, 2, 2, 3}), true, 20},
       {"square prism, sides listed 1 3 2 4 times: 21 entries at 4 points",
        listedPrism(kSquare, {1, 3, 2, 4}), true, 4},
-      {"20-sided prism: 20 entries at 20 points", listedPrism(test::prismRing(20), onceEach(20)), true, 20},
+      {"20-sided prism: 20 entries at 20 points", listedPrism(test::prismRing(20), onceEach(20)),
+       true, 20},
       {"20-sided prism, one side listed twice: 22 entries at 20 points",
        listedPrism(test::prismRing(20), onceEach(20, 0)), true, 20},
       {"21-sided prism, one side listed twice: 23 entries at 21 points",
@@ -192,7 +229,8 @@ TEST(ShapeRules, AFaceCrowdedWithEntriesNamesEachPointByItsFirstCorner) {
       const int e = c.IPOLIN[static_cast<std::size_t>(face)][static_cast<std::size_t>(k)];
       ++entries;
       for (int v = 0; v < e; ++v)
-        EXPECT_NE(c.kept[static_cast<std::size_t>(v)].point, c.kept[static_cast<std::size_t>(e)].point)
+        EXPECT_NE(c.kept[static_cast<std::size_t>(v)].point,
+                  c.kept[static_cast<std::size_t>(e)].point)
             << "face " << face + 1 << " entry " << e;
     }
   EXPECT_EQ(entries, 4 + 4 + 10 * 4);  // top and bottom 4 points, the 10 side planes 4 each
