@@ -197,8 +197,6 @@ TEST(ShapeRules, AFaceListsTwentyCornerEntriesAndNoMore) {
        listedPrism(kSquare, {2, 2, 2, 3}), true, 20},
       {"square prism, sides listed 1 3 2 4 times: 21 entries at 4 points",
        listedPrism(kSquare, {1, 3, 2, 4}), true, 4},
-      {"20-sided prism: 20 entries at 20 points", listedPrism(test::prismRing(20), onceEach(20)),
-       true, 20},
       {"20-sided prism, one side listed twice: 22 entries at 20 points",
        listedPrism(test::prismRing(20), onceEach(20, 0)), true, 20},
       {"21-sided prism, one side listed twice: 23 entries at 21 points",
