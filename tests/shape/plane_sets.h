@@ -44,6 +44,17 @@ inline PlaneList planesOf(const std::vector<Miller>& hkl, const std::vector<floa
   return p;
 }
 
+// The side planes (h k 0) of a prism of `sides` sides (at most 22), in
+// turn: each a face where all stand at one distance.
+inline std::vector<Miller> prismRing(int sides) {
+  const std::vector<Miller> ring = {{1, 0, 0},   {2, 1, 0},   {1, 1, 0},   {1, 2, 0},  {0, 1, 0},
+                                    {-1, 2, 0},  {-1, 1, 0},  {-2, 1, 0},  {-1, 0, 0}, {-2, -1, 0},
+                                    {-1, -1, 0}, {-1, -2, 0}, {0, -1, 0},  {1, -2, 0}, {1, -1, 0},
+                                    {2, -1, 0},  {3, 1, 0},   {1, 3, 0},   {-3, -1, 0}, {-1, -3, 0},
+                                    {3, -1, 0},  {-3, 1, 0}};
+  return {ring.begin(), ring.begin() + sides};
+}
+
 // Appends planes with one weight.
 inline void addPlanes(std::vector<Miller>& hkl, std::vector<float>& w,
                       const std::vector<Miller>& more, float weight) {

@@ -101,13 +101,9 @@ TEST(CornerSearch, OctahedronCornersComeFromEveryTripleAtAVertex) {
 // A prism: top and bottom and `sides` planes (h k 0) all at distance 1, so
 // that the top face has one corner per side.
 PlaneList prism(int sides) {
-  const std::vector<Miller> ring = {{1, 0, 0},  {2, 1, 0},   {1, 1, 0},   {1, 2, 0},  {0, 1, 0},
-                                    {-1, 2, 0}, {-1, 1, 0},  {-2, 1, 0},  {-1, 0, 0}, {-2, -1, 0},
-                                    {-1, -1, 0}, {-1, -2, 0}, {0, -1, 0}, {1, -2, 0}, {1, -1, 0},
-                                    {2, -1, 0}, {3, 1, 0},   {1, 3, 0},   {-3, -1, 0}, {-1, -3, 0},
-                                    {3, -1, 0}, {-3, 1, 0}};
   std::vector<Miller> hkl = {{0, 0, 1}, {0, 0, -1}};
-  hkl.insert(hkl.end(), ring.begin(), ring.begin() + sides);
+  const std::vector<Miller> ring = test::prismRing(sides);
+  hkl.insert(hkl.end(), ring.begin(), ring.end());
   return planesOf(hkl, std::vector<float>(hkl.size(), 10.0f));
 }
 

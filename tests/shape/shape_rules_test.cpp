@@ -2,12 +2,17 @@
 // whose result hangs on it: change the rule and the result changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "crystals.h"
+#include "fake_kit.h"
+#include "plane_sets.h"
+#include "shape/polyhedron.h"
 #include "quavel_run.h"
 #include "shape/hull_decision.h"
 
@@ -69,6 +74,164 @@ TEST(ShapeRules, TheSizeOfTheCrystalIsThatOfItsFarthestVertex) {
   EXPECT_NE(r.log().find("Crystal of size 0.1 too small for the viewer files: weights scaled by 10"),
             std::string::npos)
       << r.log();
+}
+
+// At a corner where several planes meet, every triple of them is a vertex
+// triple, however rounding scattered their meeting points: the apex of a
+// square pyramid (sides at 60 degrees to its axis) whose fourth side passes
+// 7.5e-6 R inside the meeting point of the other three, which splits the
+// apex into two vertices 1.15 x that apart (one point of the crystal) and
+// leaves two triples 7.5e-6 R beyond a plane, keeps four corners there,
+// however near the centre the apex lies: at 0.04 R from it (its planes
+// 0.02 R from the centre, where one scan finds all the triples), and at
+// 0.004 R (planes 0.002 R from it: a plane nearer the centre than 0.01 R
+// needs a second scan for the triples near the centre).
+TEST(ShapeRules, EveryTripleAtACornerNearTheCentreIsAVertexTriple) {
+  const double pi = std::acos(-1.0);
+  const double s = std::sin(pi / 3), c = std::cos(pi / 3), top = 1.0;
+  for (const double apex : {0.05, 0.005}) {
+    SCOPED_TRACE(apex);
+    const double half = c * (apex + top) / s;  // half the width of the top face
+    const double R = std::sqrt(2 * half * half + top * top);
+    const double inside = 7.5e-6 * R;
+    const std::vector<Vec3d> P = {
+        planeAt({s, 0, -c}, c * apex), planeAt({0, s, -c}, c * apex),
+        planeAt({-s, 0, -c}, c * apex), planeAt({0, -s, -c}, c * apex - inside),
+        planeAt({0, 0, 1}, top)};
+    const HullDecision d = decideHull(P);
+    ASSERT_NEAR(d.R, R, 1e-9);
+    int atApex = 0;
+    for (std::size_t v = 0; v < d.vertexTriples.size(); ++v)
+      if (d.kept[v] && d.vertexTriples[v].x[2] < 0) ++atApex;
+    EXPECT_EQ(atApex, 4);  // all four triples of the sides; two are vertices
+    EXPECT_EQ(d.points.size(), 5u);
+  }
+}
+
+// The polyhedron step as the command runs it (method BFDH, a cubic cell of
+// edge 1) on a plane list built in the test; `state` holds what it left.
+struct PolyhedronRun {
+  kit::FakeKit kit;
+  shell::Vorfax vx{kit};
+  std::unique_ptr<ShapeState> state = ShapeState::create();
+  int IERR = 0;
+  bool ok = false;
+
+  explicit PolyhedronRun(const PlaneList& planes) {
+    const crystal::Cell cell = {1, 1, 1, 90, 90, 90};
+    vx.set.IRSET(shell::irs::Method) = 2;
+    state->planes = planes;
+    state->RECMAT = test::recmatOf(cell);
+    state->doubleRecmat = test::doubleRecmatOf(cell);
+    ok = buildPolyhedron(vx, *state, IERR);
+  }
+};
+
+// A vertex is a meeting point beyond no plane by more than kExact R, the
+// rounding of double precision: a plane parallel to a face of the cube,
+// one step of a single-precision weight (9.5e-8 of the distance, 5.5e-8 R)
+// outside it, meets the sides at points just beyond the face. It misses the
+// crystal: no face, no corners on it, the face keeps its four corners.
+// Listed after the face, or before it, the one nearer the centre is the
+// face.
+TEST(ShapeRules, APlaneARoundingStepOutsideAFaceIsNoFace) {
+  const float near = 10.0f, far = std::nextafter(near, 0.0f);  // BFDH: distance 10 / weight
+  struct Case {
+    float first, second;  // weights of (1 0 0) and (2 0 0)
+    bool secondIsFace;    // the one nearer the centre is the face
+  };
+  for (const Case c : {Case{near, far, false}, Case{far, near, true}}) {
+    SCOPED_TRACE(c.first);
+    std::vector<Miller> hkl = test::cubicForm({1, 0, 0});
+    std::vector<float> w(6, 10.0f);
+    const int first =
+        static_cast<int>(std::find(hkl.begin(), hkl.end(), Miller{1, 0, 0}) - hkl.begin());
+    const int second = 6;
+    w[static_cast<std::size_t>(first)] = c.first;
+    hkl.push_back({2, 0, 0});
+    w.push_back(c.second);
+    PolyhedronRun r(test::planesOf(hkl, w));
+    ASSERT_TRUE(r.ok);
+    const Corners& corners = r.state->corners;
+    EXPECT_EQ(corners.kept.size(), 8u);
+    const int noFace = c.secondIsFace ? first : second;
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(corners.IPOLCT[static_cast<std::size_t>(i)], i == noFace ? 0 : 4)
+          << "plane " << i + 1;
+  }
+}
+
+// A prism of height 2 on a ring of side planes (h k 0), all at distance 1;
+// side plane k of the ring listed `listed[k]` times. A corner of the top
+// face between sides listed a and b times is the meeting point of a x b
+// triples of faces: that many corner entries at one point.
+PlaneList listedPrism(const std::vector<Miller>& ring, const std::vector<int>& listed) {
+  std::vector<Miller> hkl = {{0, 0, 1}, {0, 0, -1}};
+  for (std::size_t k = 0; k < ring.size(); ++k)
+    for (int n = 0; n < listed[k]; ++n) hkl.push_back(ring[k]);
+  return test::planesOf(hkl, std::vector<float>(hkl.size(), 10.0f));
+}
+
+const std::vector<Miller> kSquare = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+
+std::vector<int> onceEach(int sides, int twice = -1) {
+  std::vector<int> listed(static_cast<std::size_t>(sides), 1);
+  if (twice >= 0) listed[static_cast<std::size_t>(twice)] = 2;
+  return listed;
+}
+
+// A face lists up to 20 corner entries, entries at one point each counted
+// (planes through one corner each give one): a face of exactly 20 is drawn
+// with all of them. Where a face would get more, every face lists each
+// point once; a face of exactly 20 points is then still drawn, one of 21
+// is not ("Too many corners").
+TEST(ShapeRules, AFaceListsTwentyCornerEntriesAndNoMore) {
+  struct Case {
+    const char* crystal;
+    PlaneList planes;
+    bool drawn;
+    int topEntries;  // of the top face (plane 1)
+  };
+  const std::vector<Case> cases = {
+      {"square prism, sides listed 2 2 2 3 times: 20 entries at 4 points",
+       listedPrism(kSquare, {2, 2, 2, 3}), true, 20},
+      {"square prism, sides listed 1 3 2 4 times: 21 entries at 4 points",
+       listedPrism(kSquare, {1, 3, 2, 4}), true, 4},
+      {"20-sided prism, one side listed twice: 22 entries at 20 points",
+       listedPrism(test::prismRing(20), onceEach(20, 0)), true, 20},
+      {"21-sided prism, one side listed twice: 23 entries at 21 points",
+       listedPrism(test::prismRing(21), onceEach(21, 0)), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crystal);
+    PolyhedronRun r(c.planes);
+    EXPECT_EQ(r.ok, c.drawn);
+    EXPECT_EQ(r.IERR, c.drawn ? 0 : kTooManyCorners);
+    if (c.drawn) {
+      EXPECT_EQ(r.state->corners.IPOLCT[0], c.topEntries);
+    }
+  }
+}
+
+// Where every face lists each point once, the entry of a point is its first
+// kept corner (the lowest vertex number in the viewer files), on every face
+// through it.
+TEST(ShapeRules, AFaceCrowdedWithEntriesNamesEachPointByItsFirstCorner) {
+  PolyhedronRun r(listedPrism(kSquare, {1, 3, 2, 4}));
+  ASSERT_TRUE(r.ok);
+  const Corners& c = r.state->corners;
+  ASSERT_GT(c.kept.size(), 8u);  // several kept corners at a point
+  int entries = 0;
+  for (int face = 0; face < r.state->planes.NPLANE; ++face)
+    for (int k = 0; k < c.IPOLCT[static_cast<std::size_t>(face)]; ++k) {
+      const int e = c.IPOLIN[static_cast<std::size_t>(face)][static_cast<std::size_t>(k)];
+      ++entries;
+      for (int v = 0; v < e; ++v)
+        EXPECT_NE(c.kept[static_cast<std::size_t>(v)].point,
+                  c.kept[static_cast<std::size_t>(e)].point)
+            << "face " << face + 1 << " entry " << e;
+    }
+  EXPECT_EQ(entries, 4 + 4 + 10 * 4);  // top and bottom 4 points, the 10 side planes 4 each
 }
 
 }  // namespace
