@@ -32,20 +32,21 @@ def read(path):
         return f.read()
 
 
-def symbolic(outside, folder, name):
-    target = os.path.join(outside, name + ".txt")
-    with open(target, "wb") as f:
-        f.write(OUTSIDE)
-    os.symlink(target, os.path.join(folder, name))
-    return [target]
+def outside_file_linked(link, kind):
+    """A layout with a file outside the folder, linked by `link` (os.symlink
+    or os.link) at the name."""
+    def lay(outside, folder, name):
+        target = os.path.join(outside, name + ".txt")
+        with open(target, "wb") as f:
+            f.write(OUTSIDE)
+        link(target, os.path.join(folder, name))
+        return [target]
+    lay.__name__ = kind
+    return lay
 
 
-def hard(outside, folder, name):
-    target = os.path.join(outside, name + ".txt")
-    with open(target, "wb") as f:
-        f.write(OUTSIDE)
-    os.link(target, os.path.join(folder, name))
-    return [target]
+symbolic = outside_file_linked(os.symlink, "symbolic")
+hard = outside_file_linked(os.link, "hard")
 
 
 def dangling(outside, folder, name):
