@@ -624,11 +624,12 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   };
   if (refused(o)) {
     // The face arrays hold 20 corners a face: a crystal with a face of
-    // more corners is refused with "Too many corners", rightly.
+    // more corners is refused with "Too many corners", rightly. The shape
+    // counts as one the corners that coincide (kShare of the size apart),
+    // not those the files would show as one.
     std::size_t most = 0;
     for (std::size_t j = 0; j < h.size(); ++j)
-      most = std::max(most, distinct(hullFace(hull, h[j], static_cast<int>(j)).corners,
-                                     fileTolerance(size)).size());
+      most = std::max(most, distinct(hullFace(hull, h[j], static_cast<int>(j)).corners, kShare * size).size());
     const bool tooMany = std::any_of(o.boxes.begin(), o.boxes.end(), [](const std::string& b) {
       return b.find("Too many corners") != std::string::npos;
     });
