@@ -148,6 +148,12 @@ inline std::string pointText(const Point& p) {
   return text;
 }
 
+// How far apart, as a share of the crystal's size, qhalf's copies of one
+// vertex may lie (it scatters a vertex where many planes meet over some
+// 1e-10 of the size): closer points are one vertex, and a vertex that
+// near a plane lies on it.
+inline constexpr double kMergeShare = 1e-9;
+
 // The half-space intersection as qhalf gives it: each vertex with the
 // planes through it (qhalf merges the planes of a vertex where more than
 // three meet).
@@ -203,11 +209,11 @@ inline ExactHull qhalfHull(const std::vector<HalfSpace>& h, const std::filesyste
   // points beyond some of the planes (its points at infinity).
   for (const Point& p : raw)
     for (const HalfSpace& s : h)
-      if (dot(s.n, p) - s.d > 1e-9 * hull.size) {
+      if (dot(s.n, p) - s.d > kMergeShare * hull.size) {
         hull.failure = "the planes leave the crystal open (qhalf's point " + pointText(p) + " lies beyond a plane)";
         return hull;
       }
-  readIncidences(out, raw, 1e-9 * hull.size, hull.points, hull.planes);
+  readIncidences(out, raw, kMergeShare * hull.size, hull.points, hull.planes);
   hull.bounded = true;
   return hull;
 }
@@ -278,10 +284,14 @@ struct HullFace {
   double area = 0, width = 0;
 };
 
+// Its corners are the vertices qhalf gives on the plane, and those within
+// the merge distance of it: of two planes that are one (the same normal and
+// distance), qhalf keeps one and names no vertex on the other, and the
+// vertex kept of several copies lies up to that far off the plane.
 inline HullFace hullFace(const ExactHull& hull, const HalfSpace& s, int plane) {
   HullFace f;
   for (std::size_t v = 0; v < hull.points.size(); ++v)
-    if (hull.planes[v].count(plane) || std::fabs(dot(s.n, hull.points[v]) - s.d) <= 1e-12 * hull.size)
+    if (hull.planes[v].count(plane) || std::fabs(dot(s.n, hull.points[v]) - s.d) <= kMergeShare * hull.size)
       f.corners.push_back(hull.points[v]);
   if (f.corners.size() < 3) return f;
   Point c = {0, 0, 0};
@@ -515,9 +525,19 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
   for (std::size_t k = 0; k < drawnFaces.size(); ++k) {
     const std::vector<Point>& cycle = drawnFaces[k].cycle;
     // The plane of the face: of the planes that hold its corners (a face
-    // narrower than the files show may lie within their step of several),
-    // the one whose face of the reference it matches best.
+    // narrower than the files show may lie within their step of several,
+    // and a plate that thin within it of its two sides), one about whose
+    // normal the face turns counter-clockwise, and of those the one whose
+    // face of the reference it matches best. A face that turns the wrong
+    // way about every such plane takes the best match, and its turn is a
+    // finding below.
+    Point turn = {0, 0, 0};
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+      const Point cr = cross(cycle[i], cycle[(i + 1) % cycle.size()]);
+      for (int a = 0; a < 3; ++a) turn[a] += cr[a];
+    }
     int plane = -1;
+    bool bestTurns = false;
     double best = 1e300;
     HullFace f;
     for (std::size_t j = 0; j < h.size(); ++j) {
@@ -526,8 +546,10 @@ inline std::vector<Finding> cornerFindings(const CrystalCase& c, const std::vect
       if (off > tol) continue;
       HullFace candidate = hullFace(hull, h[j], static_cast<int>(j));
       const double mismatch = polygonMismatch(drawnFaces[k].corners, candidate.corners);
-      if (plane < 0 || mismatch < best) {
+      const bool turns = dot(turn, h[j].n) > 0;
+      if (plane < 0 || (turns && !bestTurns) || (turns == bestTurns && mismatch < best)) {
         best = mismatch;
+        bestTurns = turns;
         plane = static_cast<int>(j);
         f = std::move(candidate);
       }
@@ -602,11 +624,12 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   };
   if (refused(o)) {
     // The face arrays hold 20 corners a face: a crystal with a face of
-    // more corners is refused with "Too many corners", rightly.
+    // more corners is refused with "Too many corners", rightly. The shape
+    // counts as one the corners that coincide (kShare of the size apart),
+    // not those the files would show as one.
     std::size_t most = 0;
     for (std::size_t j = 0; j < h.size(); ++j)
-      most = std::max(most, distinct(hullFace(hull, h[j], static_cast<int>(j)).corners,
-                                     fileTolerance(size)).size());
+      most = std::max(most, distinct(hullFace(hull, h[j], static_cast<int>(j)).corners, kShare * size).size());
     const bool tooMany = std::any_of(o.boxes.begin(), o.boxes.end(), [](const std::string& b) {
       return b.find("Too many corners") != std::string::npos;
     });

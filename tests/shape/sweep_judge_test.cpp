@@ -389,6 +389,16 @@ TEST(HullSweepJudge, ARefusalForTooManyCornersIsRightOnlyWhereAFaceHasMore) {
             prism.planes.push_back({m, 1.0});
         }
   ASSERT_EQ(prism.planes.size(), 26u);
+  // Twenty sides, and four (1 1 0)-type planes cutting four of its edges
+  // a millionth of their distance in: 24 corners on the top face, four
+  // pairs of them closer than the shape's tolerance, so 20 that it tells
+  // apart.
+  CrystalCase cut = prism;
+  auto diagonal = [](const auto& p) { return p.first[0] != 0 && std::abs(p.first[0]) == std::abs(p.first[1]); };
+  cut.planes.erase(std::remove_if(cut.planes.begin(), cut.planes.end(), diagonal), cut.planes.end());
+  ASSERT_EQ(cut.planes.size(), 22u);
+  for (int sh : {1, -1})
+    for (int sk : {1, -1}) cut.planes.push_back({{sh, sk, 0}, std::sqrt(10.0) / 3 * (1 - 1e-6)});
   struct Row {
     const CrystalCase* crystal;
     const char* box;
@@ -397,9 +407,12 @@ TEST(HullSweepJudge, ARefusalForTooManyCornersIsRightOnlyWhereAFaceHasMore) {
   const char* tooMany = "No crystal built\nToo many corners: more than 20 on one face";
   const Row rows[] = {{&prism, tooMany, true},
                       {&prism, "No crystal built\nNo face has three distinct corners or more", false},
-                      {&cube, tooMany, false}};
+                      {&cube, tooMany, false},
+                      {&cut, tooMany, false}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.box) + (row.crystal == &cube ? " (cube)" : " (prism)"));
+    SCOPED_TRACE(std::string(row.box) + (row.crystal == &cube  ? " (cube)"
+                                         : row.crystal == &cut ? " (prism of 20 sides, four edges cut)"
+                                                               : " (prism)"));
     const ExactHull hull = qhalfHull(halfSpaces(*row.crystal), r.t.path());
     ASSERT_TRUE(hull.bounded);
     Outcome o;
