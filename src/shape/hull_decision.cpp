@@ -322,10 +322,18 @@ void keepTriples(const DoublePlanes& p, HullDecision& d) {
     }
     return false;
   };
+  // Whether each point is such a far end, decided once for all the
+  // triples there (-1: not yet asked).
+  std::vector<int> sliverEnd(d.points.size(), -1);
+  auto isSliverEnd = [&](int point) {
+    int& known = sliverEnd[at(point)];
+    if (known < 0) known = slivedEnd(point) ? 1 : 0;
+    return known == 1;
+  };
   d.kept.clear();
   for (const HullVertex& v : d.vertexTriples) {
     const int f = faces(v);
-    d.kept.push_back(f == 3 || (f >= 1 && f == most[at(v.point)] && !slivedEnd(v.point)));
+    d.kept.push_back(f == 3 || (f >= 1 && f == most[at(v.point)] && !isSliverEnd(v.point)));
   }
 }
 
