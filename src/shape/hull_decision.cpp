@@ -299,14 +299,17 @@ void keepTriples(const DoublePlanes& p, HullDecision& d) {
   auto holds = [](const auto& list, int plane) {
     return std::find(list.begin(), list.end(), plane) != list.end();
   };
-  // The most faces among the planes of a triple at each point, and the
-  // planes through it.
+  // The most faces among the planes of a triple at each point.
   std::vector<int> most(d.points.size(), 0);
-  std::vector<std::vector<int>> planesAt(d.points.size());
-  for (const HullVertex& v : d.vertexTriples) {
-    most[at(v.point)] = std::max(most[at(v.point)], faces(v));
-    for (int plane : v.planes)
-      if (!holds(planesAt[at(v.point)], plane)) planesAt[at(v.point)].push_back(plane);
+  for (const HullVertex& v : d.vertexTriples) most[at(v.point)] = std::max(most[at(v.point)], faces(v));
+  // The planes through each point, which only a point without a triple of
+  // three faces asks for (most crystals have none).
+  std::vector<std::vector<int>> planesAt;
+  if (std::any_of(most.begin(), most.end(), [](int m) { return m < 3; })) {
+    planesAt.resize(d.points.size());
+    for (const HullVertex& v : d.vertexTriples)
+      for (int plane : v.planes)
+        if (!holds(planesAt[at(v.point)], plane)) planesAt[at(v.point)].push_back(plane);
   }
   auto slivedEnd = [&](int point) {
     std::vector<int> two, other;
