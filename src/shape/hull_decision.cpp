@@ -86,12 +86,16 @@ void scanTriples(const DoublePlanes& p, Bound bound, Visit visit) {
     const Vec3d& PI = p.P[at(I)];
     for (int J = I + 1; J < p.n; ++J) {
       const Vec3d& IJ = p.crossOf(I, J);
+      const double sineIJ = p.sineOf(I, J);
       for (int K = J + 1; K < p.n; ++K) {
         const Vec3d& JK = p.crossOf(J, K);
         const double D = dot(PI, JK);
         const double unit = D / (p.length[at(I)] * p.length[at(J)] * p.length[at(K)]);
-        // A determinant above kShare is above it for every pair too.
-        if (!(std::fabs(unit) > kShare) && !meetAtOnePoint(p, I, J, K, unit)) continue;
+        // A determinant above kShare is above it for every pair too; one
+        // at most kShare times the sine of I and J is parallel.
+        if (!(std::fabs(unit) > kShare) &&
+            (!(std::fabs(unit) > kShare * sineIJ) || !meetAtOnePoint(p, I, J, K, unit)))
+          continue;
         const Vec3d& IK = p.crossOf(I, K);
         const Vec3d x = {(JK[0] - IK[0] + IJ[0]) / D, (JK[1] - IK[1] + IJ[1]) / D,
                          (JK[2] - IK[2] + IJ[2]) / D};
