@@ -34,6 +34,7 @@ struct DoublePlanes {
   std::vector<Vec3d> unit;         // P / |P|
   std::vector<double> distance;    // 1 / |P|
   std::vector<Vec3d> pairCross;  // P_J x P_K at J * n + K
+  std::vector<double> pairSine;  // the sine of the angle between J and K, at J * n + K
 
   explicit DoublePlanes(std::span<const Vec3d> planes) : n(static_cast<int>(planes.size())) {
     for (const Vec3d& p : planes) {
@@ -44,15 +45,34 @@ struct DoublePlanes {
       distance.push_back(1.0 / l);
     }
     pairCross.resize(at(n * n));
+    pairSine.resize(at(n * n));
     for (int J = 0; J < n; ++J)
-      for (int K = J + 1; K < n; ++K) pairCross[at(J * n + K)] = cross(P[at(J)], P[at(K)]);
+      for (int K = J + 1; K < n; ++K) {
+        pairCross[at(J * n + K)] = cross(P[at(J)], P[at(K)]);
+        pairSine[at(J * n + K)] = norm(cross(unit[at(J)], unit[at(K)]));
+      }
   }
 
   const Vec3d& crossOf(int J, int K) const { return pairCross[at(J * n + K)]; }
+  double sineOf(int J, int K) const { return pairSine[at(std::min(J, K) * n + std::max(J, K))]; }
 
   // How far x lies beyond plane j (negative inside).
   double beyond(int j, const Vec3d& x) const { return dot(unit[at(j)], x) - distance[at(j)]; }
 };
+
+// Whether three planes, `unit` the determinant of their unit normals, meet
+// at one point at the decision's tolerance: no two of them parallel (the
+// sine of their angle above kShare), and none within kShare of the zone of
+// the other two (the sine of the angle between its normal and the plane of
+// theirs, |unit| over the sine of their angle, above kShare for the widest
+// pair). Three planes whose normals all lie within a few degrees of one
+// another have a determinant below kShare, and meet at one point all the
+// same.
+bool meetAtOnePoint(const DoublePlanes& p, int I, int J, int K, double unit) {
+  const double ij = p.sineOf(I, J), ik = p.sineOf(I, K), jk = p.sineOf(J, K);
+  if (!(std::min({ij, ik, jk}) > kShare)) return false;
+  return std::fabs(unit) > kShare * std::max({ij, ik, jk});
+}
 
 // Every triple I < J < K of planes that are not parallel and meet at a
 // point x beyond no plane by more than bound(x); visit(I, J, K, x, w) for
@@ -66,11 +86,16 @@ void scanTriples(const DoublePlanes& p, Bound bound, Visit visit) {
     const Vec3d& PI = p.P[at(I)];
     for (int J = I + 1; J < p.n; ++J) {
       const Vec3d& IJ = p.crossOf(I, J);
+      const double sineIJ = p.sineOf(I, J);
       for (int K = J + 1; K < p.n; ++K) {
         const Vec3d& JK = p.crossOf(J, K);
         const double D = dot(PI, JK);
         const double unit = D / (p.length[at(I)] * p.length[at(J)] * p.length[at(K)]);
-        if (!(std::fabs(unit) > kShare)) continue;  // parallel (or not finite)
+        // A determinant above kShare is above it for every pair too; one
+        // at most kShare times the sine of I and J is parallel.
+        if (!(std::fabs(unit) > kShare) &&
+            (!(std::fabs(unit) > kShare * sineIJ) || !meetAtOnePoint(p, I, J, K, unit)))
+          continue;
         const Vec3d& IK = p.crossOf(I, K);
         const Vec3d x = {(JK[0] - IK[0] + IJ[0]) / D, (JK[1] - IK[1] + IJ[1]) / D,
                          (JK[2] - IK[2] + IJ[2]) / D};
@@ -267,9 +292,7 @@ void findFaces(const Triples& t, const std::vector<int>& pointOf, HullDecision& 
 
 // Whether two planes are parallel, or opposite, at the decision's
 // tolerance: the sine of the angle between them at most kShare.
-bool parallel(const DoublePlanes& p, int a, int b) {
-  return !(norm(cross(p.unit[at(a)], p.unit[at(b)])) > kShare);
-}
+bool parallel(const DoublePlanes& p, int a, int b) { return !(p.sineOf(a, b) > kShare); }
 
 // The far end of a sliver (below) lies within this many tolerances of its
 // corner: a few, where two of the faces meet at a small angle. A sliver
@@ -299,14 +322,17 @@ void keepTriples(const DoublePlanes& p, HullDecision& d) {
   auto holds = [](const auto& list, int plane) {
     return std::find(list.begin(), list.end(), plane) != list.end();
   };
-  // The most faces among the planes of a triple at each point, and the
-  // planes through it.
+  // The most faces among the planes of a triple at each point.
   std::vector<int> most(d.points.size(), 0);
-  std::vector<std::vector<int>> planesAt(d.points.size());
-  for (const HullVertex& v : d.vertexTriples) {
-    most[at(v.point)] = std::max(most[at(v.point)], faces(v));
-    for (int plane : v.planes)
-      if (!holds(planesAt[at(v.point)], plane)) planesAt[at(v.point)].push_back(plane);
+  for (const HullVertex& v : d.vertexTriples) most[at(v.point)] = std::max(most[at(v.point)], faces(v));
+  // The planes through each point, which only a point without a triple of
+  // three faces asks for (most crystals have none).
+  std::vector<std::vector<int>> planesAt;
+  if (std::any_of(most.begin(), most.end(), [](int m) { return m < 3; })) {
+    planesAt.resize(d.points.size());
+    for (const HullVertex& v : d.vertexTriples)
+      for (int plane : v.planes)
+        if (!holds(planesAt[at(v.point)], plane)) planesAt[at(v.point)].push_back(plane);
   }
   auto slivedEnd = [&](int point) {
     std::vector<int> two, other;

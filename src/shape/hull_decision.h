@@ -42,9 +42,13 @@
 //    face's centre in the face's own plane.
 //
 // Tolerances: kShare = 1e-5 of R for "coincide", "face of positive area"
-// and "parallel" (of the determinant of the three unit normals, which is
-// the same share of the size where the three planes meet); kExact = 1e-9
-// of R for "vertex". kShare lies far above what the weights' rounding to
+// and "parallel" (three planes are parallel where two of them are, the
+// sine of their angle at most kShare, or where one lies within kShare of
+// the zone of the other two: the determinant of the three unit normals
+// over the sine of the widest pair's angle, which is the same share of the
+// size where the three planes meet; planes whose normals all lie within a
+// few degrees of one another have a small determinant and still meet at
+// one point); kExact = 1e-9 of R for "vertex". kShare lies far above what the weights' rounding to
 // single precision moves (about 1e-7 of R: planes through one point with
 // weights of their own meet within that of each other, and must stay one
 // point at any common factor of the weights) and far below what the viewer

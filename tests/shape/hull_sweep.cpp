@@ -123,7 +123,7 @@ CrystalVerdict judgeCrystal(const SweepCrystal& x, const Options& opt, int index
     QuavelRun r(c, state.get());
     const Outcome o = outcomeOf(r, c.job);
     const ExactHull hull = qhalfHull(halfSpaces(c), r.t.path());
-    const std::vector<Finding> found = judgeSweepRun(c, o, hull, *state);
+    const std::vector<Finding> found = judgeSweepRun(c, o, hull, *state, r.t.path());
     const AtTheTolerance at = atTheTolerance(c, hull);
     comparable = comparable && !at.near && (!faces || *faces == at.faces);
     faces = at.faces;

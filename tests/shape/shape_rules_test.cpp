@@ -108,6 +108,66 @@ TEST(ShapeRules, EveryTripleAtACornerNearTheCentreIsAVertexTriple) {
   }
 }
 
+// Three planes whose normals all lie within a degree or two of one another
+// meet at one point although the determinant of their normals is below
+// kShare: a hexagonal prism capped by a flat top and two rings of six
+// planes tilted from it, 1.03 degrees towards the sides and 1.2 degrees
+// between them. Each face of the first ring ends in a tip 0.36 from the
+// axis where it meets two of the second, whose normals are 60 degrees
+// apart about the axis (determinant 3.4e-6, the normals' planes 1.6e-4
+// from one another's zone). Taken for parallel, the triple leaves the
+// tip out and the faces beside it end short.
+TEST(ShapeRules, PlanesWithinAFewDegreesOfOneAnotherMeetAtOnePoint) {
+  const double pi = std::acos(-1.0), deg = pi / 180;
+  auto tilted = [&](double tilt, double azimuth) {
+    return Vec3d{std::sin(tilt) * std::cos(azimuth), std::sin(tilt) * std::sin(azimuth), std::cos(tilt)};
+  };
+  std::vector<Vec3d> n = {{0, 0, 1}, {0, 0, -1}};
+  for (int k = 0; k < 6; ++k) n.push_back({std::cos(k * pi / 3), std::sin(k * pi / 3), 0});
+  for (int k = 0; k < 6; ++k) n.push_back(tilted(1.03 * deg, k * pi / 3));
+  for (int k = 0; k < 6; ++k) n.push_back(tilted(1.2 * deg, pi / 6 + k * pi / 3));
+  std::vector<Vec3d> P;
+  for (const Vec3d& m : n) P.push_back(planeAt(m, 1.0));
+  const int first = 8, left = 14, right = 19;  // tilted at azimuths 0, 30 and -30 degrees
+  // Where the three meet: Cramer's rule on their unit normals, in long double.
+  auto det = [](const Vec3d& a, const Vec3d& b, const Vec3d& c) {
+    return static_cast<long double>(a[0]) * (static_cast<long double>(b[1]) * c[2] - static_cast<long double>(b[2]) * c[1]) -
+           static_cast<long double>(a[1]) * (static_cast<long double>(b[0]) * c[2] - static_cast<long double>(b[2]) * c[0]) +
+           static_cast<long double>(a[2]) * (static_cast<long double>(b[0]) * c[1] - static_cast<long double>(b[1]) * c[0]);
+  };
+  const Vec3d &a = n[first], &b = n[left], &c = n[right];
+  const long double D = det(a, b, c);
+  ASSERT_LT(std::fabs(static_cast<double>(D)), kShare);
+  Vec3d tip{};
+  for (int k = 0; k < 3; ++k) {
+    Vec3d ak = a, bk = b, ck = c;
+    ak[k] = bk[k] = ck[k] = 1.0;
+    tip[k] = static_cast<double>(det(ak, bk, ck) / D);
+  }
+  ASSERT_NEAR(tip[0], 0.356, 1e-3);
+  ASSERT_NEAR(tip[1], 0.0, 1e-12);
+  const HullDecision d = decideHull(P);
+  int tips = 0;
+  for (std::size_t v = 0; v < d.vertexTriples.size(); ++v) {
+    const HullVertex& x = d.vertexTriples[v];
+    if (x.planes != std::array<int, 3>{first, left, right}) continue;
+    ++tips;
+    EXPECT_TRUE(d.kept[v]);
+    EXPECT_TRUE(coincide(x.x, tip, 1e-9));
+  }
+  EXPECT_EQ(tips, 1);
+  // The face of the first ring: two corners on the top, two where it meets
+  // each of the second ring and the tip.
+  std::vector<int> onFirst;
+  for (std::size_t v = 0; v < d.vertexTriples.size(); ++v) {
+    const auto& pl = d.vertexTriples[v].planes;
+    if (d.kept[v] && std::find(pl.begin(), pl.end(), first) != pl.end() &&
+        std::find(onFirst.begin(), onFirst.end(), d.vertexTriples[v].point) == onFirst.end())
+      onFirst.push_back(d.vertexTriples[v].point);
+  }
+  EXPECT_EQ(onFirst.size(), 5u);
+}
+
 // The polyhedron step as the command runs it (method BFDH, a cubic cell of
 // edge 1) on a plane list built in the test; `state` holds what it left.
 struct PolyhedronRun {

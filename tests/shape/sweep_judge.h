@@ -748,13 +748,111 @@ inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const Shap
   return out;
 }
 
-// One run of the sweep: the run against the exact crystal, and the run's
-// single-precision plane vectors against the exact planes (they print the
-// digits; off the planes by more than single precision explains, they
-// would print wrong ones).
-inline std::vector<Finding> judgeSweepRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull,
-                                          const ShapeState& state) {
+// How deep, as a share of the size, a plane that bounds no face may cut
+// into a corner and the shape still take it to pass through the corner:
+// ten times what the rounding of the weights to single precision moves a
+// plane (about 1e-7 of the size). The weights the shape holds cannot tell
+// such a cut from a form through the corner that rounding tipped inward.
+// Where the plane nearly holds an edge, the cut runs along it, up to
+// kRoundingReach tolerances (kShare of the size) for the band of either
+// answer: the shape keeps a cut that runs farther than ten.
+inline constexpr double kRoundingShare = 1e-6;
+inline constexpr double kRoundingReach = 10 * kEitherWay;
+
+// The case with plane j moved out by kRoundingShare of `size`.
+inline CrystalCase withPlaneMovedOut(const CrystalCase& c, const std::vector<HalfSpace>& h, std::size_t j,
+                                     double size) {
+  CrystalCase out = c;
+  for (std::size_t k = 0; k < h.size(); ++k) out.planes[k].second = h[k].d;
+  out.planes[j].second = h[j].d + kRoundingShare * size;
+  return out;
+}
+
+// The vertices of the exact crystal nearest to p (more than one where
+// they lie equally near).
+inline std::vector<std::size_t> nearestVertices(const Point& p, const ExactHull& hull) {
+  std::vector<std::size_t> out;
+  double best = HUGE_VAL;
+  for (std::size_t v = 0; v < hull.points.size(); ++v) {
+    const double d = dist(p, hull.points[v]);
+    if (d < best) out.clear();
+    if (d <= best) {
+      best = d;
+      out.push_back(v);
+    }
+  }
+  return out;
+}
+
+// The corners of the exact crystal that plane j makes by a rounding cut:
+// j bounds no face, and moved out by kRoundingShare of the size it no
+// longer reaches the crystal, whose corners are then those of the exact
+// crystal but these, each within kRoundingReach tolerances of one of them.
+// Empty where j makes no such cut (qhalf runs in `dir`).
+inline std::vector<Point> roundingCutCorners(const CrystalCase& c, const std::vector<HalfSpace>& h,
+                                             const ExactHull& hull, std::size_t j,
+                                             const std::filesystem::path& dir) {
+  const int plane = static_cast<int>(j);
+  const HullFace f = hullFace(hull, h[j], plane);
+  if (f.corners.empty() || (f.corners.size() >= 3 && f.width >= kShare * hull.size / kEitherWay)) return {};
+  const ExactHull moved = qhalfHull(halfSpaces(withPlaneMovedOut(c, h, j, hull.size)), dir);
+  if (!moved.bounded) return {};
+  for (const std::set<int>& through : moved.planes)
+    if (through.count(plane)) return {};
+  const double tol = kShare * hull.size;
+  std::vector<Point> made;
+  for (const Point& p : hull.points) {
+    if (near(p, moved.points, tol)) continue;
+    if (!near(p, moved.points, kRoundingReach * tol)) return {};
+    made.push_back(p);
+  }
+  return made;
+}
+
+// The run against the exact crystal; where that finds something, against
+// the exact crystal with each rounding cut (above) undone that the run did
+// not draw, either answer being right for such a cut (qhalf runs in
+// dir/uncut).
+inline std::vector<Finding> judgeRunEitherCut(const CrystalCase& c, const Outcome& o, const ExactHull& hull,
+                                              const std::filesystem::path& dir) {
   std::vector<Finding> found = judgeRun(c, o, hull);
+  if (found.empty() || !hull.bounded || refused(o)) return found;
+  const std::vector<HalfSpace> h = halfSpaces(c);
+  const double scale = drawnScale(o.files, hull);
+  const double tol = fileTolerance(hull.size * scale) / scale;
+  std::vector<Point> records;
+  for (int v = 0; v < o.files.vertices; ++v) {
+    const Point& p = o.files.atoms[static_cast<std::size_t>(v)];
+    records.push_back({p[0] / scale, p[1] / scale, p[2] / scale});
+  }
+  std::filesystem::create_directories(dir / "uncut");
+  CrystalCase uncut = c;
+  for (std::size_t k = 0; k < h.size(); ++k) uncut.planes[k].second = h[k].d;
+  bool undone = false;
+  for (std::size_t j = 0; j < h.size(); ++j) {
+    const std::vector<Point> made = roundingCutCorners(c, h, hull, j, dir / "uncut");
+    const bool drawn = std::any_of(records.begin(), records.end(), [&](const Point& r) {
+      const std::vector<std::size_t> nearest = nearestVertices(r, hull);
+      return !nearest.empty() && dist(r, hull.points[nearest[0]]) <= tol &&
+             std::all_of(nearest.begin(), nearest.end(), [&](std::size_t v) { return near(hull.points[v], made, 0); });
+    });
+    if (made.empty() || drawn) continue;
+    uncut.planes[j].second = h[j].d + kRoundingShare * hull.size;
+    undone = true;
+  }
+  if (!undone) return found;
+  const ExactHull other = qhalfHull(halfSpaces(uncut), dir / "uncut");
+  if (other.bounded && judgeRun(uncut, o, other).empty()) return {};
+  return found;
+}
+
+// One run of the sweep: the run against the exact crystal (or that crystal
+// with its rounding cuts undone), and the run's single-precision plane
+// vectors against the exact planes (they print the digits; off the planes
+// by more than single precision explains, they would print wrong ones).
+inline std::vector<Finding> judgeSweepRun(const CrystalCase& c, const Outcome& o, const ExactHull& hull,
+                                          const ShapeState& state, const std::filesystem::path& dir) {
+  std::vector<Finding> found = judgeRunEitherCut(c, o, hull, dir);
   roundedHalfSpaces(c, state, found);
   return found;
 }

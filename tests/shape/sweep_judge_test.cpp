@@ -325,7 +325,7 @@ TEST(HullSweepJudge, ACornerFindingStandsWhereTheSinglePrecisionVectorsMeet) {
     state->corners.PLABC[static_cast<std::size_t>(i)] = {static_cast<float>(n[0]), static_cast<float>(n[1]),
                                                          static_cast<float>(n[2])};
   }
-  const std::vector<std::string> found = categoriesOf(judgeSweepRun(c, o, hull, *state));
+  const std::vector<std::string> found = categoriesOf(judgeSweepRun(c, o, hull, *state, r.t.path()));
   EXPECT_FALSE(has(found, "plane vector off")) << ::testing::PrintToString(found);
   EXPECT_TRUE(has(found, "record not a corner")) << ::testing::PrintToString(found);
 }
@@ -366,6 +366,52 @@ TEST(HullSweepJudge, AFaceIsListedWhenWiderThanTheTolerance) {
     const std::vector<std::string> found = categoriesOf(judgeRun(c, o, hull));
     for (const char* category : {"no face listed", "face missing"})
       EXPECT_EQ(has(found, category), std::string(row.toggled) == category) << ::testing::PrintToString(found);
+  }
+}
+
+// A plane that bounds no face and cuts a corner no deeper than the
+// weights' rounding (1e-6 of the size), running no more than 30
+// tolerances from it, may be drawn as if it touched the corner. The cube
+// of distance 5 (size 8.66, where the files show 3.2 tolerances) with an
+// (n n 1) plane, which nearly holds the cube's edge along c, cutting its
+// corner: the run as the shape makes it has no finding, and the run of the
+// plane moved clear of the corner has one unless the cut is such a hair.
+TEST(HullSweepJudge, ACornerCutNoDeeperThanTheWeightsRoundingMayBeDrawnUncut) {
+  if (!haveQhalf()) GTEST_SKIP() << "qhalf not found: install Debian's qhull-bin to run this check";
+  const double size = 5 * std::sqrt(3.0);
+  auto cutCube = [&](int n, double depth) {
+    const double d = 5.0 * (2 * n + 1) / std::sqrt(2.0 * n * n + 1) - depth * size;
+    CrystalCase c{"cut", {10, 10, 10, 90, 90, 90}, 1, 1, "dummy faces\n", "", "", withDistance(kSixFaces, 5.0)};
+    for (const Hkl& m : kSixFaces)
+      c.faceFile += " " + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + " 50.\n";
+    c.faceFile += " " + std::to_string(n) + " " + std::to_string(n) + " 1 " + weightFor(d) + "\n 99 0 0 0.\n";
+    c.planes.push_back({{n, n, 1}, heldDistance(d)});
+    return c;
+  };
+  struct Row {
+    int n;
+    double depth;       // a share of the size
+    double reach;       // how far the cut runs down the edge, in tolerances
+    bool uncutIsRight;
+  };
+  const Row rows[] = {{200, 3e-7, 8.5, true},    // the shape draws it uncut
+                      {200, 3e-6, 85, false},    // deeper, and running far
+                      {30, 1.5e-6, 6.4, false},  // deeper than rounding, running near
+                      {1000, 5e-7, 71, false}};  // a hair deep, running far
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "(" << row.n << " " << row.n << " 1) cutting " << row.depth);
+    const CrystalCase c = cutCube(row.n, row.depth);
+    const CrystalCase clear = cutCube(row.n, -1e-4);
+    QuavelRun run(c), clearRun(clear);
+    const Outcome own = outcomeOf(run, c.job), uncut = outcomeOf(clearRun, clear.job);
+    const ExactHull hull = qhalfHull(halfSpaces(c), run.t.path());
+    ASSERT_TRUE(hull.bounded) << hull.failure;
+    ASSERT_NEAR(hull.size, size, 1e-4);
+    ASSERT_EQ(uncut.files.vertices, 8);
+    EXPECT_EQ(own.files.vertices == 8, row.uncutIsRight) << "the shape's own drawing";
+    EXPECT_EQ(categoriesOf(judgeRunEitherCut(c, own, hull, run.t.path())), std::vector<std::string>{});
+    EXPECT_NE(categoriesOf(judgeRun(c, uncut, hull)), std::vector<std::string>{}) << "the files show the cut";
+    EXPECT_EQ(judgeRunEitherCut(c, uncut, hull, run.t.path()).empty(), row.uncutIsRight);
   }
 }
 
