@@ -413,14 +413,6 @@ Vec3 planeVector(const Miller& hkl, float weight, const crystal::Recmat& RECMAT,
 
 // ------------------------------------------------------------ corner search
 
-bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
-                 const crystal::DoubleRecmat& doubleRecmat, bool asem, Corners& corners,
-                 shell::RunLog& log, bool verbose) {
-  const PlaneVectors pv = formPlaneVectors(planes, RECMAT, doubleRecmat, asem);
-  const HullDecision d = decideHull(pv.doubleVectors(), planesEnclose(planes));
-  return searchCorners(planes, pv, d, corners, log, verbose);
-}
-
 namespace {
 
 // A crystal smaller than 0.1 (size R), whose corners the viewer files
@@ -443,6 +435,32 @@ float scaleSmallCrystal(PlaneList& planes, double R, shell::RunLog& log) {
 }
 
 }  // namespace
+
+bool findCorners(PlaneList& planes, const crystal::Recmat& RECMAT,
+                 const crystal::DoubleRecmat& doubleRecmat, bool asem, Corners& corners,
+                 shell::RunLog& log, bool verbose) {
+  const bool bounded = planesEnclose(planes);
+  PlaneVectors pv = formPlaneVectors(planes, RECMAT, doubleRecmat, asem);
+  HullDecision d = decideHull(pv.doubleVectors(), bounded);
+  const float factor = scaleSmallCrystal(planes, d.R, log);
+  if (factor > 1.0f) {
+    // The double vectors are scaled by the factor itself: the weights
+    // divided in single precision would each round apart.
+    const std::array<Vec3d, kMaxPlanes> unscaled = pv.Pd;
+    pv = formPlaneVectors(planes, RECMAT, doubleRecmat, asem);
+    for (int i = 0; i < pv.count; ++i)
+      for (int k = 0; k < 3; ++k) pv.Pd[at(i)][at(k)] = unscaled[at(i)][at(k)] / factor;
+    d = decideHull(pv.doubleVectors(), bounded);
+  }
+  corners.scale = factor;
+  if (!searchCorners(planes, pv, d, corners, log, verbose)) return false;
+  if (factor == 0.0f) {
+    // Too small to show: no corner is drawn (noCrystalReason says why).
+    corners.kept.clear();
+    corners.IPOLCT.fill(0);
+  }
+  return true;
+}
 
 std::string noCrystalReason(const Corners& corners) {
   if (!(corners.size > 0.0)) return {};
@@ -646,27 +664,10 @@ bool isCrystal(const PlaneList& planes, const Corners& corners) {
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR) {
   const bool verbose = vx.set.IRSET(shell::irs::Verbose) == 1;
   const bool asem = vx.set.IRSET(shell::irs::Method) == 1;
-  const bool bounded = planesEnclose(state.planes);
-  PlaneVectors pv = formPlaneVectors(state.planes, state.RECMAT, state.doubleRecmat, asem);
-  HullDecision d = decideHull(pv.doubleVectors(), bounded);
-  const float factor = scaleSmallCrystal(state.planes, d.R, vx.log);
-  if (factor > 1.0f) {
-    // The double vectors are scaled by the factor itself: the weights
-    // divided in single precision would each round apart.
-    const std::array<Vec3d, kMaxPlanes> unscaled = pv.Pd;
-    pv = formPlaneVectors(state.planes, state.RECMAT, state.doubleRecmat, asem);
-    for (int i = 0; i < pv.count; ++i)
-      for (int k = 0; k < 3; ++k) pv.Pd[at(i)][at(k)] = unscaled[at(i)][at(k)] / factor;
-    d = decideHull(pv.doubleVectors(), bounded);
-  }
-  if (!searchCorners(state.planes, pv, d, state.corners, vx.log, verbose)) {
+  if (!findCorners(state.planes, state.RECMAT, state.doubleRecmat, asem, state.corners, vx.log,
+                   verbose)) {
     IERR = kTooManyCorners;
     return false;
-  }
-  if (factor == 0.0f) {
-    // Too small to show: no corner is drawn (noCrystalReason says why).
-    state.corners.kept.clear();
-    state.corners.IPOLCT.fill(0);
   }
   keepCorners(vx, state.planes, state.corners, state.kept, state.files.AGL.out());
   const int faces = isCrystal(state.planes, state.corners) ? state.planes.NPLANE : 0;

@@ -13,13 +13,10 @@
 
 namespace shape {
 
-// Runs the steps from the corner search to the inter-face angles on
+// Runs the steps from the corner search (findCorners, which scales a
+// crystal too small for the viewer files) to the inter-face angles on
 // `state` (planes weighted as the corner step reads them, viewer files open
-// with their heading). A crystal smaller than 0.1, whose corners the viewer
-// files cannot print to 1/1000 of its size, first has its weights (PLANEE)
-// scaled by the power of ten that makes it 0.1 or larger, the run log
-// saying so; one that would need more than 1e7 is not drawn
-// (noCrystalReason). Returns
+// with their heading). Returns
 // false when a face has more than 20 corners: IERR is then 3, and the
 // driver says so, closes the viewer files and returns at once.
 bool buildPolyhedron(shell::Vorfax& vx, ShapeState& state, int& IERR);
@@ -59,21 +56,31 @@ inline crystal::Vec3 planeMeet(const crystal::Vec3& P1, const crystal::Vec3& P2,
           (a2 * b3 - a3 * b2) / D1 + (a3 * b1 - a1 * b3) / D1 + (a1 * b2 - a2 * b1) / D1};
 }
 
-// Corner search: the plane vectors and central distances of planes
-// 0..NPLANE-1 (PLABC, PLANED, in single precision), the decision of the
-// crystal on them (hull_decision.h), and the corners numbered in the order
-// of the triples: every triple whose |D1| is above 1.0E-4, and every kept
-// triple of the decision. Only the kept triples are stored, each with the
-// position drawn (its single-precision Cramer point where that agrees with
-// the point in double, else the point in double) and its point in double.
-// The decision takes the planes in double precision: their directions from
-// `doubleRecmat` (RECMAT in double), their lengths from the weights. Each face
-// lists its kept corners, every triple its own entry; where a face would
-// get more than 20, every face lists each point of the crystal once; false
-// when one has more than 20 even so. Writes the corner count to `log`, with
-// the verbose listings when `verbose` (the distance of every numbered
-// corner from every plane).
-bool findCorners(const PlaneList& planes, const crystal::Recmat& RECMAT,
+// The corner step of the crystal-shape command: the plane vectors and
+// central distances of planes 0..NPLANE-1 (PLABC, PLANED, in single
+// precision), the decision of the crystal on them (hull_decision.h), and
+// the corners numbered in the order of the triples: every triple whose |D1|
+// is above 1.0E-4, and every kept triple of the decision. Only the kept
+// triples are stored, each with the position drawn (its single-precision
+// Cramer point where that agrees with the point in double, else the point
+// in double) and its point in double. The decision takes the planes in
+// double precision: their directions from `doubleRecmat` (RECMAT in
+// double), their lengths from the weights.
+//
+// A crystal smaller than 0.1, whose corners the viewer files cannot print
+// to 1/1000 of its size, first has its weights (PLANEE of `planes`) divided
+// by the power of ten that makes it 0.1 or larger, the run log saying so,
+// and is decided again on its scaled planes; `corners.scale` keeps the
+// factor (1 when nothing was scaled). One that would need more than 1e7 is
+// too small to show: its factor is 0, its weights stay as they were and no
+// corner is kept (noCrystalReason says why).
+//
+// Each face lists its kept corners, every triple its own entry; where a
+// face would get more than 20, every face lists each point of the crystal
+// once; false when one has more than 20 even so. Writes the corner count to
+// `log`, with the verbose listings when `verbose` (the distance of every
+// numbered corner from every plane).
+bool findCorners(PlaneList& planes, const crystal::Recmat& RECMAT,
                  const crystal::DoubleRecmat& doubleRecmat, bool asem, Corners& corners,
                  shell::RunLog& log, bool verbose);
 

@@ -14,7 +14,9 @@
 //  - sorts (sorts.cpp): reorder IPLANE/PLANEE/FNAME together.
 //  - polyhedron (polyhedron.cpp, buildPolyhedron):
 //      corner search     -> `corners` (PLABC, PLANED, ICORNER, the kept
-//                           corners with their numbers, IPOLCT, IPOLIN);
+//                           corners with their numbers, IPOLCT, IPOLIN,
+//                           the size and the scale); PLANEE of a crystal
+//                           too small for the viewer files scaled;
 //      kept corners      -> `kept` (IVCNT, IAPL, POLCEN 1..3), vertex and
 //                           face-centre records of the atom file;
 //      face polygons     -> `edges` (IEDGE), POLCEN 4..6, normal-point
@@ -118,6 +120,7 @@ struct Corners {
   std::array<float, kMaxPlanes> PLANED{};          // central distance 1 / |PLABC(i)|
   int ICORNER = 0;                                 // corners numbered, kept and not
   double size = 0.0;                               // the crystal's size R (hull_decision.h)
+  float scale = 1.0f;  // weights divided by it to show a small crystal; 0: too small to show
   std::vector<KeptCorner> kept;                    // kept corners, ascending corner number
   std::array<int, kMaxPlanes> IPOLCT{};            // kept corner entries on face i (<= 20)
   std::array<std::array<int, kMaxFaceCorners>, kMaxPlanes> IPOLIN{};  // their indices in `kept`

@@ -140,19 +140,23 @@ struct LiteralShape {
   }
 };
 
-// The suite's corners and viewer records on `planes` equal the literal
+// The suite's corners and viewer records on `list` equal the literal
 // steps' where those are right; returns whether they were (and so
-// compared).
-inline bool expectSameAsLiteralWhereRight(const PlaneList& planes, const crystal::Cell& cell,
+// compared). The literal steps search the planes with the weights the
+// suite's corner step searched them with: those of a crystal too small for
+// the viewer files scaled up as the step scaled them.
+inline bool expectSameAsLiteralWhereRight(const PlaneList& list, const crystal::Cell& cell,
                                           bool asem, const std::filesystem::path& dir) {
   const crystal::Recmat recmat = recmatOf(cell);
-  const LiteralCorners o = literalCorners(planes, recmat, asem, false);
-  if (!literalIsTheHull(planes, cell, asem, o, dir)) return false;
   kit::FakeKit kit;
   shell::Vorfax vx{kit};
   vx.set.IRSET(shell::irs::Method) = asem ? 1 : 2;
+  PlaneList planes = list;
   Corners c;
-  EXPECT_TRUE(findCorners(planes, recmat, doubleRecmatOf(cell), asem, c, vx.log, false));
+  const bool ok = findCorners(planes, recmat, doubleRecmatOf(cell), asem, c, vx.log, false);
+  const LiteralCorners o = literalCorners(planes, recmat, asem, false);
+  if (!literalIsTheHull(planes, cell, asem, o, dir)) return false;
+  EXPECT_TRUE(ok);
   EXPECT_EQ(c.ICORNER, o.ICORNER);
   const LiteralShape literal(planes, o);
   EXPECT_EQ(c.kept.size(), literal.corners.kept.size());

@@ -78,17 +78,20 @@ inline crystal::DoubleRecmat doubleRecmatOf(const crystal::Cell& cell) {
 }
 
 // One run of the polyhedron steps (method BFDH) with the viewer records in
-// memory.
+// memory. The corner step is the command's own: a crystal smaller than 0.1
+// is drawn scaled up, `corners.scale` times its size, and `planes` hold
+// the weights as the step left them.
 struct ShapeRun {
   kit::FakeKit kit;
   shell::Vorfax vx{kit};
+  PlaneList planes;
   Corners corners;
   KeptCorners kept;
   EdgeList edges;
   std::ostringstream agl, bgl, tgl;
   bool ok = false;
 
-  ShapeRun(const PlaneList& planes, const crystal::Cell& cell) {
+  ShapeRun(const PlaneList& list, const crystal::Cell& cell) : planes(list) {
     vx.set.IRSET(shell::irs::Method) = 2;
     ok = findCorners(planes, recmatOf(cell), doubleRecmatOf(cell), false, corners, vx.log, false);
     if (!ok) return;

@@ -64,7 +64,7 @@ TEST(CornerSearch, VerboseListingOfTheCube) {
   CurrentFolder here(t.path());
   shell::RunLog log;
   log.create();
-  const PlaneList planes = planesOf(cubicForm({1, 0, 0}), std::vector<float>(6, 10.0f));
+  PlaneList planes = planesOf(cubicForm({1, 0, 0}), std::vector<float>(6, 10.0f));
   Corners c;
   ASSERT_TRUE(findCorners(planes, recmatOf(kCube), doubleRecmatOf(kCube), false, c, log, true));
   log.close();
@@ -216,13 +216,13 @@ TEST(CornerSearch, QuickLookMatchesTheFullTestOnHundredPlanes) {
       if (m == Miller{0, 0, 0} || std::find(hkl.begin(), hkl.end(), m) != hkl.end()) continue;
       addPlanes(hkl, w, {m}, weight(rng));
     }
-    const PlaneList planes = planesOf(hkl, w);
+    PlaneList quickPlanes = planesOf(hkl, w), fullPlanes = quickPlanes;
     const auto recmat = recmatOf(cell);
     shell::RunLog closed;  // the verbose lines go nowhere
     Corners quick, full;
     const auto exact = doubleRecmatOf(cell);
-    const bool quickOk = findCorners(planes, recmat, exact, false, quick, closed, false);
-    const bool fullOk = findCorners(planes, recmat, exact, false, full, closed, true);
+    const bool quickOk = findCorners(quickPlanes, recmat, exact, false, quick, closed, false);
+    const bool fullOk = findCorners(fullPlanes, recmat, exact, false, full, closed, true);
     SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_EQ(quickOk, fullOk);
     EXPECT_EQ(quick.ICORNER, full.ICORNER);
