@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "shape/polyhedron.h"
 #include "quavel_run.h"
 #include "shape/hull_decision.h"
+#include "sweep_judge.h"
 
 namespace shape {
 namespace {
@@ -166,6 +168,49 @@ TEST(ShapeRules, PlanesWithinAFewDegreesOfOneAnotherMeetAtOnePoint) {
       onFirst.push_back(d.vertexTriples[v].point);
   }
   EXPECT_EQ(onFirst.size(), 5u);
+}
+
+// A crystal smaller than 0.1 is decided again on its double-precision
+// plane vectors divided by the factor itself, not on the weights divided in
+// single precision, which round apart and may tip a feature near the
+// tolerance: a cubic crystal of point group 23 with a touching form (a
+// crystal of the hull sweep), scaled by 10 to 1e6 at eight common factors
+// of its weights, has the same corner entries at each. Re-formed from the
+// divided weights, (0 -1 0), (0 -2 1) and (-1 0 2) get one entry more at
+// two of them.
+TEST(ShapeRules, ACrystalScaledUpIsDecidedOnItsPlanesScaledByTheFactorItself) {
+  std::string group = " 12  point group 23\n \n";
+  for (const char* op : {"1 0 0/0 1 0/0 0 1", "0 0 1/1 0 0/0 1 0", "-1 0 0/0 -1 0/0 0 1",
+                         "0 1 0/0 0 1/1 0 0", "0 0 1/-1 0 0/0 -1 0", "0 0 -1/-1 0 0/0 1 0",
+                         "0 -1 0/0 0 1/-1 0 0", "0 1 0/0 0 -1/-1 0 0", "0 -1 0/0 0 -1/1 0 0",
+                         "0 0 -1/1 0 0/0 -1 0", "-1 0 0/0 1 0/0 0 -1", "1 0 0/0 -1 0/0 0 -1"}) {
+    std::string rows = op;
+    std::replace(rows.begin(), rows.end(), '/', '\n');
+    group += rows + "\n \n";
+  }
+  const std::vector<std::pair<test::Hkl, double>> forms = {
+      {{1, 0, 0}, 0.00140212236}, {{0, 1, 0}, 0.0133019196}, {{0, 0, 1}, 0.00886298954},
+      {{0, 1, -1}, 0.244350759},  {{1, 0, -2}, 0.00244989519}, {{-1, 2, -1}, 1.79757457},
+      {{-3, 3, 1}, 0.002835207}};
+  std::optional<std::vector<std::pair<test::Hkl, int>>> first;
+  for (const double factor : {1.0, 0.001, 0.01, 0.1, 0.37, 3.7, 7.3, 1000.0}) {
+    SCOPED_TRACE(factor);
+    std::string faces = "sweep faces\n";
+    for (const auto& [m, w] : forms) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%d %d %d %.9g\n", m[0], m[1], m[2], w * factor);
+      faces += line;
+    }
+    const CrystalCase c{"sweep", {13.0518732f, 13.0518723f, 13.0518665f, 90, 89.9999771f, 89.9999161f},
+                        1, 0, faces, "", group, {}};
+    QuavelRun r(c);
+    ASSERT_EQ(r.IERR, 0);
+    ASSERT_NE(r.log().find("weights scaled by"), std::string::npos);
+    const auto listing = test::sweep::faceListing(r.log());
+    ASSERT_EQ(listing.size(), 13u);
+    if (!first) first = listing;
+    EXPECT_EQ(listing, *first);
+  }
 }
 
 // The polyhedron step as the command runs it (method BFDH, a cubic cell of
