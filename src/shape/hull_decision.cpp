@@ -60,18 +60,23 @@ struct DoublePlanes {
   double beyond(int j, const Vec3d& x) const { return dot(unit[at(j)], x) - distance[at(j)]; }
 };
 
-// Whether three planes, `unit` the determinant of their unit normals, meet
-// at one point at the decision's tolerance: no two of them parallel (the
-// sine of their angle above kShare), and none within kShare of the zone of
-// the other two (the sine of the angle between its normal and the plane of
+// Whether three planes I, J, K meet at one point at the decision's
+// tolerance, `unit` the determinant of their unit normals and `sineIJ` the
+// sine of the angle between I and J: no two of them parallel (the sine of
+// their angle above kShare), and none within kShare of the zone of the
+// other two (the sine of the angle between its normal and the plane of
 // theirs, |unit| over the sine of their angle, above kShare for the widest
-// pair). Three planes whose normals all lie within a few degrees of one
-// another have a determinant below kShare, and meet at one point all the
-// same.
-bool meetAtOnePoint(const DoublePlanes& p, int I, int J, int K, double unit) {
-  const double ij = p.sineOf(I, J), ik = p.sineOf(I, K), jk = p.sineOf(J, K);
-  if (!(std::min({ij, ik, jk}) > kShare)) return false;
-  return std::fabs(unit) > kShare * std::max({ij, ik, jk});
+// pair). A determinant above kShare is above it for every pair too; one at
+// most kShare times the sine of I and J is parallel at once. Three planes
+// whose normals all lie within a few degrees of one another have a
+// determinant below kShare, and meet at one point all the same.
+bool meetAtOnePoint(const DoublePlanes& p, int I, int J, int K, double unit, double sineIJ) {
+  const double u = std::fabs(unit);
+  if (u > kShare) return true;
+  if (!(u > kShare * sineIJ)) return false;  // also where not finite
+  const double ik = p.sineOf(I, K), jk = p.sineOf(J, K);
+  if (!(std::min({sineIJ, ik, jk}) > kShare)) return false;
+  return u > kShare * std::max({sineIJ, ik, jk});
 }
 
 // Every triple I < J < K of planes that are not parallel and meet at a
@@ -91,11 +96,8 @@ void scanTriples(const DoublePlanes& p, Bound bound, Visit visit) {
         const Vec3d& JK = p.crossOf(J, K);
         const double D = dot(PI, JK);
         const double unit = D / (p.length[at(I)] * p.length[at(J)] * p.length[at(K)]);
-        // A determinant above kShare is above it for every pair too; one
-        // at most kShare times the sine of I and J is parallel.
-        if (!(std::fabs(unit) > kShare) &&
-            (!(std::fabs(unit) > kShare * sineIJ) || !meetAtOnePoint(p, I, J, K, unit)))
-          continue;
+        // Most triples have a determinant above kShare: tried here first.
+        if (!(std::fabs(unit) > kShare) && !meetAtOnePoint(p, I, J, K, unit, sineIJ)) continue;
         const Vec3d& IK = p.crossOf(I, K);
         const Vec3d x = {(JK[0] - IK[0] + IJ[0]) / D, (JK[1] - IK[1] + IJ[1]) / D,
                          (JK[2] - IK[2] + IJ[2]) / D};

@@ -48,11 +48,12 @@
 // over the sine of the widest pair's angle, which is the same share of the
 // size where the three planes meet; planes whose normals all lie within a
 // few degrees of one another have a small determinant and still meet at
-// one point); kExact = 1e-9 of R for "vertex". kShare lies far above what the weights' rounding to
-// single precision moves (about 1e-7 of R: planes through one point with
-// weights of their own meet within that of each other, and must stay one
-// point at any common factor of the weights) and far below what the viewer
-// files print (1e-4 with R at least 0.1, that is 1e-3 of R or finer). The
+// one point); kExact = 1e-9 of R for "vertex". kShare lies far above what
+// the weights' rounding to single precision moves (about 1e-7 of R:
+// planes through one point with weights of their own meet within that of
+// each other, and must stay one point at any common factor of the
+// weights) and far below what the viewer files print (1e-4 with R at
+// least 0.1, that is 1e-3 of R or finer). The
 // decisions are therefore the exact crystal's for every crystal the files
 // can show, except one with a feature within a few kShare R (a cell a hair
 // off a higher symmetry): that one the decision takes one way or the
