@@ -416,14 +416,13 @@ TEST(HalfSpaceIntersection, CrystalsOfSmallAnglesLargeSizesAndNearSymmetricCells
 // distances are measured in: the crystal read back, and the half-spaces
 // for qhalf, are in that unit, so that the one tolerance of the checks
 // measures every crystal alike. A crystal too small for the viewer files is
-// drawn `scale` times its size: its corners are read back divided by that
-// too.
+// drawn `corners.scale` times its size: its corners are read back divided
+// by that too.
 struct MemoryCrystal {
   std::unique_ptr<ShapeRun> run;
   bool crystal = false;
   CrystalCase c;          // the planes at their distances in `unit`
   ViewerCrystal ours;     // the corners in `unit`, the faces, the labels
-  double scale = 1;       // the factor the corner step scaled the crystal by
 
   MemoryCrystal(const crystal::Cell& cell, const std::vector<std::pair<Hkl, double>>& planes,
                 double unit) {
@@ -439,8 +438,7 @@ struct MemoryCrystal {
     run = std::make_unique<ShapeRun>(list, cell);
     if (!run->ok) return;
     crystal = isCrystal(run->planes, run->corners);
-    scale = run->corners.scale;
-    const double drawnUnit = unit * scale;
+    const double drawnUnit = unit * run->corners.scale;
     for (const KeptCorner& k : run->corners.kept)
       ours.atoms.push_back({k.xyz[0] / drawnUnit, k.xyz[1] / drawnUnit, k.xyz[2] / drawnUnit});
     ours.vertices = static_cast<int>(ours.atoms.size());

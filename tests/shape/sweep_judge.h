@@ -590,6 +590,22 @@ inline bool saysScale(const std::string& log, double scale) {
   return false;
 }
 
+// A point of the files at the size of the exact crystal, the crystal
+// drawn `scale` times as large.
+inline Point unscaledPoint(const Point& p, double scale) { return {p[0] / scale, p[1] / scale, p[2] / scale}; }
+
+// The vertex records of the files at the size of the exact crystal.
+inline std::vector<Point> unscaledRecords(const ViewerCrystal& files, double scale) {
+  std::vector<Point> records;
+  for (int v = 0; v < files.vertices; ++v)
+    records.push_back(unscaledPoint(files.atoms[static_cast<std::size_t>(v)], scale));
+  return records;
+}
+
+// How far a drawn point may lie from the exact one, at the size of the
+// exact crystal (`size`), the crystal drawn `scale` times as large.
+inline double drawnTolerance(double size, double scale) { return fileTolerance(size * scale) / scale; }
+
 // Compares one run with the exact crystal of its planes. The
 // single-precision plane vectors of the run decide nothing: every finding
 // is against the exact crystal alone.
@@ -659,15 +675,13 @@ inline std::vector<Finding> judgeRun(const CrystalCase& c, const Outcome& o, con
   if (scale >= 10 && !saysScale(o.log, scale))
     add("scale not said", "drawn " + weightText(scale, 3) + " times as large, no run-log line \"scaled by " +
                               weightText(scale, 8) + "\"");
-  const double tol = fileTolerance(size * scale) / scale;
-  auto unscaled = [&](const Point& p) { return Point{p[0] / scale, p[1] / scale, p[2] / scale}; };
-  std::vector<Point> records;
-  for (int v = 0; v < o.files.vertices; ++v) records.push_back(unscaled(o.files.atoms[static_cast<std::size_t>(v)]));
+  const double tol = drawnTolerance(size, scale);
+  const std::vector<Point> records = unscaledRecords(o.files, scale);
   std::vector<DrawnFace> drawnFaces;
   for (const std::vector<int>& face : o.files.faces) {
     DrawnFace d;
     for (int a : face) {
-      const Point q = unscaled(o.files.atoms[static_cast<std::size_t>(a - 1)]);
+      const Point q = unscaledPoint(o.files.atoms[static_cast<std::size_t>(a - 1)], scale);
       d.corners.push_back(q);
       if (d.cycle.empty() || dist(d.cycle.back(), q) > 2 * tol) d.cycle.push_back(q);
     }
@@ -759,12 +773,14 @@ inline std::vector<HalfSpace> roundedHalfSpaces(const CrystalCase& c, const Shap
 inline constexpr double kRoundingShare = 1e-6;
 inline constexpr double kRoundingReach = 10 * kEitherWay;
 
-// The case with plane j moved out by kRoundingShare of `size`.
-inline CrystalCase withPlaneMovedOut(const CrystalCase& c, const std::vector<HalfSpace>& h, std::size_t j,
-                                     double size) {
+// The case with each plane at its distance as `h` holds it (a BFDH
+// plane's made explicit), plane j moved out by kRoundingShare of `size`
+// for each j of `moved`.
+inline CrystalCase withPlanesMovedOut(const CrystalCase& c, const std::vector<HalfSpace>& h,
+                                      const std::vector<std::size_t>& moved, double size) {
   CrystalCase out = c;
   for (std::size_t k = 0; k < h.size(); ++k) out.planes[k].second = h[k].d;
-  out.planes[j].second = h[j].d + kRoundingShare * size;
+  for (std::size_t j : moved) out.planes[j].second = h[j].d + kRoundingShare * size;
   return out;
 }
 
@@ -784,27 +800,27 @@ inline std::vector<std::size_t> nearestVertices(const Point& p, const ExactHull&
   return out;
 }
 
-// The corners of the exact crystal that plane j makes by a rounding cut:
+// The vertices of the exact crystal that plane j makes by a rounding cut:
 // j bounds no face, and moved out by kRoundingShare of the size it no
 // longer reaches the crystal, whose corners are then those of the exact
 // crystal but these, each within kRoundingReach tolerances of one of them.
 // Empty where j makes no such cut (qhalf runs in `dir`).
-inline std::vector<Point> roundingCutCorners(const CrystalCase& c, const std::vector<HalfSpace>& h,
-                                             const ExactHull& hull, std::size_t j,
-                                             const std::filesystem::path& dir) {
+inline std::vector<std::size_t> roundingCutVertices(const CrystalCase& c, const std::vector<HalfSpace>& h,
+                                                    const ExactHull& hull, std::size_t j,
+                                                    const std::filesystem::path& dir) {
   const int plane = static_cast<int>(j);
   const HullFace f = hullFace(hull, h[j], plane);
   if (f.corners.empty() || (f.corners.size() >= 3 && f.width >= kShare * hull.size / kEitherWay)) return {};
-  const ExactHull moved = qhalfHull(halfSpaces(withPlaneMovedOut(c, h, j, hull.size)), dir);
+  const ExactHull moved = qhalfHull(halfSpaces(withPlanesMovedOut(c, h, {j}, hull.size)), dir);
   if (!moved.bounded) return {};
   for (const std::set<int>& through : moved.planes)
     if (through.count(plane)) return {};
   const double tol = kShare * hull.size;
-  std::vector<Point> made;
-  for (const Point& p : hull.points) {
-    if (near(p, moved.points, tol)) continue;
-    if (!near(p, moved.points, kRoundingReach * tol)) return {};
-    made.push_back(p);
+  std::vector<std::size_t> made;
+  for (std::size_t v = 0; v < hull.points.size(); ++v) {
+    if (near(hull.points[v], moved.points, tol)) continue;
+    if (!near(hull.points[v], moved.points, kRoundingReach * tol)) return {};
+    made.push_back(v);
   }
   return made;
 }
@@ -812,35 +828,36 @@ inline std::vector<Point> roundingCutCorners(const CrystalCase& c, const std::ve
 // The run against the exact crystal; where that finds something, against
 // the exact crystal with each rounding cut (above) undone that the run did
 // not draw, either answer being right for such a cut (qhalf runs in
-// dir/uncut).
+// dir/uncut). The run drew a cut where a record lies, within the files'
+// tolerance, nearest to vertices the cut makes.
 inline std::vector<Finding> judgeRunEitherCut(const CrystalCase& c, const Outcome& o, const ExactHull& hull,
                                               const std::filesystem::path& dir) {
   std::vector<Finding> found = judgeRun(c, o, hull);
   if (found.empty() || !hull.bounded || refused(o)) return found;
   const std::vector<HalfSpace> h = halfSpaces(c);
   const double scale = drawnScale(o.files, hull);
-  const double tol = fileTolerance(hull.size * scale) / scale;
-  std::vector<Point> records;
-  for (int v = 0; v < o.files.vertices; ++v) {
-    const Point& p = o.files.atoms[static_cast<std::size_t>(v)];
-    records.push_back({p[0] / scale, p[1] / scale, p[2] / scale});
+  const double tol = drawnTolerance(hull.size, scale);
+  // The vertices each record lies nearest to, for the records within the
+  // tolerance of one.
+  std::vector<std::vector<std::size_t>> nearestToRecords;
+  for (const Point& r : unscaledRecords(o.files, scale)) {
+    std::vector<std::size_t> nearest = nearestVertices(r, hull);
+    if (!nearest.empty() && dist(r, hull.points[nearest[0]]) <= tol) nearestToRecords.push_back(std::move(nearest));
   }
   std::filesystem::create_directories(dir / "uncut");
-  CrystalCase uncut = c;
-  for (std::size_t k = 0; k < h.size(); ++k) uncut.planes[k].second = h[k].d;
-  bool undone = false;
+  std::vector<std::size_t> undone;
   for (std::size_t j = 0; j < h.size(); ++j) {
-    const std::vector<Point> made = roundingCutCorners(c, h, hull, j, dir / "uncut");
-    const bool drawn = std::any_of(records.begin(), records.end(), [&](const Point& r) {
-      const std::vector<std::size_t> nearest = nearestVertices(r, hull);
-      return !nearest.empty() && dist(r, hull.points[nearest[0]]) <= tol &&
-             std::all_of(nearest.begin(), nearest.end(), [&](std::size_t v) { return near(hull.points[v], made, 0); });
-    });
-    if (made.empty() || drawn) continue;
-    uncut.planes[j].second = h[j].d + kRoundingShare * hull.size;
-    undone = true;
+    const std::vector<std::size_t> made = roundingCutVertices(c, h, hull, j, dir / "uncut");
+    if (made.empty()) continue;
+    const bool drawn =
+        std::any_of(nearestToRecords.begin(), nearestToRecords.end(), [&](const std::vector<std::size_t>& nearest) {
+          return std::all_of(nearest.begin(), nearest.end(),
+                             [&](std::size_t v) { return std::find(made.begin(), made.end(), v) != made.end(); });
+        });
+    if (!drawn) undone.push_back(j);
   }
-  if (!undone) return found;
+  if (undone.empty()) return found;
+  const CrystalCase uncut = withPlanesMovedOut(c, h, undone, hull.size);
   const ExactHull other = qhalfHull(halfSpaces(uncut), dir / "uncut");
   if (other.bounded && judgeRun(uncut, o, other).empty()) return {};
   return found;
