@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The README's recipe for a crystal of one's own ("Your own crystal from a
 # CIF"), run as a user pastes it: its blocks are taken from README.md itself
-# and run in one shell, the structure job's block and then the molecule
-# job's block for one CIF, then both again for a second CIF, the second time
-# from the folder the first round's molecule job left (not the repository's
-# folder). Every command must succeed (the first that fails is named with
-# its status), each job folder must hold what the README says it does, and
-# nothing else may appear: no folder but the four job folders and the
+# and run in one shell, after the line that sets the repository's folder:
+# the structure job's block, its follow-up that writes the face list with
+# bfdh_list.py, the molecule job's block and its follow-up that runs
+# "Analyse Slice" on a layer, for one CIF, then all four again for a second
+# CIF, the second time from the folder the first round's molecule job left
+# (not the repository's folder). Every command must succeed (the first that
+# fails is named with its status), each block must leave the shell in the
+# folder it started in (the README says they change no folder), each job
+# folder must hold what the README says it does, and nothing else may
+# appear: no folder but the four job folders, their layers/ and the
 # installation's pelvan/, no file outside them but pelvan's two instance
 # files.
 #
@@ -22,18 +26,21 @@
 # - scripts/install-deps.sh runs as the block has it, but apt-get and sudo
 #   on the PATH are stand-ins that fail: with the scripts' packages
 #   installed (the scripts' other tests need them too) it calls neither.
+# The scratch folder's path must hold no blank: "Analyse Slice" refuses a
+# path with one, as the README says.
+# shellcheck disable=SC2016  # the recipe's lines are expanded by its own shell
 set -uo pipefail
 root=$1
 built=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/readme-recipe.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# The first indented block after the line HEADING and before the next
-# heading, without its four columns of indentation (nothing when there is
-# none).
+# The first indented block after the line LINE (a heading, or the line of
+# text that leads to the block) and before the next heading, without its
+# four columns of indentation (nothing when there is none).
 block() {
-  awk -v heading="$1" '
-    $0 == heading { found = 1; next }
+  awk -v line="$1" '
+    $0 == line { found = 1; next }
     !found { next }
     /^#/ { exit }
     /^    / { inside = 1; print substr($0, 5); next }
@@ -43,11 +50,19 @@ block() {
 }
 setup=$(block "## Your own crystal from a CIF")
 structure=$(block "### The crystal shape (a structure job)")
+faces=$(block "ends, so write it again before each start:")
 molecule=$(block "### The face analysis (a molecule job)")
+slice=$(block 'of "The face analysis (a molecule job)" above:')
 for b in structure molecule; do
   case ${!b} in
     *my.cif*myjob*) ;;
     *) echo "README.md: no $b block that packs my.cif as myjob:"; printf '%s\n' "${!b}"; exit 1 ;;
+  esac
+done
+for b in faces slice; do
+  case ${!b} in
+    *myjob*) ;;
+    *) echo "README.md: no $b block for myjob:"; printf '%s\n' "${!b}"; exit 1 ;;
   esac
 done
 
@@ -67,24 +82,47 @@ chmod +x "$scratch/bin/"*
 home=$scratch/home
 
 # The blocks of one round: the README's text with the CIF and the job name
-# of the round, each followed by the check of the job folder it made.
+# of the round, each followed by the checks of the job folder it made (in
+# the recipe's shell, which knows the round's job as $round_job).
+readme() {  # block, CIF file name, job name
+  local cif
+  cif=$(printf '%q' "$scratch/cifs/$2")
+  printf '%s\n' "${1//my.cif/$cif}" | sed "s/myjob/$3/g"
+}
 round() {  # CIF file name, job name
-  local cif=$scratch/cifs/$1 name=$2
-  printf '%s\n' "${structure//my.cif/$cif}" | sed "s/myjob/$name/g"
-  printf 'expect "$HOME/jobs/%s" %s.INS p1p.ins HABSYM.LST VORFAX.LOG %s.svg %s.AGL %s.BGL %s.TGL %s.NGL\n' \
-    "$name" "$name" "$name" "$name" "$name" "$name" "$name"
-  printf 'logs "$HOME/jobs/%s/VORFAX.LOG" "Inter Face Angles"\n' "$name"
-  printf '%s\n' "${molecule//my.cif/$cif}" | sed "s/myjob/$name/g"
-  printf 'expect "$HOME/jobs/%s_QEV" %s_QEV.INS p1p.ins block_a.ins block_b.ins block_c.ins ru_aty.lst %s_QEV_hb.lst VORFAX.LOG bl_a_hit.ins\n' \
-    "$name" "$name" "$name"
-  printf 'logs "$HOME/jobs/%s_QEV/VORFAX.LOG" "crystal face analysis"\n' "$name"
+  printf 'round_job=%s\n' "$2"
+  echo 'here=$PWD'
+  readme "$structure" "$@"
+  cat <<'EOF'
+stays "$here"
+holds "$HOME/jobs/$round_job" "$round_job".{INS,svg,AGL,BGL,TGL,NGL} p1p.ins HABSYM.LST VORFAX.LOG
+logs "$HOME/jobs/$round_job/VORFAX.LOG" "Inter Face Angles"
+EOF
+  readme "$faces" "$@"
+  cat <<'EOF'
+stays "$here"
+logs "$HOME/jobs/$round_job/VORFAX.LOG" "Inter Face Angles"
+EOF
+  readme "$molecule" "$@"
+  cat <<'EOF'
+stays "$here"
+holds "$HOME/jobs/${round_job}_QEV" "$round_job"_QEV{.INS,_hb.lst} p1p.ins block_{a,b,c}.ins \
+  ru_aty.lst VORFAX.LOG bl_a_hit.ins
+logs "$HOME/jobs/${round_job}_QEV/VORFAX.LOG" "crystal face analysis"
+EOF
+  readme "$slice" "$@"
+  cat <<'EOF'
+stays "$here"
+holds "$HOME/jobs/${round_job}_QEV" layers/bl_110.ins hits_bl_110.ins
+logs "$HOME/jobs/${round_job}_QEV/VORFAX.LOG" "mean.hits/mol"
+EOF
 }
 
 {
   echo 'set -euo pipefail'
   echo "trap 'echo \"FAIL: status \$? of: \$BASH_COMMAND\" >&2' ERR"
   cat <<'EOF'
-expect() {  # folder, files it must hold (not empty)
+holds() {  # folder, files it must hold (not empty)
   local folder=$1 f; shift
   for f; do
     [ -s "$folder/$f" ] || { echo "FAIL: no $folder/$f" >&2; exit 1; }
@@ -92,6 +130,9 @@ expect() {  # folder, files it must hold (not empty)
 }
 logs() {  # run log, line it must hold
   grep -qF "$2" "$1" || { echo "FAIL: no '$2' in $1" >&2; exit 1; }
+}
+stays() {  # the folder the block started in
+  [ "$PWD" = "$1" ] || { echo "FAIL: the block left the shell in $PWD, not $1" >&2; exit 1; }
 }
 EOF
   printf 'cd %q\n' "$repo"
@@ -125,7 +166,7 @@ if [ "$new" != "$want" ]; then
   failed=1
 fi
 jobs=$(cd "$home/jobs" 2>/dev/null && find . -mindepth 1 -type d | sort)
-want=$(printf '%s\n' ./form ./form_QEV ./naph ./naph_QEV)
+want=$(printf '%s\n' ./form ./form_QEV ./form_QEV/layers ./naph ./naph_QEV ./naph_QEV/layers)
 if [ "$jobs" != "$want" ]; then
   echo "Folders under \$HOME/jobs:"; printf '%s\n' "$jobs"
   echo "expected:"; printf '%s\n' "$want"
