@@ -3,7 +3,8 @@
 # the one that the README's hand recipe (a gemmi heredoc, kept below as the
 # reference) wrote before the script had the option: byte for byte for every
 # space group 1-230; and the README's command, run as it stands after setting
-# the job's name, for jobs of any name with the "REM SG" line in either case.
+# the job's name (with $suite the repository, from another folder), for jobs
+# of any name with the "REM SG" line in either case.
 set -uo pipefail
 root=$1
 script=$root/scripts/bfdh_list.py
@@ -55,8 +56,8 @@ if [ -z "$command" ]; then
   echo "no HABSYM.LST command in README.md"; exit 1
 fi
 case $command in
-  scripts/bfdh_list.py\ *) ;;
-  *) echo "README's HABSYM.LST command is not scripts/bfdh_list.py: $command"; exit 1 ;;
+  '"$suite/scripts/bfdh_list.py" '*) ;;
+  *) echo "README's HABSYM.LST command is not \"\$suite/scripts/bfdh_list.py\": $command"; exit 1 ;;
 esac
 
 # job name | space-group line | number | first line of HABSYM.LST | lines
@@ -69,7 +70,7 @@ for c in "${cases[@]}"; do
   IFS='|' read -r name sg number head lines <<<"$c"
   rm -f "$job/HABSYM.LST"
   printf 'TITL %s\nCELL 0.71073 5 6 7 90 90 90\n%s\nHKLF 4\n' "$name" "$sg" > "$job/$name.INS"
-  (cd "$root" && job=$job bash -c "${command//myjob/$name}")
+  (cd "$job" && suite=$root job=$job bash -c "${command//myjob/$name}")
   got_head=$(head -n 1 "$job/HABSYM.LST" 2>/dev/null)
   got_lines=$(wc -l < "$job/HABSYM.LST" 2>/dev/null)
   if [ "$got_head" != "$head" ] || [ "$got_lines" != "$lines" ]; then
