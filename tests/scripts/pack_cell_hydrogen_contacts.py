@@ -14,16 +14,15 @@ expansion of the CIF with gemmi's operations and its own neighbour search):
   H atoms of C-H groups (no water, hydroxyl or methyl H) is refused, the
   refusal naming hydrogen placement beside the misfit of the symmetry; so
   is a water H within bonding distance (0.95 A) of its image's, and a
-  water or methyl laid on its image, the refusal naming the heavy atoms'
-  contact where the H...H contact is the closest.
+  water or methyl laid on its image (as a wrong origin lays it), the
+  refusal naming the O...O or C...H contact though the H...H contact is
+  the closest.
 - A methanol whose hydroxyl H the CIF places 0.55 A from its O packs: the
   H is bonded to the O (one fragment in p1p.ins) and a note says so. The
   same H placed 0.55 A from an image of the O (by -x,-y,-z) is refused as
   a misfit and hydrogen placement.
 - Two heavy atoms that the CIF's own coordinates place closer than any bond
   are refused naming those coordinates, not the symmetry.
-- Each of these moved by a fraction of the cell that is no origin of the
-  group is packed where the judge finds a crystal and refused otherwise.
 - Sites with their occupancies (cell_atoms' `occupancies`, as the packer
   is given those of the sites it keeps): a half-occupied site on its own
   image, two half-occupied positions of one atom, and a C-H of 0.98 A whose
