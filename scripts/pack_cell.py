@@ -45,7 +45,14 @@ choice). Such are two atoms closer than 0.7 of the sum of their covalent
 radii (0.5 for two metal atoms), and two atoms neither bonded nor bonded to
 one common atom closer than 2/3 of the sum of their van der Waals radii (an
 H beside N, O or F excepted: hydrogen bonds; an H counts as bonded to its
-nearest atom only, and to B and metal atoms). So is a cell that does not
+nearest atom only, and to B and metal atoms). Two H atoms so close refuse
+nothing where one is bonded to O or is one of a methyl group and they are
+not within bonding distance: a note names them. An H that the CIF's own
+coordinates place closer than any bond to its nearest atom (an O-H refined
+to 0.55 A) is bonded to it, with a note. A refusal says where the CIF's
+own coordinates, not the symmetry, make the contact, and names hydrogen
+placement and partly occupied sites (disorder) where the pair has them.
+A cell is refused too that does not
 hold the _cell_formula_units_Z formula units of _chemical_formula_sum,
 where the CIF gives both (hydrogen is not counted where the cell has fewer
 H atoms than that). A cell whose atoms are bonded to their own images (a
@@ -111,8 +118,24 @@ SHORTEST_METAL_BOND = 0.5
 # bond and may come closer.
 CLOSEST_CONTACT = 2.0 / 3.0
 ACCEPTORS = ('N', 'O', 'F')
+# Hydrogen atoms whose places no ring or chain fixes: those on O (water,
+# hydroxyl) and those of a group of this many on one atom (methyl,
+# ammonium). Riding or refined, such an H comes to 0.54 of the van der
+# Waals sum from another H in right crystals: an H...H contact with one of
+# them refuses nothing beyond bonding distance, and is named in a note. Two
+# H atoms of rings and chains so close remain a misfit: a wrong origin
+# brings them together (naphthalene moved by b/4: H...H 0.58 of the sum).
+FREE_HYDROGEN_CARRIERS = ('O',)
+ROTOR_HYDROGENS = 3
 # What a cell with a contact no crystal has tells of the CIF.
 MISFIT = "the symmetry does not fit the coordinates (a wrong origin choice or setting)"
+# The same where the CIF's own coordinates place the two sites so (the pair
+# or an image of it): no symmetry operation brought them together.
+OWN_COORDINATES = ("the CIF's own coordinates place these sites so, not a symmetry that does "
+                   "not fit")
+# Two atoms lie as the CIF's own coordinates place their sites where their
+# distances differ by less than this (angstrom).
+SAME_DISTANCE = 1e-3
 # The words for a "molecule" bonded to its own images.
 NETWORK = "no discrete molecules: atoms bonded to their own images across the cell"
 # Cells of this many atoms and more tell each step of their packing on
@@ -481,11 +504,13 @@ def close_pairs(positions, orth, reach):
 
 
 class CellAtoms:
-    """Every atom of the cell: fractional positions, element symbols, and
-    where each came from (the site's label and the operation)."""
+    """Every atom of the cell: fractional positions, element symbols, where
+    each came from (the site's label and the operation), the site's label,
+    occupancy and coordinates as the CIF gives them (within the cell)."""
 
     def __init__(self):
         self.positions, self.elements, self.origins = [], [], []
+        self.labels, self.occupancies, self.given = [], [], []
 
 
 def site_symbol(site):
@@ -527,19 +552,31 @@ class SiteBins:
         self.boxes.setdefault(self.box(p), []).append(p)
 
 
-def cell_atoms(labels, elements, coordinates, ops, orth):
-    """Every symmetry image of every site once, inside the cell (0 <= x < 1)."""
+def cell_distance(orth, p, q):
+    """The distance of two fractional positions, whole cells apart taken as
+    one (angstrom)."""
+    return length(orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, q)])
+
+
+def cell_atoms(labels, elements, coordinates, ops, orth, occupancies=None):
+    """Every symmetry image of every site once, inside the cell (0 <= x < 1);
+    `occupancies` gives each site's (None: every site full)."""
     progress(len(labels) * len(ops), "the images of the sites")
     atoms = CellAtoms()
     kept = SiteBins(orth)
-    for label, element, xyz in zip(labels, elements, coordinates):
+    if occupancies is None:
+        occupancies = [1.0] * len(labels)
+    for label, element, xyz, occupancy in zip(labels, elements, coordinates, occupancies):
+        given = [c % 1.0 for c in xyz]
         for op in ops:
             p = [c % 1.0 for c in op.apply_to_xyz(xyz)]
-            if not any(length(orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, q)]) < SAME_SITE
-                       for q in kept.near(p)):
+            if not any(cell_distance(orth, p, q) < SAME_SITE for q in kept.near(p)):
                 atoms.positions.append(p)
                 atoms.elements.append(element)
                 atoms.origins.append(f"{label} ({op.triplet()})")
+                atoms.labels.append(label)
+                atoms.occupancies.append(occupancy)
+                atoms.given.append(given)
                 kept.add(p)
     return atoms
 
@@ -558,27 +595,113 @@ def shortest_bond(first, second):
 def bonds(positions, elements, orth):
     """For each atom its bonded partners, each with the cell shift that takes
     the partner next to it; and the pairs closer than any bond (atom, atom,
-    distance)."""
+    shift, distance)."""
     radius = [covalent_radius(e) for e in elements]
     partners = [[] for _ in positions]
     too_close = []
     reach = 2 * max(radius, default=0.0) + BOND_SLACK
     for i, j, shift, distance in close_pairs(positions, orth, reach):
         if distance < shortest_bond(elements[i], elements[j]) * (radius[i] + radius[j]):
-            too_close.append((i, j, distance))
+            too_close.append((i, j, shift, distance))
         elif distance < radius[i] + radius[j] + BOND_SLACK:
             partners[i].append((j, shift))
             partners[j].append((i, tuple(-s for s in shift)))
     return partners, too_close
 
 
-def refuse_overlap(atoms, too_close):
+def partner_distance(atoms, orth, i, partner):
+    j, shift = partner
+    return length(orth, [atoms.positions[j][k] + shift[k] - atoms.positions[i][k]
+                         for k in range(3)])
+
+
+def own_pair(atoms, orth, i, j, distance):
+    """Whether atoms i and j lie `distance` apart as the CIF's own
+    coordinates place their sites (the pair the CIF gives, or an image of
+    it under one operation): no symmetry brought them together."""
+    return abs(cell_distance(orth, atoms.given[i], atoms.given[j]) - distance) < SAME_DISTANCE
+
+
+def riding_hydrogens(atoms, orth, partners, too_close):
+    """Takes out of the pairs closer than any bond each hydrogen atom and the
+    atom it rides on, as the CIF's own coordinates give them (a hydroxyl H
+    refined freely to 0.55 A from its O): the pair as the CIF places the
+    sites, the other atom no hydrogen and the hydrogen's nearest. Each
+    becomes a bond of `partners`, for the molecules and the contacts. Gives
+    the pairs left and a note for each site so bonded."""
+    nearest = {}
+    for pair in too_close:
+        i, j, shift, distance = pair
+        for h, other, step in ((i, j, shift), (j, i, tuple(-s for s in shift))):
+            if atoms.elements[h] in HYDROGENS and (h not in nearest or distance < nearest[h][2]):
+                nearest[h] = (other, step, distance, pair)
+    riding, notes = set(), {}
+    for h, (other, step, distance, pair) in sorted(nearest.items()):
+        if (atoms.elements[other] in HYDROGENS or not own_pair(atoms, orth, h, other, distance)
+                or any(partner_distance(atoms, orth, h, p) < distance for p in partners[h])):
+            continue
+        riding.add(pair)
+        partners[h].append((other, step))
+        partners[other].append((h, tuple(-s for s in step)))
+        notes.setdefault(
+            f"{atoms.labels[h]} lies {distance:.2f} A from {atoms.labels[other]}, closer than any "
+            f"bond, as the CIF's own coordinates place it (a hydrogen atom refined so): kept as "
+            f"its bond to {atoms.labels[other]}")
+    return [pair for pair in too_close if pair not in riding], list(notes)
+
+
+def disorder_words(atoms, members):
+    """What a contact of partly occupied sites tells, naming the sites;
+    empty where every site of `members` is full."""
+    partial = sorted({(atoms.labels[k], atoms.occupancies[k]) for k in members
+                      if atoms.occupancies[k] < 1.0})
+    if not partial:
+        return ""
+    named = " and ".join(f"{label} (occupancy {occupancy:g})" for label, occupancy in partial)
+    return (f"disorder: {'site' if len(partial) == 1 else 'sites'} {named} partly occupied, "
+            f"positions that cannot all be there (keep one)")
+
+
+def hydrogen_words(atoms, members):
+    """What a contact of hydrogen atoms tells, naming them; empty where
+    `members` holds none."""
+    placed = sorted({atoms.labels[k] for k in members if atoms.elements[k] in HYDROGENS})
+    if not placed:
+        return ""
+    return (f"hydrogen placement: {' and '.join(placed)} placed where no hydrogen atom can be "
+            f"(mend or leave out)")
+
+
+def contact_cause(atoms, members, own, usual, own_usual):
+    """What a contact no crystal has between the atoms `members` (the pair
+    first) tells of the CIF: `usual` where the pair is not `own` (as the
+    CIF's own coordinates place it) and no site is hydrogen or partly
+    occupied; for an own pair, that no symmetry is at fault, and `own_usual`
+    or the words of disorder and hydrogen placement; else a symmetry that
+    does not fit, or disorder, or hydrogen placement."""
+    causes = [words for words in (disorder_words(atoms, members), hydrogen_words(atoms, members))
+              if words]
+    if own:
+        return f"{OWN_COORDINATES}; {', or '.join(causes) if causes else own_usual}"
+    return ", or ".join([MISFIT, *causes]) if causes else usual
+
+
+def refuse_overlap(atoms, too_close, orth):
     """Refuses a cell with two atoms closer than any bond, naming the closest
-    pair by the sites and operations that placed them."""
-    i, j, distance = min(too_close, key=lambda pair: pair[2])
+    pair by the sites and operations that placed them, and what it tells."""
+    i, j, _, distance = min(too_close, key=lambda pair: pair[3])
+    cause = contact_cause(atoms, (i, j), own_pair(atoms, orth, i, j, distance),
+                          f"{MISFIT}, or the CIF holds two positions of a disordered atom "
+                          f"(keep one)",
+                          "the CIF holds two positions of a disordered atom (keep one), or "
+                          "a site placed wrong")
     raise Refused(f"atoms {atoms.origins[i]} and {atoms.origins[j]} lie {distance:.2f} A apart, "
-                  f"closer than any bond: {MISFIT}, or the CIF holds two positions of a "
-                  f"disordered atom (keep one)")
+                  f"closer than any bond: {cause}")
+
+
+def nearest_partner(atoms, orth, i, bonded):
+    """The partner (atom, shift) of `bonded` nearest to atom i."""
+    return min(bonded, key=lambda partner: partner_distance(atoms, orth, i, partner))
 
 
 def contact_links(atoms, partners, orth):
@@ -589,12 +712,7 @@ def contact_links(atoms, partners, orth):
     def kept(i, bonded):
         if atoms.elements[i] not in HYDROGENS or not bonded:
             return bonded
-
-        def distance(partner):
-            j, shift = partner
-            return length(orth, [atoms.positions[j][k] + shift[k] - atoms.positions[i][k]
-                                 for k in range(3)])
-        nearest = min(bonded, key=distance)
+        nearest = nearest_partner(atoms, orth, i, bonded)
         return [(j, shift) for j, shift in bonded if (j, shift) == nearest
                 or atoms.elements[j] == 'B' or chemical_element(atoms.elements[j]).is_metal]
     halves = {(i, j, shift) for i, bonded in enumerate(partners) for j, shift in kept(i, bonded)}
@@ -616,28 +734,92 @@ def hydrogen_bond(first, second):
             (second in HYDROGENS and first in ACCEPTORS))
 
 
+def contact_relation(atoms, partners, orth, i, j, shift, distance):
+    """What the contact of atom i and atom j (moved by `shift`) is, in words,
+    the atoms it concerns, and whether the CIF's own coordinates make it:
+    "not bonded"; or, for a hydrogen atom within bonding distance that
+    counts as bonded to a nearer atom only, that atom named (the CIF's own
+    coordinates then make the contact where they place both pairs so)."""
+    own = own_pair(atoms, orth, i, j, distance)
+    if (j, shift) in partners[i]:
+        for h, other, bonded in ((i, (j, shift), partners[i]),
+                                 (j, (i, tuple(-s for s in shift)), partners[j])):
+            if atoms.elements[h] not in HYDROGENS:
+                continue
+            k, step = nearest_partner(atoms, orth, h, bonded)
+            nearer = partner_distance(atoms, orth, h, (k, step))
+            if (k, step) != other:
+                return (f"within bonding distance, but {atoms.labels[h]} lies nearer to "
+                        f"{atoms.origins[k]} ({nearer:.2f} A)"), (i, j, k), \
+                    own and own_pair(atoms, orth, h, k, nearer)
+    return "not bonded", (i, j), own
+
+
+def free_hydrogen(atoms, linked, i):
+    """Whether atom i is a hydrogen atom whose place no ring or chain fixes:
+    bonded to O, or one of ROTOR_HYDROGENS or more on one atom."""
+    if atoms.elements[i] not in HYDROGENS:
+        return False
+    for k, _ in linked[i]:
+        if atoms.elements[k] in FREE_HYDROGEN_CARRIERS or sum(
+                atoms.elements[m] in HYDROGENS for m, _ in linked[k]) >= ROTOR_HYDROGENS:
+            return True
+    return False
+
+
 def refuse_contacts(atoms, partners, orth):
     """Refuses a cell in which two atoms, neither bonded nor bonded to one
     common atom, lie closer than CLOSEST_CONTACT of the sum of their van der
-    Waals radii (hydrogen bonds excepted), naming the closest such pair."""
+    Waals radii (hydrogen bonds excepted), naming the closest such pair and
+    what it tells. Two hydrogen atoms so close, one of them free (on O, or
+    of a methyl group), refuse nothing where they are not within bonding
+    distance (which would join their molecules): the notes given name the
+    closest such pair."""
     vdw = [chemical_element(e).vdw_r for e in atoms.elements]
     links = contact_links(atoms, partners, orth)
     linked = [[] for _ in atoms.positions]
     for i, j, shift in links:
         linked[i].append((j, shift))
     reach = CLOSEST_CONTACT * 2 * max(vdw, default=0.0)
-    worst = None
+    worst, hydrogens = None, []
     for i, j, shift, distance in close_pairs(atoms.positions, orth, reach):
         ratio = distance / (vdw[i] + vdw[j])
         if ratio >= CLOSEST_CONTACT or hydrogen_bond(atoms.elements[i], atoms.elements[j]):
             continue
-        if (worst is None or ratio < worst[0]) and not excused(i, j, shift, links, linked):
-            worst = (ratio, i, j, distance)
+        if atoms.elements[i] in HYDROGENS and atoms.elements[j] in HYDROGENS and (
+                free_hydrogen(atoms, linked, i) or free_hydrogen(atoms, linked, j)) and (
+                j, shift) not in partners[i]:
+            if not excused(i, j, shift, links, linked):
+                hydrogens.append((distance, i, j))
+        elif (worst is None or ratio < worst[0]) and not excused(i, j, shift, links, linked):
+            worst = (ratio, i, j, shift, distance)
     if worst:
-        _, i, j, distance = worst
+        _, i, j, shift, distance = worst
+        relation, members, own = contact_relation(atoms, partners, orth, i, j, shift, distance)
+        cause = contact_cause(atoms, members, own, MISFIT, "a site placed wrong")
         raise Refused(f"atoms {atoms.origins[i]} and {atoms.origins[j]} lie {distance:.2f} A "
-                      f"apart, not bonded, closer than two thirds of the sum of their "
-                      f"van der Waals radii, as in no crystal: {MISFIT}")
+                      f"apart, {relation}, closer than two thirds of the sum of their "
+                      f"van der Waals radii, as in no crystal: {cause}")
+    if not hydrogens:
+        return []
+    distance, i, j = min(hydrogens)
+    more = {1: "", 2: " (and 1 more such pair)"}.get(len(hydrogens),
+                                                      f" (and {len(hydrogens) - 1} more such pairs)")
+    return [f"hydrogen atoms {atoms.origins[i]} and {atoms.origins[j]} lie {distance:.2f} A "
+            f"apart, closer than two thirds of the sum of their van der Waals radii{more}: "
+            f"hydrogen placement (riding or refined), packed as given"]
+
+
+def checked_bonds(atoms, orth):
+    """Each atom's bonded partners (as `bonds` gives them, with each
+    hydrogen atom that the CIF places closer than any bond to the atom it
+    rides on bonded to it) and the notes to show; refuses a cell with a
+    contact that no crystal has."""
+    partners, too_close = bonds(atoms.positions, atoms.elements, orth)
+    too_close, notes = riding_hydrogens(atoms, orth, partners, too_close)
+    if too_close:
+        refuse_overlap(atoms, too_close, orth)
+    return partners, notes + refuse_contacts(atoms, partners, orth)
 
 
 def formula_counts(text):
@@ -922,10 +1104,7 @@ def pack(cif_path, folder, job):
     atoms = cell_atoms([s.label for s in structure.sites],
                        [site_symbol(s) for s in structure.sites], coordinates, symmetry.ops, orth)
     progress(len(atoms.positions), "bonds and contacts")
-    partners, too_close = bonds(atoms.positions, atoms.elements, orth)
-    if too_close:
-        refuse_overlap(atoms, too_close)
-    refuse_contacts(atoms, partners, orth)
+    partners, notes = checked_bonds(atoms, orth)
     refuse_formula_units(block, atoms.elements)
     progress(len(atoms.positions), "molecules")
     placed, fragment, count = molecules(atoms.positions, partners)
@@ -951,6 +1130,8 @@ def pack(cif_path, folder, job):
         print(turned)
     print(f"{len(placed)} atoms, {count} molecules, space group {number}")
     note_network(atoms, partners, placed)
+    for note in notes:
+        print(note)
 
 
 if __name__ == '__main__':

@@ -8,12 +8,18 @@ the CIF's sites under gemmi's operations of the setting and a neighbour
 search written here, not from the packer's arithmetic. A cell is
 no crystal where
 - two atoms lie closer than 0.7 of the sum of their covalent radii (0.5
-  between two metal atoms): closer than any bond;
+  between two metal atoms): closer than any bond, unless one is a hydrogen
+  atom that the CIF's own coordinates (its site and the other's as given,
+  or an image of the pair) place so close to its nearest atom, not
+  hydrogen: that is its bond;
 - two atoms that are neither bonded nor bonded to one common atom lie
   closer than 2/3 of the sum of their van der Waals radii, a hydrogen atom
-  beside N, O or F excepted (hydrogen bonds). Bonded: closer than the sum of
-  the covalent radii and 0.4 A; a hydrogen atom is bonded to its nearest
-  atom only (and to B and metal atoms: bridging hydrides);
+  beside N, O or F excepted (hydrogen bonds), and so are two hydrogen atoms
+  beyond bonding distance one of which is bonded to O or is one of three on
+  one atom (water, hydroxyl, methyl: their places are the least sure).
+  Bonded: closer than the sum of the covalent radii and 0.4 A; a hydrogen
+  atom is bonded to its nearest atom only (and to B and metal atoms:
+  bridging hydrides);
 - the CIF gives Z and the formula sum, and the cell does not hold Z formula
   units (hydrogen atoms may be missing, not more than Z units' worth).
 
@@ -26,13 +32,18 @@ along one axis, 0.05 along each, (0.1, 0.2, 0.3)), and read under a wrong
 symbol (the
 coordinates of P 1 21/n 1 as P 1 21/c 1, of P 32 2 1 as P 31 2 1, ...),
 are packed where the judge finds a crystal and refused otherwise, the
-refusal naming the pair (or the formula) and the likely cause. Every right
-structure's shortest contacts are printed, to show the room the rule
-leaves.
+refusal naming the pair (or the formula) and the likely cause (where the
+CIF's own coordinates make the contact, those rather than the symmetry).
+Every right structure's shortest contacts are printed, to show the room
+the rule leaves.
 
 Cells made here pin the hydrogen atoms' part: a strong O-H...O bond packs,
-so do a hydride bridging two unbonded metal atoms and diborane; an H of one
-acetylene within bonding distance of another's C is refused.
+so do an F-H...F bond, a hydride bridging two unbonded metal atoms and one
+bridging two unbonded B atoms, and diborane (whose bridging H is also
+excused by the B-B bond, through a common atom); an H of one acetylene
+within bonding distance of another's C is refused. They pin the bond
+limits too: a Mo-Mo quadruple bond (0.68 of the covalent sum) packs, a
+Ti-C pair at 0.6 of it (a metal beside a non-metal) is refused.
 
 Alpha-quartz packs with the words "no discrete molecules: atoms bonded to
 their own images across the cell"; no molecular crystal gets them.
@@ -63,6 +74,7 @@ ACCEPTORS = ("N", "O", "F")
 RULE_WORDS = [("bond", "closer than any bond"), ("contact", "van der Waals radii"),
               ("formula", "formula units")]
 MISFIT = "the symmetry does not fit the coordinates (a wrong origin choice or setting)"
+OWN_COORDINATES = "the CIF's own coordinates place these sites so"
 NETWORK = "no discrete molecules: atoms bonded to their own images across the cell"
 
 # Each right structure: CIF, its setting as gemmi names it, the settings
@@ -214,20 +226,51 @@ def neighbours(cell, fract, reach):
     return pairs
 
 
-def misfits(cell, elements, fract):
+def given_sites(path, setting, fract):
+    """For each atom of the cell the coordinates the CIF gives its site
+    (within the cell): the first site with an image under gemmi's
+    operations of `setting` there."""
+    structure = gemmi.read_small_structure(path)
+    orth = np.array(structure.cell.orthogonalization_matrix.tolist())
+    ops = gemmi.SpaceGroup(setting).operations()
+    given = []
+    for p in fract:
+        for site in structure.sites:
+            xyz = [site.fract.x, site.fract.y, site.fract.z]
+            if any(np.linalg.norm(orth @ ((np.array(op.apply_to_xyz(xyz)) - p + 0.5) % 1.0 - 0.5))
+                   < 0.05 for op in ops):
+                given.append(np.array(xyz) % 1.0)
+                break
+    return given
+
+
+def misfits(cell, elements, fract, given=None):
     """The judge: what makes the cell no crystal (texts), and the shortest
-    contact ratios of each kind (for the record)."""
+    contact ratios of each kind (for the record). `given` holds each atom's
+    site as the CIF gives it (None: no pair is taken for the CIF's own)."""
+    orth = np.array(cell.orthogonalization_matrix.tolist())
+
+    def own(i, j, d):
+        return given is not None and abs(
+            np.linalg.norm(orth @ ((given[i] - given[j] + 0.5) % 1.0 - 0.5)) - d) < 1e-3
     kind = [gemmi.Element(e) for e in elements]
     cov = [k.covalent_r for k in kind]
     vdw = [k.vdw_r for k in kind]
     pairs = neighbours(cell, fract, 6.0)
     faults, record = [], {}
     bonded = {}
+    nearest = {}
+    for i, j, s, d in pairs:
+        for h, other in ((i, j), (j, i)):
+            if elements[h] == "H" and d < nearest.get(h, (9, None))[0]:
+                nearest[h] = (d, other)
     for i, j, s, d in pairs:
         limit = CLOSEST_METAL_BOND if kind[i].is_metal and kind[j].is_metal else CLOSEST_BOND
         ratio = d / (cov[i] + cov[j])
         record["bond"] = min(record.get("bond", 9), ratio)
-        if ratio < limit:
+        riding = any(elements[h] == "H" and elements[o] != "H" and nearest[h] == (d, o)
+                     and own(h, o, d) for h, o in ((i, j), (j, i)))
+        if ratio < limit and not riding:
             faults.append(f"bond {elements[i]}{i}-{elements[j]}{j} {d:.2f}")
         elif d < cov[i] + cov[j] + BOND_SLACK:
             bonded.setdefault(i, []).append((j, s, d))
@@ -243,6 +286,11 @@ def misfits(cell, elements, fract):
     near = {}
     for i, j, s in links:
         near.setdefault(i, []).append((j, s))
+
+    def free(h):
+        return elements[h] == "H" and any(
+            elements[k] == "O" or sum(elements[m] == "H" for m, _ in near.get(k, [])) >= 3
+            for k, _ in near.get(h, []))
     for i, j, s, d in pairs:
         if (i, j, s) in links or any((k, j, tuple(a - b for a, b in zip(s, t))) in links
                                      for k, t in near.get(i, [])):
@@ -252,6 +300,8 @@ def misfits(cell, elements, fract):
             continue
         ratio = d / (vdw[i] + vdw[j])
         record["-".join(pair)] = min(record.get("-".join(pair), 9), ratio)
+        if pair == ("H", "H") and (free(i) or free(j)) and d >= cov[i] + cov[j] + BOND_SLACK:
+            continue
         if ratio < CLOSEST_CONTACT:
             faults.append(f"contact {elements[i]}{i}...{elements[j]}{j} {d:.2f}")
     return faults, record
@@ -301,6 +351,20 @@ HYDROGEN_CASES = [
     # other (their other ligands left out).
     ("Ti-H-Ti", p1_cif("hydride", [("Ti", 3.15, 5, 5), ("H", 5, 5, 5), ("Ti", 6.85, 5, 5)]),
      True),
+    # F-H...F at 1.60 A between two HF molecules (F...F 2.52 A): F is an
+    # acceptor as O and N are.
+    ("F-H...F", p1_cif("hf", [("F", 5, 5, 5), ("H", 5.92, 5, 5), ("F", 7.52, 5, 5),
+                              ("H", 7.98, 5.797, 5)]), True),
+    # A hydride bridging two B atoms 2.6 A apart, not bonded to each other:
+    # B bonds its bridging H as a metal does (in diborane the B-B bond
+    # excuses the farther B through a common atom even without that).
+    ("B-H-B", p1_cif("bhb", [("B", 3.72, 5, 5), ("H", 5, 5, 5), ("B", 6.36, 5, 5)]), True),
+    # A Mo-Mo quadruple bond of 2.09 A, 0.68 of the covalent sum: metal
+    # atoms come closer than other atoms.
+    ("Mo-Mo", p1_cif("mo2", [("Mo", 5, 5, 5), ("Mo", 7.09, 5, 5)]), True),
+    # Ti beside C at 0.6 of their covalent sum: the metal limit is for two
+    # metal atoms only.
+    ("Ti-C", p1_cif("tic", [("Ti", 5, 5, 5), ("C", 6.4, 5, 5)]), False),
     # The H of one acetylene 1.34 A from a C of another, within bonding
     # distance of both molecules: no crystal, although both C...C
     # contacts (2.34 A) would pass.
@@ -311,11 +375,12 @@ HYDROGEN_CASES = [
 ]
 
 
-def check(name, path, setting, folder):
+def check(name, path, setting, folder, cause=MISFIT):
     """The packer against the judge on one CIF read under `setting`:
-    faults, and whether the judge found a crystal."""
+    faults, and whether the judge found a crystal. A refusal gives `cause`."""
     structure, elements, fract = expansion(path, setting)
-    found, record = misfits(structure.cell, elements, fract)
+    found, record = misfits(structure.cell, elements, fract,
+                            given_sites(path, setting, fract))
     found += formula_misfit(path, elements)
     with tempfile.TemporaryDirectory() as out:
         r = Packed(path, out)
@@ -327,7 +392,7 @@ def check(name, path, setting, folder):
         lines = r.stderr.splitlines()
         # The rules are applied in this order; the refusal says which.
         rule = next(words for kind, words in RULE_WORDS if any(f.startswith(kind) for f in found))
-        if r.returncode != 1 or len(lines) != 1 or os.listdir(out) or MISFIT not in lines[0] \
+        if r.returncode != 1 or len(lines) != 1 or os.listdir(out) or cause not in lines[0] \
                 or rule not in lines[0]:
             return [f"{name}: no crystal ({found[0]}), but: status {r.returncode} "
                     f"{r.stdout!r} {r.stderr!r}"], record, False
@@ -390,7 +455,8 @@ def main():
             made = os.path.join(folder, "made.cif")
             with open(made, "w") as f:
                 f.write(text)
-            found, _, crystal = check(name, made, "P 1", folder)
+            # In P 1 every atom is the CIF's own coordinates.
+            found, _, crystal = check(name, made, "P 1", folder, OWN_COORDINATES)
             faults += found
             if crystal != right:
                 faults.append(f"{name}: the judge finds {'a' if crystal else 'no'} crystal")
