@@ -48,7 +48,30 @@ H beside N, O or F excepted: hydrogen bonds; an H counts as bonded to its
 nearest atom only, and to B and metal atoms). So is a cell that does not
 hold the _cell_formula_units_Z formula units of _chemical_formula_sum,
 where the CIF gives both (hydrogen is not counted where the cell has fewer
-H atoms than that). A cell whose atoms are bonded to their own images (a
+H atoms than that; Z counts the CIF's cell, scaled where the cell packed
+is another, such as A -1 turned into P -1; the formula may list moieties
+with factors and fractional counts, 'C12 H10 N2 O2 * 0.5 C7 H8',
+'C6 H6, 2(H2 O)', and the sites may hold it weighted by occupancy; sites
+that hold all but whole moieties of it, solvent removed from the model,
+are packed with a note). A '?' or '.' for a cell length or angle, a
+coordinate or an occupancy is refused, naming the item.
+Partly occupied sites give one ordered model, every site left out named:
+of the disorder groups of one assembly that lie together the one of
+highest mean occupancy is kept (equal ones: the lower group number); then
+the partly occupied sites are placed image by image, higher occupancy
+first, then by operation, and an image closer than any bond to an atom
+placed before is left out whole with its group (or its bonded sites of one
+occupancy), so two sites that cannot both be there keep the one of higher
+occupancy, a site shared by two elements the one of higher occupancy, and
+a group disordered about a symmetry element the image of the first
+operation. A site on a special position whose occupancy is that of its
+coinciding images (0.5 on an inversion centre) is full. Sites flagged
+_atom_site_calc_flag dum (ring centroids) are left out, named. A site
+without a type symbol takes from its label the longest leading symbol
+that the formula holds (HOh1, Hw11: H where the formula has no Ho); with
+no formula to decide, labels read as no known element or as a metal are
+named on standard error.
+A cell whose atoms are bonded to their own images (a
 network solid, such as quartz) is packed with a note that it holds no
 discrete molecules. Cells of 10000 atoms and more tell each step on
 standard error.
@@ -805,16 +828,12 @@ def ordered_model(facts, coordinates, ops, orth):
     images = {f.index: site_images(where[f.index], ops, orth) for f in facts}
     model.images = images
     general = len(op_set(ops))
-    full = []
     for f in facts:
+        # Packed alike either way (one atom on each spot); counted as full.
         count = len(images[f.index])
         if (f.occupancy < 1 - OCCUPANCY_SLACK and count < general and
                 abs(f.occupancy - count / general) < OCCUPANCY_SLACK):
             model.occupancy[f.index] = 1.0
-            full.append(f"{f.label} ({f.occupancy:g}, {count} image(s) of {general})")
-    if full:
-        model.notes.append(f"Sites on special positions whose occupancy is that of their "
-                           f"images (an old convention) are full: {', '.join(full)}")
     partial = [f for f in facts if model.occupancy[f.index] < 1 - OCCUPANCY_SLACK]
     model.partial = partial
     model.content = {}
@@ -1050,13 +1069,14 @@ def refuse_contacts(atoms, partners, orth):
                       f"van der Waals radii, as in no crystal: {MISFIT}")
 
 
-def formula_counts(text):
-    """The formula sum as element counts (hydrogen isotopes as H), or None
-    where it cannot be read: elements with their counts, fractional ones
-    too ('C9 H8 O4', 'C18.5 H20'), or moieties of such lists joined by
-    commas or '*', each after its factor where it has one
-    ('C12 H10 N2 O2 * 0.5 C7 H8', 'C6 H6, 2(H2 O)')."""
-    counts = {}
+def formula_moieties(text):
+    """The moieties of a formula sum, each as element counts with its factor
+    taken in (hydrogen isotopes as H), or None where it cannot be read:
+    elements with their counts, fractional ones too ('C9 H8 O4',
+    'C18.5 H20'), or several such lists joined by commas or '*', each
+    after its factor where it has one ('C12 H10 N2 O2 * 0.5 C7 H8',
+    'C6 H6, 2(H2 O)')."""
+    moieties = []
     for part in re.split(r'[,*]', text):
         factor = re.match(r'\s*([0-9]*\.?[0-9]+)(?=[\s(])\s*', part)
         rest = (part[factor.end():] if factor else part).strip()
@@ -1065,6 +1085,7 @@ def formula_counts(text):
         terms = rest.split()
         if not terms:
             return None
+        counts = {}
         for term in terms:
             match = re.fullmatch(r'([A-Z][a-z]?)([0-9]*\.?[0-9]*)', term)
             if not match or match[2] == '.':
@@ -1072,7 +1093,35 @@ def formula_counts(text):
             element = 'H' if match[1] in HYDROGENS else match[1]
             counts[element] = (counts.get(element, 0.0) +
                                float(match[2] or 1) * (float(factor[1]) if factor else 1))
+        moieties.append(counts)
+    return moieties
+
+
+def formula_counts(text):
+    """The formula sum as element counts (hydrogen isotopes as H), or None
+    where it cannot be read (formula_moieties)."""
+    moieties = formula_moieties(text)
+    counts = {}
+    for moiety in moieties or ():
+        for e, n in moiety.items():
+            counts[e] = counts.get(e, 0.0) + n
     return counts or None
+
+
+def moieties_missing(found, moieties, units):
+    """The moieties of the formula that the counts `found` lack, where they
+    lack whole moieties and hold the others (the solvent a model leaves
+    out): their texts' positions in the formula, or None."""
+    for size in range(1, len(moieties)):
+        for missing in itertools.combinations(range(len(moieties)), size):
+            wanted = {}
+            for k, moiety in enumerate(moieties):
+                for e, n in moiety.items():
+                    if k not in missing:
+                        wanted[e] = wanted.get(e, 0.0) + n * units
+            if holds(found, {e: n for e, n in wanted.items() if n > 0}):
+                return missing
+    return None
 
 
 def compared(found, wanted):
@@ -1102,19 +1151,21 @@ def refuse_formula_units(block, elements, scale=1, content=None, partial=()):
     CIF's (1/2 for an A-centred cell turned primitive). Where sites are
     partly occupied (`partial`, their labels), the atoms packed or the
     CIF's own content (`content`: each site's occupancy times its images)
-    may hold the units."""
+    may hold the units. Sites that hold the units but for whole moieties of
+    the formula (solvent left out of the model) are packed: the note that
+    says so is given back."""
     z_raw = block.find_value('_cell_formula_units_Z')
     sum_raw = block.find_value('_chemical_formula_sum')
     if z_raw is None or sum_raw is None or gemmi.cif.is_null(z_raw) or gemmi.cif.is_null(sum_raw):
-        return
+        return None
     try:
         z = int(gemmi.cif.as_string(z_raw))
     except ValueError:
-        return
+        return None
     formula = gemmi.cif.as_string(sum_raw).strip()
     per_unit = formula_counts(formula)
     if per_unit is None or z < 1:
-        return
+        return None
     found = {}
     for e in elements:
         e = 'H' if e in HYDROGENS else e
@@ -1124,7 +1175,15 @@ def refuse_formula_units(block, elements, scale=1, content=None, partial=()):
     # Occupancies given to two decimals put each unit's count off by as much.
     if holds(found, wanted) or (content is not None and
                                 holds(content, wanted, 0.01 + OCCUPANCY_SLACK * units)):
-        return
+        return None
+    moieties = formula_moieties(formula)
+    for counts in (found, content):
+        missing = counts is not None and moieties_missing(counts, moieties, units)
+        if missing:
+            parts = [part.strip() for part in re.split(r'[,*]', formula)]
+            return (f"The sites hold the formula units of _chemical_formula_sum without "
+                    f"{', '.join(parts[k] for k in missing)}: solvent removed from the model "
+                    f"(SQUEEZE) or never located - the sites are packed as they are")
     shown, wanted = compared(content if content is not None else found, wanted)
 
     def listed(counts):
@@ -1399,8 +1458,9 @@ def pack(cif_path, folder, job):
     # Z counts the CIF's cell; the cell packed may be another (a centred one
     # turned primitive, a rhombohedral one on hexagonal axes).
     scale = fractions.Fraction(cell.volume / structure.cell.volume).limit_denominator(12)
-    refuse_formula_units(block, atoms.elements, scale, model.content,
-                         [f.label for f in model.partial])
+    solvent = refuse_formula_units(block, atoms.elements, scale, model.content,
+                                   [f.label for f in model.partial])
+    notes += [solvent] if solvent else []
     progress(len(atoms.positions), "molecules")
     placed, fragment, count = molecules(atoms.positions, partners)
     centre_in_cell(placed, fragment, count)

@@ -24,8 +24,11 @@ output names every site left out.
 - Dummy sites (calc flag dum) are left out, named; an A-centred cell
   turned primitive checks Z scaled by the volume; labels without type
   symbols (HOh1, Hw11) are read as the formula's H.
-- A '?' or '.' where a number is needed is refused naming the item, and a
-  formula that holds more than the sites says so and how to go on.
+- A '?' or '.' where a number is needed is refused naming the item; a
+  formula that holds more than the sites says so and how to go on, and
+  sites that lack whole moieties of the formula (solvent taken out) pack,
+  naming them; more H than the formula is named as hydrogen placement;
+  two orientations given without groups are refused, asking for them.
 """
 import importlib.util
 import math
@@ -267,10 +270,8 @@ def check_case(case, folder):
             faults.append(f"{name}: {differs}; {r.stdout.strip()}")
         notes = r.stdout.splitlines()[:-1]
         missing = [label for label in left if not any(label in line for line in notes)]
-        if missing or (notes and not left and "old convention" not in name):
+        if missing or (notes and not left):
             faults.append(f"{name}: the notes {notes} should name {left}")
-        if "old convention" in name and not any("C1 (0.5" in line for line in notes):
-            faults.append(f"{name}: no note that C1 is full: {notes}")
     return faults
 
 
@@ -335,11 +336,18 @@ def check_refusals(folder):
         (text.replace("0.300000 0.300000 1.0", "0.300000 ? 1.0"),
          ["_atom_site_fract_z", "C1"]),
         (text.replace("0.300000 1.0 . d", "0.300000 ? . d"), ["_atom_site_occupancy", "C1"]),
-        (text.replace("'C O2'", "'C O2, 2(C6 H6)'"),
+        (text.replace("'C O2'", "'C3 O2'"),
          ["formula holds more than the sites", "SQUEEZE", "remove _chemical_formula_sum"]),
         (text.replace("'C O2'", "'C O2 H2'") + "H1 H 0.3 0.4 0.3 1.0 . d\n"
          "H2 H 0.3 0.2 0.3 1.0 . d\nH3 H 0.3 0.3 0.4 1.0 . d\n", ["hydrogen placement"]),
     ]
+    # Two orientations of a toluene at 0.5 given without groups: one part
+    # that no group divides.
+    _, cell, setting, sites, extra, _ = groups_case(0.5, 0.5, 1, "C8 O2")
+    for site in sites:
+        site.group = "."
+    cases.append((cif_text("ungrouped", cell, setting, sites, extra),
+                  ["_atom_site_disorder_group", "C1A"]))
     faults = []
     for cif_body, named in cases:
         cif = os.path.join(folder, "refused.cif")
@@ -355,6 +363,23 @@ def check_refusals(folder):
     return faults
 
 
+def check_solvent(folder):
+    """A CIF whose sites hold the formula units but for whole moieties of
+    the formula (solvent taken out by SQUEEZE) packs, naming them."""
+    faults = []
+    for formula, named in (("C O2, 2(C6 H6)", "2(C6 H6)"), ("C6 H6 * C O2", "C6 H6")):
+        cif = os.path.join(folder, "squeezed.cif")
+        with open(cif, "w") as f:
+            f.write(cif_text("squeezed", TEN, "P -1", carbon_dioxide(TEN, [3.0, 3.0, 3.0], "1"),
+                             ["_cell_formula_units_Z 2", f"_chemical_formula_sum '{formula}'"]))
+        with tempfile.TemporaryDirectory() as out:
+            r = run(cif, out)
+            if r.returncode != 0 or f"without {named}:" not in r.stdout or "SQUEEZE" not in r.stdout:
+                faults.append(f"solvent left out, {formula}: status {r.returncode} {r.stdout!r} "
+                              f"{r.stderr!r}")
+    return faults
+
+
 def main():
     faults = []
     with tempfile.TemporaryDirectory() as folder:
@@ -363,6 +388,7 @@ def main():
         faults += check_centred(folder)
         faults += check_labels(folder)
         faults += check_refusals(folder)
+        faults += check_solvent(folder)
     for f in faults:
         print(f)
     sys.exit(1 if faults else 0)
