@@ -548,13 +548,13 @@ def site_column(block, name, count):
     return list(values)
 
 
-def given(raw):
+def value_text(raw):
     """The text of an item's value, or None where it is '?' or '.'."""
     return None if raw is None or gemmi.cif.is_null(raw) else gemmi.cif.as_string(raw).strip()
 
 
 def is_dummy(flag):
-    return given(flag) is not None and given(flag).lower() == DUMMY_FLAG
+    return value_text(flag) is not None and value_text(flag).lower() == DUMMY_FLAG
 
 
 def is_number(raw):
@@ -617,7 +617,7 @@ def label_element(site, formula):
 def formula_of(block):
     """The CIF's formula sum as element counts, or None where it gives none
     that can be read."""
-    text = given(block.find_value('_chemical_formula_sum'))
+    text = value_text(block.find_value('_chemical_formula_sum'))
     return formula_counts(text) if text else None
 
 
@@ -640,17 +640,17 @@ def atom_sites(block, structure):
             dummies.append(site.label)
             continue
         element = site_symbol(site)
-        if given(types[index]) is None:
+        if value_text(types[index]) is None:
             element, decided = label_element(site, formula)
             if decided and element != site_symbol(site):
                 from_formula.append(f"{site.label} {element}")
             elif not decided and (chemical_element(element).atomic_number == 0 or
                                   chemical_element(element).is_metal):
                 unsure.append(f"{site.label} {element}")
-        group = given(groups[index])
+        group = value_text(groups[index])
         if group is not None and re.fullmatch(r'[+-]?0+', group):
             group = None
-        facts.append(SiteFacts(site, index, element, given(assemblies[index]), group))
+        facts.append(SiteFacts(site, index, element, value_text(assemblies[index]), group))
     notes = []
     if dummies:
         notes.append(f"Dummy sites (_atom_site_calc_flag dum) are no atoms, left out: "
@@ -918,9 +918,8 @@ def place_images(model, facts, clusters, images, ops, orth):
         for k in sorted({k for f in cluster for k, _ in images[f.index]}):
             members = [(f.element, p, f, k) for f in cluster for kk, p in images[f.index]
                        if kk == k]
-            occupancy = -model.occupancy[cluster[0].index]
-            units.append(((round(occupancy, 3), k, cluster[0].index), range(len(atoms),
-                                                                            len(atoms) + len(members))))
+            order = (-round(model.occupancy[cluster[0].index], 3), k, cluster[0].index)
+            units.append((order, range(len(atoms), len(atoms) + len(members))))
             atoms += members
     reach = 2 * SHORTEST_BOND * max(covalent_radius(a[0]) for a in atoms) + SEARCH_MARGIN
     near = [[] for _ in atoms]
@@ -962,8 +961,8 @@ def place_images(model, facts, clusters, images, ops, orth):
         model.notes.append(f"Disorder: one ordered model written, of two sites closer than any "
                            f"bond the one of higher occupancy; left out {'; '.join(words)}")
     if turned:
-        model.notes.append(f"Disorder about a symmetry element: one image of the sites kept, "
-                           f"the images that overlap it left out: " + "; ".join(
+        model.notes.append("Disorder about a symmetry element: one image of the sites kept, "
+                           "the images that overlap it left out: " + "; ".join(
                                f"{', '.join(labels)} under {op}" for op, labels in turned.items()))
     for cluster in clusters:
         if cluster[0].group is not None and (cluster[0].group_number() or 1) < 0 and all(

@@ -22,7 +22,8 @@ output names every site left out.
   is full; a site shared by Al and Ca keeps the element of higher
   occupancy (the first listed on a tie), naming both.
 - Dummy sites (calc flag dum) are left out, named; an A-centred cell
-  turned primitive checks Z scaled by the volume; labels without type
+  turned primitive, and a rhombohedral one turned to hexagonal axes,
+  check Z scaled by the volume; labels without type
   symbols (HOh1, Hw11) are read as the formula's H.
 - A '?' or '.' where a number is needed is refused naming the item; a
   formula that holds more than the sites says so and how to go on, and
@@ -197,7 +198,8 @@ def rhombohedral_case(formula):
     """R -3 on hexagonal axes: C9 (0.156) and C9' (0.178) 0.5 A apart on
     every one of 18 positions, no groups; O1 full."""
     return (f"R -3 two partial sites, formula {formula}", HEXAGONAL, "R -3:H",
-            [Site("O1", "O", (0.30, 0.05, 0.30)), Site("C9", "C", (0.10, 0.20, 0.10), 0.156, ops=[]),
+            [Site("O1", "O", (0.30, 0.05, 0.30)),
+             Site("C9", "C", (0.10, 0.20, 0.10), 0.156, ops=[]),
              Site("C9'", "C", (0.10 + 0.5 / 15, 0.20, 0.10), 0.178)],
             ["_cell_formula_units_Z 18", f"_chemical_formula_sum '{formula}'"], ["C9 "])
 
@@ -277,7 +279,9 @@ def check_case(case, folder):
 
 def check_centred(folder):
     """A -1 with Z = 2 (CO2 on the inversion centres 0,0,0 and 0,1/2,1/2)
-    is packed as P -1 at half the volume, with one CO2."""
+    is packed as P -1 at half the volume, with one CO2; R -3 c on
+    rhombohedral axes with its Z as the hexagonal cell of three times the
+    volume."""
     cell = (11.6, 8, 9, 80, 85, 75)
     sites = [Site("C1", "C", (0.0, 0.0, 0.0)), Site("O1", "O", (0.1, 0.0, 0.0))]
     elements, _, bad = expected_model(cell, "A -1", sites)
@@ -288,11 +292,30 @@ def check_centred(folder):
                          ["_cell_formula_units_Z 2", "_chemical_formula_sum 'C O2'"]))
     with tempfile.TemporaryDirectory() as out:
         r = run(cif, out)
-        if r.returncode != 0:
-            return faults + [f"A -1: status {r.returncode}: {r.stderr.strip()}"]
-        found = sorted(e for _, e, *_ in atom_lines(os.path.join(out, "p1p.ins")))
+        found = [] if r.returncode else sorted(
+            e for _, e, *_ in atom_lines(os.path.join(out, "p1p.ins")))
         if found != sorted(elements)[::2] or "space group 2" not in r.stdout:
-            faults.append(f"A -1: {found} for half of {sorted(elements)}: {r.stdout!r}")
+            faults.append(f"A -1: {found} for half of {sorted(elements)}: status "
+                          f"{r.returncode} {r.stdout!r} {r.stderr!r}")
+    # s-triazine on rhombohedral axes with the Z of that cell (2): the
+    # hexagonal cell packed holds three times its atoms.
+    rhombohedral = os.path.join(HERE, "s-triazine-rhombohedral.cif")
+    structure = gemmi.read_small_structure(rhombohedral)
+    sites = [Site(s.label, s.element.name, (s.fract.x, s.fract.y, s.fract.z))
+             for s in structure.sites]
+    c = structure.cell
+    elements, _, _ = expected_model((c.a, c.b, c.c, c.alpha, c.beta, c.gamma), "R -3 c:R", sites)
+    with open(rhombohedral) as f:
+        text = f.read().replace("loop_", "_cell_formula_units_Z 2\n"
+                                "_chemical_formula_sum 'C3 H3 N3'\nloop_", 1)
+    cif = os.path.join(folder, "rhombohedral.cif")
+    with open(cif, "w") as f:
+        f.write(text)
+    with tempfile.TemporaryDirectory() as out:
+        r = run(cif, out)
+        if r.returncode != 0 or f"{3 * len(elements)} atoms" not in r.stdout:
+            faults.append(f"R -3 c:R with Z 2: {len(elements)} atoms in its cell, "
+                          f"status {r.returncode} {r.stdout!r} {r.stderr!r}")
     return faults
 
 
@@ -374,7 +397,7 @@ def check_solvent(folder):
                              ["_cell_formula_units_Z 2", f"_chemical_formula_sum '{formula}'"]))
         with tempfile.TemporaryDirectory() as out:
             r = run(cif, out)
-            if r.returncode != 0 or f"without {named}:" not in r.stdout or "SQUEEZE" not in r.stdout:
+            if r.returncode or f"without {named}:" not in r.stdout or "SQUEEZE" not in r.stdout:
                 faults.append(f"solvent left out, {formula}: status {r.returncode} {r.stdout!r} "
                               f"{r.stderr!r}")
     return faults
