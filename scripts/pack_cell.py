@@ -711,6 +711,11 @@ def cell_atoms(labels, elements, coordinates, ops, orth, occupancies=None):
     return atoms
 
 
+def nearest_distance(orth, p, q):
+    """The distance from fractional position p to the nearest copy of q."""
+    return length(orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, q)])
+
+
 def site_images(xyz, ops, orth):
     """The distinct images of one site in the cell, as (operation index,
     position), placed as cell_atoms places them: images closer than
@@ -718,8 +723,7 @@ def site_images(xyz, ops, orth):
     images = []
     for k, op in enumerate(ops):
         p = [c % 1.0 for c in op.apply_to_xyz(xyz)]
-        if not any(length(orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, q)]) < SAME_SITE
-                   for _, q in images):
+        if not any(nearest_distance(orth, p, q) < SAME_SITE for _, q in images):
             images.append((k, p))
     return images
 
@@ -788,8 +792,8 @@ def without_images(atoms, model, facts, ops, orth):
         if (origin, tuple(p)) not in left:
             keep.append(True)
             continue
-        same = next((image for image in kept if image[2] == atoms.elements[i] and length(
-            orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, image[1])]) < SAME_SITE), None)
+        same = next((image for image in kept if image[2] == atoms.elements[i] and
+                     nearest_distance(orth, p, image[1]) < SAME_SITE), None)
         if same:
             kept.remove(same)
             atoms.origins[i], atoms.positions[i] = same[0], list(same[1])
@@ -844,8 +848,7 @@ def ordered_model(facts, coordinates, ops, orth):
         return model
 
     def apart(a, b):
-        d = [where[b.index][k] - where[a.index][k] for k in range(3)]
-        return length(orth, [(x + 0.5) % 1.0 - 0.5 for x in d])
+        return nearest_distance(orth, where[b.index], where[a.index])
 
     def occupied(f):
         return model.occupancy[f.index]
