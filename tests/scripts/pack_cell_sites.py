@@ -29,7 +29,8 @@ output names every site left out.
   formula that holds more than the sites says so and how to go on, and
   sites that lack whole moieties of the formula (solvent taken out) pack,
   naming them; more H than the formula is named as hydrogen placement;
-  two orientations given without groups are refused, asking for them.
+  two orientations given without groups are refused, asking for them; a
+  formula refusal names the partly occupied sites as disorder.
 """
 import importlib.util
 import math
@@ -371,6 +372,11 @@ def check_refusals(folder):
         site.group = "."
     cases.append((cif_text("ungrouped", cell, setting, sites, extra),
                   ["_atom_site_disorder_group", "C1A"]))
+    # The same with groups and a formula the cell does not hold: the
+    # refusal names the partly occupied sites.
+    _, cell, setting, sites, extra, _ = groups_case(0.6, 0.4, 1, "C9 O2")
+    cases.append((cif_text("grouped", cell, setting, sites, extra),
+                  ["partly occupied sites (disorder)", "C1A", "C1B"]))
     faults = []
     for cif_body, named in cases:
         cif = os.path.join(folder, "refused.cif")
