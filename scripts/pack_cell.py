@@ -55,7 +55,30 @@ placement and partly occupied sites (disorder) where the pair has them.
 A cell is refused too that does not
 hold the _cell_formula_units_Z formula units of _chemical_formula_sum,
 where the CIF gives both (hydrogen is not counted where the cell has fewer
-H atoms than that). A cell whose atoms are bonded to their own images (a
+H atoms than that; Z counts the CIF's cell, scaled where the cell packed
+is another, such as A -1 turned into P -1; the formula may list moieties
+with factors and fractional counts, 'C12 H10 N2 O2 * 0.5 C7 H8',
+'C6 H6, 2(H2 O)', and the sites may hold it weighted by occupancy; sites
+that hold all but whole moieties of it, solvent removed from the model,
+are packed with a note). A '?' or '.' for a cell length or angle, a
+coordinate or an occupancy is refused, naming the item.
+Partly occupied sites give one ordered model, every site left out named:
+of the disorder groups of one assembly that lie together the one of
+highest mean occupancy is kept (equal ones: the lower group number); then
+the partly occupied sites are placed image by image, higher occupancy
+first, then by operation, and an image closer than any bond to an atom
+placed before is left out whole with its group (or its bonded sites of one
+occupancy), so two sites that cannot both be there keep the one of higher
+occupancy, a site shared by two elements the one of higher occupancy, and
+a group disordered about a symmetry element the image of the first
+operation. A site on a special position whose occupancy is that of its
+coinciding images (0.5 on an inversion centre) is full. Sites flagged
+_atom_site_calc_flag dum (ring centroids) are left out, named. A site
+without a type symbol takes from its label the longest leading symbol
+that the formula holds (HOh1, Hw11: H where the formula has no Ho); with
+no formula to decide, labels read as no known element or as a metal are
+named on standard error.
+A cell whose atoms are bonded to their own images (a
 network solid, such as quartz) is packed with a note that it holds no
 discrete molecules. Cells of 10000 atoms and more tell each step on
 standard error.
@@ -160,6 +183,18 @@ NAME_LENGTH = 4
 # The characters that follow the symbol in a name, in the order they count.
 NAME_CHARACTERS = string.digits + string.ascii_uppercase
 WAVELENGTH = "0.71073"
+# Two occupancies closer than this are one (refined occupancies are given to
+# two or three decimals); a site within it of 1 is full.
+OCCUPANCY_SLACK = 0.01
+# The items that give the cell, each a number the packing needs.
+CELL_ITEMS = ('_cell_length_a', '_cell_length_b', '_cell_length_c',
+              '_cell_angle_alpha', '_cell_angle_beta', '_cell_angle_gamma')
+# The items of an atom site that the packing needs as numbers.
+SITE_NUMBER_ITEMS = ('_atom_site_fract_x', '_atom_site_fract_y', '_atom_site_fract_z',
+                     '_atom_site_occupancy')
+# The calc flag of a site that holds no atom (a ring centroid, a metal
+# position drawn for the figures).
+DUMMY_FLAG = 'dum'
 
 # The CIF items that give the symmetry, in the order they are taken: the
 # operation loop, the Hall symbol, the H-M symbol, the space-group number.
@@ -528,6 +563,134 @@ def chemical_element(symbol):
     return gemmi.Element('H' if symbol in HYDROGENS else symbol)
 
 
+def site_column(block, name, count):
+    """The values of the atom-site item `name` as written, one per site;
+    None for each where the CIF does not give the item."""
+    values = block.find_values(name)
+    if len(values) != count:
+        return [None] * count
+    return list(values)
+
+
+def value_text(raw):
+    """The text of an item's value, or None where it is '?' or '.'."""
+    return None if raw is None or gemmi.cif.is_null(raw) else gemmi.cif.as_string(raw).strip()
+
+
+def is_dummy(flag):
+    return value_text(flag) is not None and value_text(flag).lower() == DUMMY_FLAG
+
+
+def is_number(raw):
+    return not math.isnan(gemmi.cif.as_number(raw))
+
+
+def refuse_missing_numbers(block):
+    """Refuses a CIF that gives '?', '.' or a text that is no number where the
+    packing needs a number: a length or angle of the cell, a coordinate or
+    the occupancy of a site (of a dummy site, which is not packed, any)."""
+    for name in CELL_ITEMS:
+        raw = block.find_value(name)
+        if raw is not None and not is_number(raw):
+            raise Refused(f"{name} is '{raw}', not a number: the cell needs it - give it")
+    labels = [gemmi.cif.as_string(v) for v in block.find_values('_atom_site_label')]
+    flags = site_column(block, '_atom_site_calc_flag', len(labels))
+    for name in SITE_NUMBER_ITEMS:
+        for label, flag, raw in zip(labels, flags, site_column(block, name, len(labels))):
+            if raw is not None and not is_dummy(flag) and not is_number(raw):
+                raise Refused(f"{name} of site {label} is '{raw}', not a number - give it")
+
+
+class SiteFacts:
+    """One atom site as it is packed: gemmi's site, its position in the
+    list of sites, the element symbol it is written with, its occupancy and
+    its disorder assembly and group as written (None where the site is in
+    no group: group '.', '?' or 0)."""
+
+    def __init__(self, site, index, element, assembly, group):
+        self.site, self.index, self.element = site, index, element
+        self.label, self.occupancy = site.label, site.occ
+        self.assembly, self.group = assembly, group
+
+    def group_number(self):
+        """The group as a number where it is one (negative: disordered about
+        a symmetry element), else None."""
+        try:
+            return int(self.group)
+        except (TypeError, ValueError):
+            return None
+
+
+def label_element(site, formula):
+    """The element of a site that has no type symbol, read from its label:
+    gemmi's reading where the formula holds it (or there is no formula),
+    else the longest leading symbol of the label that the formula holds
+    (HOh1 and HO1 are H, not Ho, and Hw11 is H, in a formula without Ho).
+    Second, whether the formula decided it."""
+    symbol = site_symbol(site)
+    if formula is None or ('H' if symbol in HYDROGENS else symbol) in formula:
+        return symbol, formula is not None
+    letters = re.match(r'[A-Za-z]*', site.label).group()
+    for size in (2, 1):
+        candidate = letters[:size].capitalize()
+        if len(letters) >= size and ('H' if candidate in HYDROGENS else candidate) in formula:
+            return candidate, True
+    return symbol, False
+
+
+def formula_of(block):
+    """The CIF's formula sum as element counts, or None where it gives none
+    that can be read."""
+    text = value_text(block.find_value('_chemical_formula_sum'))
+    return formula_counts(text) if text else None
+
+
+def atom_sites(block, structure):
+    """The sites that are packed, as SiteFacts, and the notes on them: sites
+    flagged as dummies (ring centroids and the like) are left out, naming
+    them; a site without a type symbol takes its element from its label,
+    read as the formula holds it, and where no formula decides, a label
+    read as no known element or as a metal is named."""
+    sites = list(structure.sites)
+    count = len(sites)
+    flags = site_column(block, '_atom_site_calc_flag', count)
+    types = site_column(block, '_atom_site_type_symbol', count)
+    assemblies = site_column(block, '_atom_site_disorder_assembly', count)
+    groups = site_column(block, '_atom_site_disorder_group', count)
+    formula = formula_of(block)
+    facts, dummies, from_formula, unsure = [], [], [], []
+    for index, site in enumerate(sites):
+        if is_dummy(flags[index]):
+            dummies.append(site.label)
+            continue
+        element = site_symbol(site)
+        if value_text(types[index]) is None:
+            element, decided = label_element(site, formula)
+            if decided and element != site_symbol(site):
+                from_formula.append(f"{site.label} {element}")
+            elif not decided and (chemical_element(element).atomic_number == 0 or
+                                  chemical_element(element).is_metal):
+                unsure.append(f"{site.label} {element}")
+        group = value_text(groups[index])
+        if group is not None and re.fullmatch(r'[+-]?0+', group):
+            group = None
+        facts.append(SiteFacts(site, index, element, value_text(assemblies[index]), group))
+    notes = []
+    if dummies:
+        notes.append(f"Dummy sites (_atom_site_calc_flag dum) are no atoms, left out: "
+                     f"{', '.join(dummies)}")
+    if from_formula:
+        notes.append(f"Elements read from the labels as the formula holds them (no type "
+                     f"symbol): {', '.join(from_formula)}")
+    if unsure:
+        # Said at once: a wrong element may well refuse the cell.
+        sys.stderr.write(f"pack_cell.py: elements read from the labels with no type symbol "
+                         f"and no formula that holds them, as no known element (X) or a "
+                         f"metal: {', '.join(unsure)} - give _atom_site_type_symbol where "
+                         f"they are wrong\n")
+    return facts, notes
+
+
 class SiteBins:
     """The positions kept so far, binned by fractional coordinates into
     boxes at least 1 A high, so that a new position is compared only with
@@ -552,12 +715,6 @@ class SiteBins:
         self.boxes.setdefault(self.box(p), []).append(p)
 
 
-def cell_distance(orth, p, q):
-    """The distance of two fractional positions, whole cells apart taken as
-    one (angstrom)."""
-    return length(orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, q)])
-
-
 def cell_atoms(labels, elements, coordinates, ops, orth, occupancies=None):
     """Every symmetry image of every site once, inside the cell (0 <= x < 1);
     `occupancies` gives each site's (None: every site full)."""
@@ -570,7 +727,7 @@ def cell_atoms(labels, elements, coordinates, ops, orth, occupancies=None):
         given = [c % 1.0 for c in xyz]
         for op in ops:
             p = [c % 1.0 for c in op.apply_to_xyz(xyz)]
-            if not any(cell_distance(orth, p, q) < SAME_SITE for q in kept.near(p)):
+            if not any(nearest_distance(orth, p, q) < SAME_SITE for q in kept.near(p)):
                 atoms.positions.append(p)
                 atoms.elements.append(element)
                 atoms.origins.append(f"{label} ({op.triplet()})")
@@ -579,6 +736,275 @@ def cell_atoms(labels, elements, coordinates, ops, orth, occupancies=None):
                 atoms.given.append(given)
                 kept.add(p)
     return atoms
+
+
+def nearest_distance(orth, p, q):
+    """The distance from fractional position p to the nearest copy of q."""
+    return length(orth, [((a - b) + 0.5) % 1.0 - 0.5 for a, b in zip(p, q)])
+
+
+def site_images(xyz, ops, orth):
+    """The distinct images of one site in the cell, as (operation index,
+    position), placed as cell_atoms places them: images closer than
+    SAME_SITE are one, the first kept."""
+    images = []
+    for k, op in enumerate(ops):
+        p = [c % 1.0 for c in op.apply_to_xyz(xyz)]
+        if not any(nearest_distance(orth, p, q) < SAME_SITE for _, q in images):
+            images.append((k, p))
+    return images
+
+
+def overlap(first, second, distance):
+    """Whether two atoms so far apart are closer than any bond."""
+    return distance < shortest_bond(first, second) * (covalent_radius(first) +
+                                                     covalent_radius(second))
+
+
+def in_reach(first, second, distance):
+    """Whether two atoms so far apart overlap or are bonded."""
+    return distance < covalent_radius(first) + covalent_radius(second) + BOND_SLACK
+
+
+def components(members, linked):
+    """The members split into the sets that `linked(a, b)` joins, each in
+    the order given, in the order of their first members."""
+    parts = []
+    for m in members:
+        joined = [part for part in parts if any(linked(m, other) for other in part)]
+        merged = [x for part in joined for x in part] + [m]
+        parts = [part for part in parts if part not in joined] + [merged]
+    return sorted((sorted(part, key=lambda f: f.index) for part in parts),
+                  key=lambda part: part[0].index)
+
+
+class Disorder:
+    """The ordered model of a CIF with partly occupied sites: for each site
+    its occupancy as counted, which of its images are left out, and the
+    notes that name every site left out and why."""
+
+    def __init__(self, facts):
+        self.occupancy = {f.index: f.occupancy for f in facts}
+        self.images = {}
+        self.dropped = {}
+        self.notes = []
+        self.partial = []
+        self.content = None
+
+    def left_out(self, fact):
+        return fact.index in self.dropped and self.dropped[fact.index] is None
+
+    def images_named(self, facts, ops, left):
+        """The images left out of sites kept in others (`left`), or those kept
+        (not `left`), as (origin, position, element, site), named and placed
+        as cell_atoms names and places them."""
+        return [(f"{f.label} ({ops[k].triplet()})", tuple(p), f.element, f) for f in facts
+                if self.images and not self.left_out(f) for k, p in self.images[f.index]
+                if (k in (self.dropped.get(f.index) or ())) == left]
+
+
+def without_images(atoms, model, facts, coordinates, ops, orth):
+    """The atoms less those placed by images the model leaves out: every
+    list of one entry per atom is cut alike. An image left out that
+    cell_atoms took in place of a kept one on the same spot (the kept one
+    came later and was taken as the same atom) becomes that one, with its
+    site's label, occupancy and coordinates (`coordinates`, one per fact)."""
+    left = {(origin, p) for origin, p, *_ in model.images_named(facts, ops, True)}
+    if not left:
+        return atoms
+    where = {f.index: xyz for f, xyz in zip(facts, coordinates)}
+    present = {(origin, tuple(p)) for origin, p in zip(atoms.origins, atoms.positions)}
+    kept = [image for image in model.images_named(facts, ops, False)
+            if image[:2] not in present]
+    keep = []
+    for i, (origin, p) in enumerate(zip(atoms.origins, atoms.positions)):
+        if (origin, tuple(p)) not in left:
+            keep.append(True)
+            continue
+        same = next((image for image in kept if image[2] == atoms.elements[i] and
+                     nearest_distance(orth, p, image[1]) < SAME_SITE), None)
+        if same:
+            kept.remove(same)
+            atoms.origins[i], atoms.positions[i] = same[0], list(same[1])
+            site = same[3]
+            atoms.labels[i], atoms.occupancies[i] = site.label, model.occupancy[site.index]
+            atoms.given[i] = [c % 1.0 for c in where[site.index]]
+        keep.append(same is not None)
+    for name, values in vars(atoms).items():
+        if isinstance(values, list) and len(values) == len(keep):
+            setattr(atoms, name, [v for v, k in zip(values, keep) if k])
+    return atoms
+
+
+def mean_occupancy(part):
+    return sum(f.occupancy for f in part) / len(part)
+
+
+def ordered_model(facts, coordinates, ops, orth):
+    """One ordered model of the sites (the Disorder). A site whose
+    occupancy is the number of its distinct images over the number of
+    operations (0.5 on an inversion centre: an old convention) is full.
+    Of the disorder groups of one assembly that lie together (within
+    bonding distance of each other, as found in the CIF's coordinates), the
+    one of highest mean occupancy is kept (equal within 0.001: the lower
+    group number, then the first listed) and the others left out; a group
+    whose sites are all full competes with none. The partly occupied sites
+    left (of the kept groups, of negative groups, disordered about a
+    symmetry element, and outside any group, the bonded ones of equal
+    occupancy taken together) are then placed image by image: the images
+    of higher occupancy first, then by operation, then by site; an image
+    closer than any bond to an atom already placed (or to a full site) is
+    left out whole. So two sites that cannot both be there keep the one of
+    higher occupancy, and a group about a symmetry element keeps the image
+    of the first operation that has room."""
+    model = Disorder(facts)
+    if all(f.occupancy >= 1 - OCCUPANCY_SLACK for f in facts):
+        return model
+    where = {f.index: xyz for f, xyz in zip(facts, coordinates)}
+    images = {f.index: site_images(where[f.index], ops, orth) for f in facts}
+    model.images = images
+    general = len(op_set(ops))
+    for f in facts:
+        # Packed alike either way (one atom on each spot); counted as full.
+        count = len(images[f.index])
+        if (f.occupancy < 1 - OCCUPANCY_SLACK and count < general and
+                abs(f.occupancy - count / general) < OCCUPANCY_SLACK):
+            model.occupancy[f.index] = 1.0
+    partial = [f for f in facts if model.occupancy[f.index] < 1 - OCCUPANCY_SLACK]
+    model.partial = partial
+    model.content = {}
+    for f in facts:
+        e = 'H' if f.element in HYDROGENS else f.element
+        model.content[e] = model.content.get(e, 0) + model.occupancy[f.index] * len(images[f.index])
+    if not partial:
+        return model
+
+    def apart(a, b):
+        return nearest_distance(orth, where[b.index], where[a.index])
+
+    def occupied(f):
+        return model.occupancy[f.index]
+
+    # The groups that lie together in one assembly compete; the best stays.
+    grouped = [f for f in partial if f.group is not None and (f.group_number() or 1) > 0]
+    assemblies = {}
+    for f in grouped:
+        assemblies.setdefault(f.assembly, []).append(f)
+    left, kept_groups = [], []
+    for members in assemblies.values():
+        for part in components(members, lambda a, b: in_reach(a.element, b.element, apart(a, b))):
+            by_group = {}
+            for f in part:
+                by_group.setdefault(f.group, []).append(f)
+            ranked = sorted(by_group.items(), key=lambda item: (
+                -round(mean_occupancy(item[1]), 3),
+                item[1][0].group_number() if item[1][0].group_number() is not None else math.inf,
+                item[1][0].index))
+            best, sites = ranked[0]
+            kept_groups.append(sites)
+            for group, others in ranked[1:]:
+                for f in others:
+                    model.dropped[f.index] = None
+                left.append(f"group {group} ({', '.join(f.label for f in others)}; occupancy "
+                            f"{mean_occupancy(others):.3g}) for group {best} "
+                            f"({mean_occupancy(sites):.3g})")
+    if left:
+        model.notes.append(f"Disorder: one ordered model written, of each assembly the group of "
+                           f"highest occupancy; left out {'; '.join(left)}")
+
+    # Clusters placed image by image: kept groups, negative groups, and the
+    # bonded sites of one occupancy outside any group.
+    clusters = list(kept_groups)
+    negative = {}
+    for f in partial:
+        if f.group is not None and (f.group_number() or 1) < 0:
+            negative.setdefault((f.assembly, f.group), []).append(f)
+    clusters += list(negative.values())
+    loose = [f for f in partial if f.group is None]
+    for part in components(loose, lambda a, b: abs(occupied(a) - occupied(b)) < OCCUPANCY_SLACK
+                           and in_reach(a.element, b.element, apart(a, b))
+                           and not overlap(a.element, b.element, apart(a, b))):
+        clusters.append(part)
+        crowded = [(a, b) for a, b in itertools.combinations(part, 2)
+                   if overlap(a.element, b.element, apart(a, b))]
+        if crowded:
+            a, b = crowded[0]
+            raise Refused(f"the partly occupied sites {a.label} and {b.label} (occupancy "
+                          f"{a.occupancy:g}) lie {apart(a, b):.2f} A apart, closer than any "
+                          f"bond, in one disordered part that no disorder group divides: give "
+                          f"_atom_site_disorder_group (1 and 2) to its two positions")
+    place_images(model, facts, clusters, images, ops, orth)
+    return model
+
+
+def place_images(model, facts, clusters, images, ops, orth):
+    """Places the images of the clusters (lists of partly occupied sites) in
+    turn, of higher occupancy first, then by operation, then by first site,
+    each whole or not at all: one that comes closer than any bond to an
+    atom placed before or to a full site's image is left out."""
+    placed_sites = {f.index for cluster in clusters for f in cluster}
+    atoms = []   # (element, position, site, operation)
+    for f in facts:
+        if f.index not in placed_sites and f.index not in model.dropped:
+            atoms += [(f.element, p, f, k) for k, p in images[f.index]]
+    fixed = len(atoms)
+    units = []
+    for cluster in clusters:
+        for k in sorted({k for f in cluster for k, _ in images[f.index]}):
+            members = [(f.element, p, f, k) for f in cluster for kk, p in images[f.index]
+                       if kk == k]
+            order = (-round(model.occupancy[cluster[0].index], 3), k, cluster[0].index)
+            units.append((order, range(len(atoms), len(atoms) + len(members))))
+            atoms += members
+    reach = 2 * SHORTEST_BOND * max(covalent_radius(a[0]) for a in atoms) + SEARCH_MARGIN
+    near = [[] for _ in atoms]
+    for i, j, _, distance in close_pairs([a[1] for a in atoms], orth, reach):
+        near[i].append((j, distance))
+        near[j].append((i, distance))
+    taken = set(range(fixed))
+    blocked = {}
+    for _, members in sorted(units, key=lambda unit: unit[0]):
+        clashes = {i: next(((i, j, distance) for j, distance in near[i]
+                            if j in taken and overlap(atoms[i][0], atoms[j][0], distance)), None)
+                   for i in members}
+        first = next((clash for clash in clashes.values() if clash), None)
+        if first is None:
+            taken.update(members)
+        else:
+            for i in members:
+                blocked.setdefault(atoms[i][2].index, []).append((atoms[i][3],
+                                                                   clashes[i] or first))
+    words, turned = [], {}
+    for f in facts:
+        if f.index not in blocked:
+            continue
+        left = [k for k, _ in blocked[f.index]]
+        _, (i, j, distance) = blocked[f.index][0]
+        other = atoms[j][2]
+        why = (f"on the position of {other.label}, {other.element} of occupancy "
+               f"{model.occupancy[other.index]:g}, kept"
+               if distance < SAME_SITE and atoms[i][0] != atoms[j][0] else
+               f"{distance:.2f} A from {other.label} of {model.occupancy[other.index]:g}")
+        if len(left) == len(images[f.index]):
+            model.dropped[f.index] = None
+            words.append(f"{f.label} ({f.element} of occupancy {model.occupancy[f.index]:g}, "
+                         f"{why})")
+        else:
+            model.dropped[f.index] = set(left)
+            turned.setdefault(", ".join(ops[k].triplet() for k in left), []).append(f.label)
+    if words:
+        model.notes.append(f"Disorder: one ordered model written, of two sites closer than any "
+                           f"bond the one of higher occupancy; left out {'; '.join(words)}")
+    if turned:
+        model.notes.append("Disorder about a symmetry element: one image of the sites kept, "
+                           "the images that overlap it left out: " + "; ".join(
+                               f"{', '.join(labels)} under {op}" for op, labels in turned.items()))
+    for cluster in clusters:
+        if cluster[0].group is not None and (cluster[0].group_number() or 1) < 0 and all(
+                model.dropped.get(f.index, set()) is None for f in cluster):
+            raise Refused(f"the sites {', '.join(f.label for f in cluster)} (disorder group "
+                          f"{cluster[0].group}, about a symmetry element) keep no image clear "
+                          f"of the other atoms: no ordered model - mend the group")
 
 
 def covalent_radius(element):
@@ -619,7 +1045,7 @@ def own_pair(atoms, orth, i, j, distance):
     """Whether atoms i and j lie `distance` apart as the CIF's own
     coordinates place their sites (the pair the CIF gives, or an image of
     it under one operation): no symmetry brought them together."""
-    return abs(cell_distance(orth, atoms.given[i], atoms.given[j]) - distance) < SAME_DISTANCE
+    return abs(nearest_distance(orth, atoms.given[i], atoms.given[j]) - distance) < SAME_DISTANCE
 
 
 def riding_hydrogens(atoms, orth, partners, too_close):
@@ -822,56 +1248,146 @@ def checked_bonds(atoms, orth):
     return partners, notes + refuse_contacts(atoms, partners, orth)
 
 
-def formula_counts(text):
-    """The formula sum 'C9 H8 O4' as element counts (hydrogen isotopes as
-    H), or None where it is no such list."""
-    terms = text.split()
-    counts = {}
-    for term in terms:
-        match = re.fullmatch(r'([A-Z][a-z]?)([0-9]*\.?[0-9]*)', term)
-        if not match or match[2] == '.':
+def formula_moieties(text):
+    """The moieties of a formula sum, each as element counts with its factor
+    taken in (hydrogen isotopes as H), or None where it cannot be read:
+    elements with their counts, fractional ones too ('C9 H8 O4',
+    'C18.5 H20'), or several such lists joined by commas or '*', each
+    after its factor where it has one ('C12 H10 N2 O2 * 0.5 C7 H8',
+    'C6 H6, 2(H2 O)')."""
+    moieties = []
+    for part in re.split(r'[,*]', text):
+        factor = re.match(r'\s*([0-9]*\.?[0-9]+)(?=[\s(])\s*', part)
+        rest = (part[factor.end():] if factor else part).strip()
+        if rest.startswith('(') and rest.endswith(')'):
+            rest = rest[1:-1]
+        terms = rest.split()
+        if not terms:
             return None
-        element = 'H' if match[1] in HYDROGENS else match[1]
-        counts[element] = counts.get(element, 0.0) + float(match[2] or 1)
+        counts = {}
+        for term in terms:
+            match = re.fullmatch(r'([A-Z][a-z]?)([0-9]*\.?[0-9]*)', term)
+            if not match or match[2] == '.':
+                return None
+            element = 'H' if match[1] in HYDROGENS else match[1]
+            counts[element] = (counts.get(element, 0.0) +
+                               float(match[2] or 1) * (float(factor[1]) if factor else 1))
+        moieties.append(counts)
+    return moieties
+
+
+def formula_counts(text):
+    """The formula sum as element counts (hydrogen isotopes as H), or None
+    where it cannot be read (formula_moieties)."""
+    moieties = formula_moieties(text)
+    counts = {}
+    for moiety in moieties or ():
+        for e, n in moiety.items():
+            counts[e] = counts.get(e, 0.0) + n
     return counts or None
 
 
-def refuse_formula_units(block, elements):
+def moieties_missing(found, moieties, units):
+    """The moieties of the formula that the counts `found` lack, where they
+    lack whole moieties and hold the others (the solvent a model leaves
+    out): their texts' positions in the formula, or None."""
+    for size in range(1, len(moieties)):
+        for missing in itertools.combinations(range(len(moieties)), size):
+            wanted = {}
+            for k, moiety in enumerate(moieties):
+                for e, n in moiety.items():
+                    if k not in missing:
+                        wanted[e] = wanted.get(e, 0.0) + n * units
+            if holds(found, {e: n for e, n in wanted.items() if n > 0}):
+                return missing
+    return None
+
+
+def compared(found, wanted):
+    """The counts of the cell and of the formula units as they are compared:
+    hydrogen atoms that X-ray work did not place (all, or those of water
+    and OH groups) are left out where the cell has fewer than wanted."""
+    found, wanted = dict(found), dict(wanted)
+    if found.get('H', 0) < wanted.get('H', 0):
+        found.pop('H', None)
+        wanted.pop('H')
+    return found, wanted
+
+
+def holds(found, wanted, slack=0.01):
+    """Whether counts `found` are the formula units `wanted` (1% and
+    `slack`)."""
+    found, wanted = compared(found, wanted)
+    return set(found) == set(wanted) and all(abs(found[e] - wanted[e]) < 0.01 * wanted[e] + slack
+                                             for e in wanted)
+
+
+def refuse_formula_units(block, elements, scale=1, content=None, partial=()):
     """Refuses a cell that does not hold the CIF's Z formula units, where the
     CIF gives `_cell_formula_units_Z` and `_chemical_formula_sum`; a cell
-    with fewer hydrogen atoms than that is compared without them."""
+    with fewer hydrogen atoms than that is compared without them. Z counts
+    the CIF's cell: `scale` is the volume of the cell packed over the
+    CIF's (1/2 for an A-centred cell turned primitive). Where sites are
+    partly occupied (`partial`, their labels), the atoms packed or the
+    CIF's own content (`content`: each site's occupancy times its images)
+    may hold the units. Sites that hold the units but for whole moieties of
+    the formula (solvent left out of the model) are packed: the note that
+    says so is given back."""
     z_raw = block.find_value('_cell_formula_units_Z')
     sum_raw = block.find_value('_chemical_formula_sum')
     if z_raw is None or sum_raw is None or gemmi.cif.is_null(z_raw) or gemmi.cif.is_null(sum_raw):
-        return
+        return None
     try:
         z = int(gemmi.cif.as_string(z_raw))
     except ValueError:
-        return
+        return None
     formula = gemmi.cif.as_string(sum_raw).strip()
     per_unit = formula_counts(formula)
     if per_unit is None or z < 1:
-        return
+        return None
     found = {}
     for e in elements:
         e = 'H' if e in HYDROGENS else e
         found[e] = found.get(e, 0) + 1
-    wanted = {e: n * z for e, n in per_unit.items()}
-    # Hydrogen atoms that X-ray work did not place (all, or those of water
-    # and OH groups) are left out of the count.
-    if found.get('H', 0) < wanted.get('H', 0):
-        found.pop('H', None)
-        wanted.pop('H')
-    if set(found) == set(wanted) and all(abs(found[e] - wanted[e]) < 0.01 * wanted[e] + 0.01
-                                         for e in wanted):
-        return
+    units = z * scale
+    wanted = {e: n * units for e, n in per_unit.items()}
+    # Occupancies given to two decimals put each unit's count off by as much.
+    if holds(found, wanted) or (content is not None and
+                                holds(content, wanted, 0.01 + OCCUPANCY_SLACK * units)):
+        return None
+    moieties = formula_moieties(formula)
+    for counts in (found, content):
+        missing = counts is not None and moieties_missing(counts, moieties, units)
+        if missing:
+            parts = [part.strip() for part in re.split(r'[,*]', formula)]
+            return (f"The sites hold the formula units of _chemical_formula_sum without "
+                    f"{', '.join(parts[k] for k in missing)}: solvent removed from the model "
+                    f"(SQUEEZE) or never located - the sites are packed as they are")
+    shown, wanted = compared(content if content is not None else found, wanted)
 
     def listed(counts):
-        return " ".join(f"{e}{counts[e]:g}" for e in sorted(counts))
+        return " ".join(f"{e}{round(counts[e], 3):g}" for e in sorted(counts))
     hydrogen = "" if 'H' in wanted else " (hydrogen not counted: the cell has fewer than that)"
-    raise Refused(f"the cell holds {listed(found)}, not the {z} formula units {formula} of "
-                  f"_cell_formula_units_Z and _chemical_formula_sum ({listed(wanted)}){hydrogen}: "
-                  f"{MISFIT}, or the CIF's Z or formula is wrong")
+    weighted = "" if content is None else f" ({listed(content)} by occupancy)"
+    given_units = f"{z}" if scale == 1 else (f"{float(units):g} (Z = {z} of the CIF's cell, "
+                                             f"{scale} of its volume packed)")
+    cause = f"{MISFIT}, or the CIF's Z or formula is wrong"
+    if set(shown) <= set(wanted) and all(shown.get(e, 0) < wanted[e] + 0.01 * wanted[e] + 0.01
+                                         for e in wanted):
+        cause = (f"the formula holds more than the sites: solvent removed from the model "
+                 f"(SQUEEZE) or atoms never located, or {cause} - where the model leaves "
+                 f"atoms out on purpose, remove _chemical_formula_sum (or give the formula "
+                 f"of the sites) to pack the sites as they are")
+    if 'H' in wanted and shown.get('H', 0) > wanted['H'] + 0.01 * wanted['H'] + 0.01:
+        cause += ("; more H atoms than the formula: hydrogen placement (H placed on both "
+                  "positions of a disordered group, or on solvent the formula leaves out)")
+    if partial:
+        named = ", ".join(partial[:8]) + (f" and {len(partial) - 8} more" if len(partial) > 8
+                                          else "")
+        cause += f"; partly occupied sites (disorder), counted by occupancy: {named}"
+    raise Refused(f"the cell holds {listed(found)}{weighted}, not the {given_units} formula "
+                  f"units {formula} of _cell_formula_units_Z and _chemical_formula_sum "
+                  f"({listed(wanted)}){hydrogen}: {cause}")
 
 
 def molecules(positions, partners):
@@ -1094,18 +1610,34 @@ def write_files(texts):
 
 def pack(cif_path, folder, job):
     block = read_block(cif_path)
+    refuse_missing_numbers(block)
     structure = gemmi.make_small_structure_from_block(block)
     if not structure.sites:
         raise Refused("no atom sites (a loop of _atom_site_label, _atom_site_fract_x, y, z)")
     given = symmetry_of(block, structure.cell)
-    cell, coordinates, symmetry, change = to_standard(structure.cell, structure.sites, given)
+    facts, notes = atom_sites(block, structure)
+    if not facts:
+        raise Refused("no atom sites but dummy ones (_atom_site_calc_flag dum)")
+    cell, coordinates, symmetry, change = to_standard(structure.cell, [f.site for f in facts],
+                                                      given)
     number = symmetry.setting.number
     orth = cell.orthogonalization_matrix.tolist()
-    atoms = cell_atoms([s.label for s in structure.sites],
-                       [site_symbol(s) for s in structure.sites], coordinates, symmetry.ops, orth)
+    model = ordered_model(facts, coordinates, symmetry.ops, orth)
+    notes += model.notes
+    kept = [(f, xyz) for f, xyz in zip(facts, coordinates) if not model.left_out(f)]
+    atoms = cell_atoms([f.label for f, _ in kept], [f.element for f, _ in kept],
+                       [xyz for _, xyz in kept], symmetry.ops, orth,
+                       occupancies=[model.occupancy[f.index] for f, _ in kept])
+    atoms = without_images(atoms, model, facts, coordinates, symmetry.ops, orth)
     progress(len(atoms.positions), "bonds and contacts")
-    partners, notes = checked_bonds(atoms, orth)
-    refuse_formula_units(block, atoms.elements)
+    partners, contact_notes = checked_bonds(atoms, orth)
+    notes += contact_notes
+    # Z counts the CIF's cell; the cell packed may be another (a centred one
+    # turned primitive, a rhombohedral one on hexagonal axes).
+    scale = fractions.Fraction(cell.volume / structure.cell.volume).limit_denominator(12)
+    solvent = refuse_formula_units(block, atoms.elements, scale, model.content,
+                                   [f.label for f in model.partial])
+    notes += [solvent] if solvent else []
     progress(len(atoms.positions), "molecules")
     placed, fragment, count = molecules(atoms.positions, partners)
     centre_in_cell(placed, fragment, count)
@@ -1128,10 +1660,10 @@ def pack(cif_path, folder, job):
                                           "HKLF 4"]) + "\n"})
     if turned:
         print(turned)
-    print(f"{len(placed)} atoms, {count} molecules, space group {number}")
-    note_network(atoms, partners, placed)
     for note in notes:
         print(note)
+    print(f"{len(placed)} atoms, {count} molecules, space group {number}")
+    note_network(atoms, partners, placed)
 
 
 if __name__ == '__main__':
