@@ -21,7 +21,8 @@ bonded across the cell are written next to each other in one molecule).
 - Items under the dotted names of the current dictionaries are read as
   under the older names: aspirin with its symmetry items dotted, with those
   dotted and Z and its formula under the older names, and with every item
-  dotted gives the files and output of the underscore CIF byte for byte.
+  dotted (also beside a journal's block of its own) gives the files and
+  output of the underscore CIF byte for byte.
   One item under both names with other values is refused naming both (two
   forms of a symmetry item by the rule of symmetry items that disagree);
   with the same values it packs as the underscore CIF.
@@ -239,6 +240,9 @@ def check_dotted(folder):
             ("symmetry dotted", dotted(ASPIRIN, False), base),
             ("symmetry dotted, Z and formula not", dotted(with_formula, False), base_formula),
             ("every item dotted", dotted(with_formula, True), base_formula),
+            ("every item dotted, beside a journal's block",
+             "data_global\n_journal.name_full 'A journal'\n" + dotted(with_formula, True),
+             base_formula),
             ("cell length under both names, one value",
              rules.with_items(ASPIRIN, ["_cell.length_a 11.72066303(4)"]), base),
             ("H-M symbol under both names, one group",
