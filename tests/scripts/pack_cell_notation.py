@@ -14,7 +14,8 @@ bonded across the cell are written next to each other in one molecule).
   round to: the cell of the H-M symbol, and no note. A loop with a decimal
   that is no twelfth or sixteenth (.52) is passed over with a note where
   the H-M symbol gives the group, and refused naming the operation where
-  nothing else does; one of 3/8 (.375) is read.
+  nothing else does; one of 3/8 (.375) is read, its loop alone then
+  refused as no setting of a group.
 - A loop of 2 of the 4 operations of P 1 21/c 1 beside that H-M symbol is
   passed over with a note naming the symbol; beside only the number it is
   refused.
@@ -52,7 +53,6 @@ ASPIRIN = rules.read(rules.ASPIRIN)
 # The example's formula, so that its Z of 4 is checked.
 FORMULA = "_chemical_formula_sum 'C9 H8 O4'"
 TRIAZINE = rules.read(os.path.join(known.HERE, "s-triazine.cif"))
-FILES = ("p1p.ins", "job.INS")
 
 
 class Run:
