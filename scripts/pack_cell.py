@@ -39,6 +39,15 @@ the axes were turned. A monoclinic cell is turned to the shortest a and c
 that keep the group's operations, beta obtuse, in the standard setting too
 (P 1 21/c 1 given with beta acute or a longer axis), so that every cell of
 one crystal gives one; a CIF on that cell is kept as given.
+Every item is read under its underscore name and under the dotted name of
+the current dictionaries (_cell.length_a, _atom_site.fract_x,
+_space_group_symop.operation_xyz, ...); an item given under both with
+values that disagree is refused (two symmetry items as above). Decimal
+translations of operations (-X,.5+Y,-Z; 0.6667+x) are read as the 1/12 or
+1/16 multiple they lie within 0.001 of. A loop with an operation that still
+cannot be read, or of only some operations of the group the Hall or H-M
+symbol names, is passed over with a note. A loop in the reverse setting of
+an R group on hexagonal axes is turned into the obverse one (a'=-a b'=-b).
 A cell with a contact that no crystal has is refused, naming the two
 atoms: the symmetry does not fit the coordinates (a wrong setting or origin
 choice). Such are two atoms closer than 0.7 of the sum of their covalent
@@ -202,6 +211,16 @@ LOOP_ITEMS = ('_symmetry_equiv_pos_as_xyz', '_space_group_symop_operation_xyz')
 HALL_ITEMS = ('_space_group_name_Hall', '_symmetry_space_group_name_Hall')
 HM_ITEMS = ('_space_group_name_H-M_alt', '_symmetry_space_group_name_H-M')
 NUMBER_ITEMS = ('_symmetry_Int_Tables_number', '_space_group_IT_number')
+# Decimal translations of operations as older programs write them (.5,
+# 0.3333, 0.6667) are read as the multiple of 1/12 or 1/16 (1/6, 1/8 and
+# their multiples among them) they lie within this of.
+DECIMAL_SLACK = 1e-3
+DECIMAL_DENOMINATORS = (12, 16)
+# The turn from the reverse setting of a rhombohedral group on hexagonal
+# axes (centring 1/3,2/3,1/3 and 2/3,1/3,2/3), which gemmi has no setting
+# for, to the obverse one of its standard setting (centring 2/3,1/3,1/3 and
+# 1/3,2/3,2/3): a twofold axis along c.
+REVERSE_TURN = '-x,-y,z'
 
 # The turn that keeps b and brings a monoclinic cell from an acute to an
 # obtuse beta: a and b reversed, c kept (a twofold axis along c, which maps
@@ -221,21 +240,35 @@ class Refused(Exception):
 
 class Symmetry:
     """The operations that the sites are expanded by, in the order they are
-    applied, and the table setting they make up (gemmi's SpaceGroup)."""
+    applied, and the table setting they make up (gemmi's SpaceGroup). For
+    operations of no setting gemmi knows (the reverse setting of a
+    rhombohedral group) `turn` is the change of coordinates that makes them
+    those of `setting`; None where they are that setting's own."""
 
-    def __init__(self, ops, setting):
+    def __init__(self, ops, setting, turn=None):
         self.ops = ops
         self.setting = setting
+        self.turn = turn
+
+    def named(self):
+        """The setting as the output names it."""
+        if self.turn is not None:
+            return f"{self.setting.hm} (reverse setting)"
+        return self.setting.xhm()
 
 
 class SymmetryItem:
     """One CIF item that gives the symmetry: its name, its text as written
-    and the setting it names (None when gemmi cannot read it)."""
+    and the setting it names (None when gemmi cannot read it). An operation
+    loop keeps the operations it lists (None where one cannot be read) and,
+    where it names no setting, why (the fault and its cure)."""
 
-    def __init__(self, name, text, symmetry):
+    def __init__(self, name, text, symmetry, ops=None, fault=None):
         self.name = name
         self.text = text
         self.symmetry = symmetry
+        self.ops = ops
+        self.fault = fault
 
     def named(self):
         return f"{self.name} '{self.text}'"
@@ -254,30 +287,78 @@ def op_set(ops):
     return frozenset(wrapped(op).triplet() for op in ops)
 
 
+def decimals_as_fractions(text):
+    """The triplet with each decimal number (.5+Y, 0.3333+x, -Z+0.5) written
+    as the multiple of 1/12 or 1/16 it lies within DECIMAL_SLACK of; one
+    near neither is left as it is."""
+    def fraction(match):
+        value = float(match[0])
+        for den in DECIMAL_DENOMINATORS:
+            near = fractions.Fraction(round(value * den), den)
+            if abs(value - near) <= DECIMAL_SLACK:
+                return str(near)
+        return match[0]
+    return re.sub(r'\d*\.\d+|\d+\.\d*', fraction, text)
+
+
+def read_op(text):
+    """The operation a triplet gives, its decimals read as fractions where
+    gemmi cannot read it as written; None where it cannot read either."""
+    for triplet in (text, decimals_as_fractions(text)):
+        try:
+            return gemmi.Op(triplet)
+        except (RuntimeError, ValueError):
+            continue
+    return None
+
+
+def turned_ops(turn, ops):
+    """The operations in the coordinates x' = turn(x)."""
+    back = turn.inverse()
+    return [turn.combine(op).combine(back) for op in ops]
+
+
+def reverse_setting(ops):
+    """The obverse setting of a rhombohedral group on hexagonal axes whose
+    reverse setting the operations are (turned by REVERSE_TURN they are the
+    obverse one's); None where they are not."""
+    turned = [wrapped(op) for op in turned_ops(gemmi.Op(REVERSE_TURN), ops)]
+    setting = gemmi.find_spacegroup_by_ops(gemmi.GroupOps(turned))
+    return setting if setting is not None and setting.ext == 'H' else None
+
+
 def loop_item(block, name):
-    """The operation loop `name` of the block, or None when it has none. An
-    operation that cannot be read, or a loop whose operations are no setting
-    of a space group that gemmi knows, is refused."""
+    """The operation loop `name` of the block, or None when it has none. A
+    loop with an operation that cannot be read (its operations None), or
+    whose operations are no setting of a space group that gemmi knows, names
+    no setting and keeps why. A loop in the reverse setting of a
+    rhombohedral group names the obverse setting, with the turn to it."""
     texts = [gemmi.cif.as_string(x) for x in block.find_values(name)]
     if not texts:
         return None
+    what = f"{len(texts)} operations"
     ops = []
     for text in texts:
-        try:
-            ops.append(gemmi.Op(text))
-        except (RuntimeError, ValueError):
-            raise Refused(f"{name}: the operation '{text}' cannot be read - mend it")
+        op = read_op(text)
+        if op is None:
+            return SymmetryItem(name, what, None,
+                                fault=(f"{name}: the operation '{text}' cannot be read", "mend it"))
+        ops.append(op)
     # A loop that lists an operation twice (x+1,y,z beside x,y,z) is still
     # the same group.
     unique = {}
     for op in ops:
         unique.setdefault(wrapped(op).triplet(), wrapped(op))
     setting = gemmi.find_spacegroup_by_ops(gemmi.GroupOps(list(unique.values())))
-    if setting is None:
-        raise Refused(f"the operations of {name} ({len(texts)} of them) are no setting of a "
-                      f"space group that gemmi knows - list every operation of the group, in a "
-                      f"setting of the International Tables")
-    return SymmetryItem(name, f"{len(texts)} operations", Symmetry(ops, setting))
+    if setting is not None:
+        return SymmetryItem(name, what, Symmetry(ops, setting), ops)
+    setting = reverse_setting(list(unique.values()))
+    if setting is not None:
+        return SymmetryItem(name, what, Symmetry(ops, setting, gemmi.Op(REVERSE_TURN)), ops)
+    return SymmetryItem(name, what, None, ops, fault=(
+        f"the operations of {name} ({len(texts)} of them) are no setting of a space group that "
+        f"gemmi knows", "list every operation of the group, in a setting of the International "
+                        "Tables"))
 
 
 def hall_item(text):
@@ -311,13 +392,21 @@ def number_item(text, cell):
     return Symmetry(list(setting.operations()), setting)
 
 
+def given_forms(block, name):
+    """The names the block gives the item `name` under: `name`, then each
+    dotted form (_symmetry.space_group_name_H-M) the block keeps beside it."""
+    return [name] + [tag for tag in block_tags(block)
+                     if '.' in tag and underscored(tag).lower() == name.lower()]
+
+
 def symmetry_items(block, cell):
     """Every symmetry item the CIF gives, in the order they are taken."""
-    items = [item for item in (loop_item(block, name) for name in LOOP_ITEMS) if item]
+    items = [item for item in (loop_item(block, tag) for name in LOOP_ITEMS
+                               for tag in given_forms(block, name)) if item]
     for names, reader in ((HALL_ITEMS, hall_item),
                           (HM_ITEMS, lambda t: hm_item(t, cell)),
                           (NUMBER_ITEMS, lambda t: number_item(t, cell))):
-        for name in names:
+        for name in (tag for name in names for tag in given_forms(block, name)):
             raw = block.find_value(name)
             if raw is None or gemmi.cif.is_null(raw):
                 continue
@@ -326,41 +415,77 @@ def symmetry_items(block, cell):
     return items
 
 
+def one_of(name, names):
+    """Whether the item `name`, in either form, is one of `names`."""
+    return underscored(name).lower() in (n.lower() for n in names)
+
+
 def agrees(item, chosen):
     """Whether the item names the chosen setting: the same operations for a
     loop or a Hall symbol; the same symbol for an H-M symbol (and the same
     origin choice or axes where it gives one); the same group for a number."""
     mine, theirs = item.symmetry.setting, chosen.setting
-    if item.name in HM_ITEMS:
+    if one_of(item.name, HM_ITEMS):
         return mine.hm == theirs.hm and (':' not in item.text or mine.ext == theirs.ext)
-    if item.name in NUMBER_ITEMS:
+    if one_of(item.name, NUMBER_ITEMS):
         return mine.number == theirs.number
     return op_set(item.symmetry.ops) == op_set(chosen.ops)
+
+
+def partial_loops(items):
+    """The operation loops that list only some operations of the group the
+    first Hall or H-M symbol that can be read names, each with its note."""
+    symbol = next((item for item in items if item.symmetry and
+                   one_of(item.name, HALL_ITEMS + HM_ITEMS)), None)
+    if symbol is None:
+        return {}
+    whole = op_set(symbol.symmetry.ops)
+    notes = {}
+    for item in items:
+        if item.ops is not None and op_set(item.ops) < whole:
+            notes[item] = (f"{item.name} lists {len(op_set(item.ops))} of the {len(whole)} "
+                           f"operations of {symbol.named()} - passed over, the symbol's "
+                           f"operations used")
+    return notes
 
 
 def symmetry_of(block, cell):
     """The symmetry of the first item that can be read (the loop, the Hall
     symbol, the H-M symbol, the number), checked against every other item
-    that can be read; P 1 when the CIF gives none. Items that cannot be read
-    are passed over with a note on standard error; a CIF whose every item is
-    such is refused."""
+    that can be read; P 1 when the CIF gives none. Items that cannot be read,
+    and a loop of only some operations of the group a Hall or H-M symbol
+    names, are passed over with a note on standard error; a CIF whose every
+    item is such is refused (by the fault of its loop, where it has one). A
+    loop of operations that are no setting of a group is refused otherwise."""
     items = symmetry_items(block, cell)
     if not items:
         return Symmetry(list(gemmi.SpaceGroup(1).operations()), gemmi.SpaceGroup(1))
-    readable = [item for item in items if item.symmetry]
+    partial = partial_loops(items)
+    for item in items:
+        if item.ops is not None and item.fault and item not in partial:
+            raise Refused(" - ".join(item.fault))
+    readable = [item for item in items if item.symmetry and item not in partial]
     unread = [item.named() for item in items if item.symmetry is None]
     if not readable:
+        fault = next((item.fault for item in items if item.fault), None)
+        if fault:
+            raise Refused(" - ".join(fault))
         raise Refused(f"no symmetry item names a space-group setting that gemmi knows "
                       f"({', '.join(unread)}) - give the operation loop or a Hall symbol")
-    for name in unread:
-        sys.stderr.write(f"pack_cell.py: {name} names no space-group setting that gemmi "
-                         f"knows - passed over\n")
+    for item in items:
+        if item in partial:
+            sys.stderr.write(f"pack_cell.py: {partial[item]}\n")
+        elif item.fault:
+            sys.stderr.write(f"pack_cell.py: {item.fault[0]} - passed over\n")
+        elif item.symmetry is None:
+            sys.stderr.write(f"pack_cell.py: {item.named()} names no space-group setting that "
+                             f"gemmi knows - passed over\n")
     first = readable[0]
     for item in readable[1:]:
         if not agrees(item, first.symmetry):
             raise Refused(f"the CIF's symmetry items disagree: {item.named()} is "
-                          f"{item.symmetry.setting.xhm()}, {first.named()} is "
-                          f"{first.symmetry.setting.xhm()} - mend or remove the one that is wrong")
+                          f"{item.symmetry.named()}, {first.named()} is "
+                          f"{first.symmetry.named()} - mend or remove the one that is wrong")
     return first.symmetry
 
 
@@ -439,7 +564,8 @@ def to_standard(cell, sites, symmetry):
     standard setting of the group, and the change of coordinates used (None
     when the setting is kept)."""
     coordinates = [[s.fract.x, s.fract.y, s.fract.z] for s in sites]
-    change = standard_change(symmetry.setting)
+    # The reverse setting is turned into the obverse one, the standard.
+    change = standard_change(symmetry.setting) if symmetry.turn is None else symmetry.turn
     if change is None:
         return reduced_cell(cell, coordinates, symmetry)
     standard = gemmi.get_spacegroup_reference_setting(symmetry.setting.number)
@@ -479,15 +605,15 @@ def turn_texts(given, written, change):
     if change is None:
         return [], None
     axes = axes_text(change)
-    if given.setting.xhm() == written.setting.xhm():
-        return ([f"REM the CIF's cell of {given.setting.xhm()} turned into the reduced one",
+    if given.named() == written.named():
+        return ([f"REM the CIF's cell of {given.named()} turned into the reduced one",
                  f"REM {axes} of the CIF"],
-                f"The CIF gives {given.setting.xhm()} on another cell than the reduced one: "
+                f"The CIF gives {given.named()} on another cell than the reduced one: "
                 f"the cell and coordinates written are those of the reduced cell (the shortest "
                 f"a and c that keep the group's operations, beta obtuse), {axes} of the CIF")
-    return ([f"REM the CIF's {given.setting.xhm()} turned into {written.setting.xhm()}",
+    return ([f"REM the CIF's {given.named()} turned into {written.setting.xhm()}",
              f"REM {axes} of the CIF"],
-            f"The CIF gives {given.setting.xhm()}, not the standard setting of space group "
+            f"The CIF gives {given.named()}, not the standard setting of space group "
             f"{written.setting.number}: the cell and coordinates written are those of "
             f"{written.setting.xhm()}, {axes} of the CIF")
 
@@ -1504,7 +1630,87 @@ def atom_lines(placed, elements, fragment, sfac):
 
 
 def has_atom_sites(block):
-    return len(block.find_values('_atom_site_fract_x')) > 0
+    return any(len(block.find_values(name)) > 0
+               for name in ('_atom_site_fract_x', '_atom_site.fract_x'))
+
+
+def underscored(tag):
+    """An item's name in the underscore form of the older dictionaries:
+    _cell.length_a is _cell_length_a, _space_group_symop.operation_xyz is
+    _space_group_symop_operation_xyz."""
+    return tag.replace('.', '_', 1)
+
+
+def block_tags(block):
+    """The names of the block's items, as written, in their order."""
+    tags = []
+    for item in block:
+        if item.pair is not None:
+            tags.append(item.pair[0])
+        elif item.loop is not None:
+            tags.extend(item.loop.tags)
+    return tags
+
+
+def disagreement(first, second):
+    """The first two values in which two forms of one item differ, as texts;
+    None where they give the same: the same texts or numbers (a standard
+    uncertainty aside), or '?' or '.' beside a value."""
+    def same(a, b):
+        if gemmi.cif.is_null(a) or gemmi.cif.is_null(b):
+            return True
+        if gemmi.cif.as_string(a).strip() == gemmi.cif.as_string(b).strip():
+            return True
+        return gemmi.cif.as_number(a) == gemmi.cif.as_number(b)
+    for a, b in zip(first, second):
+        if not same(a, b):
+            return gemmi.cif.as_string(a), gemmi.cif.as_string(b)
+    if len(first) != len(second):
+        return f"{len(first)} values", f"{len(second)} values"
+    return None
+
+
+def normalised(block):
+    """The block with each item under its underscore name (_cell.length_a as
+    _cell_length_a), so that every reader, gemmi's too, finds the items of
+    a CIF in the dotted names of the current dictionaries: the block itself
+    where no name has a dot, else a copy. Where an item is given under both
+    names, the underscore one is read and the dotted one kept as written:
+    two forms of a symmetry item are checked against each other as any two
+    symmetry items are, two of another item that disagree are refused."""
+    tags = block_tags(block)
+    if not any('.' in tag for tag in tags):
+        return block
+    holder = {tag.lower(): tag for tag in tags if '.' not in tag}
+    renamed = {}
+    for tag in tags:
+        plain = underscored(tag)
+        if '.' not in tag:
+            continue
+        if plain.lower() not in holder:
+            holder[plain.lower()] = tag
+            renamed[tag] = plain
+        elif not one_of(tag, LOOP_ITEMS + HALL_ITEMS + HM_ITEMS + NUMBER_ITEMS):
+            other = holder[plain.lower()]
+            differ = disagreement(block.find_values(other), block.find_values(tag))
+            if differ:
+                raise Refused(f"the CIF gives one item under two names with other values, "
+                              f"{other} '{differ[0]}' and {tag} '{differ[1]}' - remove the one "
+                              f"that is wrong")
+    document = gemmi.cif.Document()
+    copy = document.add_new_block(block.name)
+    for item in block:
+        if item.pair is not None:
+            tag, value = item.pair
+            copy.set_pair(renamed.get(tag, tag), value)
+        elif item.loop is not None:
+            loop, width = item.loop, item.loop.width()
+            values = list(loop.values)
+            copy.init_loop('', [renamed.get(tag, tag) for tag in loop.tags]).set_all_values(
+                [values[k::width] for k in range(width)])
+        else:
+            copy.add_item(item)
+    return copy
 
 
 def read_block(cif_path):
@@ -1512,18 +1718,19 @@ def read_block(cif_path):
     (a journal's CIF gives the paper's items a block of their own) the one
     that has atom sites. A file that gemmi cannot read as a CIF (naming its
     reason), one with no data block, and one whose several blocks have atom
-    sites in more than one or in none (naming them) are refused."""
+    sites in more than one or in none (naming them) are refused. Its items
+    are read under their underscore names, whichever form the CIF gives."""
     try:
         document = gemmi.cif.read(cif_path)
     except (RuntimeError, ValueError) as e:
         raise Refused(f"not a CIF that gemmi reads ({e})")
     if len(document) == 1:
-        return document[0]
+        return normalised(document[0])
     if len(document) == 0:
         raise Refused("holds 0 data blocks - give a CIF of one structure")
     with_sites = [block for block in document if has_atom_sites(block)]
     if len(with_sites) == 1:
-        return with_sites[0]
+        return normalised(with_sites[0])
     if with_sites:
         raise Refused(f"holds {len(with_sites)} data blocks with atom sites "
                       f"({', '.join('data_' + b.name for b in with_sites)}) - give a CIF "
