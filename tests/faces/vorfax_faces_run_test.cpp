@@ -698,7 +698,8 @@ TEST(VorfaxFaceRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
 // neighbour's journal that names slabcomposer is no unfinished run of the
 // user's blocks, and is refused the same way.
 TEST(VorfaxFaceRun, AJournalThatIsNotTheUsersOwnIsNotFollowed) {
-  if (!testing_support::canActAsTwoUsers()) GTEST_SKIP() << "needs the superuser";
+  if (!testing_support::canActAsTwoUsers())
+    GTEST_SKIP() << "needs the superuser, acting as other users";
   const std::string other = "the neighbour's hits\n";
   const auto against = [&](std::string_view program) {
     return test_journal::foreignJournals(

@@ -515,7 +515,8 @@ std::string recoverAsUser(const fs::path& job) {
 // naming the journal or that file, and nothing is touched. The user's own
 // commit cut short in the same folder is undone as ever.
 TEST(FileSet, AJournalIsFollowedOnlyWhenItAndItsFilesAreTheUsersOwn) {
-  if (!testing_support::canActAsTwoUsers()) GTEST_SKIP() << "needs the superuser";
+  if (!testing_support::canActAsTwoUsers())
+    GTEST_SKIP() << "needs the superuser, acting as other users";
   using testing_support::kNeighbour;
   using testing_support::kUser;
   using test_journal::identityOfText;

@@ -266,7 +266,8 @@ TEST(VorfaxRun, AStartFollowsNoJournalOfAFileSetNoQuavelWrites) {
 // refuses it whole with the cure, in a box and the run log, and haten.dat
 // keeps its bytes and its owner.
 TEST(VorfaxRun, AStartFollowsNoJournalThatIsNotTheUsersOwn) {
-  if (!testing_support::canActAsTwoUsers()) GTEST_SKIP() << "needs the superuser";
+  if (!testing_support::canActAsTwoUsers())
+    GTEST_SKIP() << "needs the superuser, acting as other users";
   const std::string faces = "the user's ASEM faces\n", other = "the neighbour's faces\n";
   const std::string cure = " (check the files it names, then remove it)";
   // Every commit of Quavel names the four viewer files.

@@ -471,7 +471,8 @@ TEST(InterruptedRun, ACraftedJournalRemovesNoLayer) {
 // it names are the user's own: the run ends with the file error that says
 // whose it is not, with the cure, and touches nothing.
 TEST(InterruptedRun, AJournalThatIsNotTheUsersOwnIsNotFollowed) {
-  if (!testing_support::canActAsTwoUsers()) GTEST_SKIP() << "needs the superuser";
+  if (!testing_support::canActAsTwoUsers())
+    GTEST_SKIP() << "needs the superuser, acting as other users";
   const std::string other = "the neighbour's block\n";
   for (const auto& c : test_journal::foreignJournals("slabcomposer", "block_a.ins",
                                                      earlier("block_a.ins"), other,

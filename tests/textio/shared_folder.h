@@ -27,8 +27,15 @@ inline constexpr gid_t kSharedGroup = 64100;
 // What runAsUser returns when the child could not become the user.
 inline constexpr int kNoUser = 96;
 
-// Whether the tests may act as the two users.
-inline bool canActAsTwoUsers() { return ::geteuid() == 0; }
+template <typename Body>
+int runAsUser(Body body);
+
+// Whether the tests may act as the two users: as the superuser, where the
+// ids can be taken (a user namespace may not map them).
+inline bool canActAsTwoUsers() {
+  static const bool can = ::geteuid() == 0 && runAsUser([] { return 0; }) == 0;
+  return can;
+}
 
 // Gives `path`, and all below it when it is a folder, to `uid` of the
 // shared group; a link is given itself, never what it leads to.
