@@ -11,8 +11,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "end_signals.h"
@@ -78,33 +76,56 @@ Identity identityOfNode(const struct stat& st) {
   return {'o', static_cast<std::uint64_t>(st.st_size), d.value()};
 }
 
+// Reads the file `fd` (open for reading) to its end, handing each piece
+// read to take(); false when a read fails.
+template <class Take>
+bool readToEnd(int fd, Take take) {
+  std::array<char, 65536> buffer;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+}
+
 // The identity of the file `fd` (open for reading), read whole; nothing
 // when it cannot be read.
 std::optional<Identity> identityOfOpenFile(int fd) {
   Digest d;
   std::uint64_t size = 0;
-  std::array<char, 65536> buffer;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    d.add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    size += static_cast<std::uint64_t>(got);
-  }
+  const bool read = readToEnd(fd, [&](std::string_view piece) {
+    d.add(piece);
+    size += piece.size();
+  });
+  if (!read) return std::nullopt;
   return Identity{'f', size, d.value()};
 }
 
-// What stands at `p`, unfollowed: nothing, or its identity. A file is read
-// without following a link and without waiting on a pipe; a device or pipe
-// is never opened.
-std::optional<Identity> identify(const fs::path& p) {
+// Whether the file whose status is `st` belongs to the user this run acts
+// for (its effective user).
+bool isOwn(const struct stat& st) { return st.st_uid == ::geteuid(); }
+
+// What stands at a name, as one look at it finds it: its identity and
+// whether it is the user's own.
+struct Found {
+  Identity identity;
+  bool own = false;
+};
+
+// What stands at `p`, unfollowed: nothing, or what inspect() finds. A file
+// is read without following a link and without waiting on a pipe; a device
+// or pipe is never opened. The owner of a file that is read is the owner of
+// the descriptor it is read through, so that both tell of the same file,
+// whatever is put at the name meanwhile.
+std::optional<Found> inspect(const fs::path& p) {
   struct stat st {};
   if (::lstat(p.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    return Identity{'o', 0, 0};  // there, but what it is cannot be told
+    return Found{Identity{'o', 0, 0}, false};  // there, but what it is cannot be told
   }
   if (S_ISLNK(st.st_mode)) {
     std::string path(static_cast<std::size_t>(st.st_size) + 1, '\0');
@@ -112,19 +133,32 @@ std::optional<Identity> identify(const fs::path& p) {
     if (got >= 0 && static_cast<std::size_t>(got) < path.size()) {
       Identity id = identityOfText(std::string_view(path.data(), static_cast<std::size_t>(got)));
       id.kind = 'l';
-      return id;
+      return Found{id, isOwn(st)};
     }
-    return identityOfNode(st);
+    return Found{identityOfNode(st), isOwn(st)};
   }
-  if (!S_ISREG(st.st_mode)) return identityOfNode(st);
+  if (!S_ISREG(st.st_mode)) return Found{identityOfNode(st), isOwn(st)};
   const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return identityOfNode(st);
+  if (fd < 0) return Found{identityOfNode(st), isOwn(st)};
   struct stat opened {};
-  std::optional<Identity> id;
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) id = identityOfOpenFile(fd);
+  std::optional<Found> found;
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+    if (const std::optional<Identity> id = identityOfOpenFile(fd))
+      found = Found{*id, isOwn(opened)};
+  }
   ::close(fd);
-  return id ? *id : identityOfNode(st);
+  return found ? *found : Found{identityOfNode(st), isOwn(st)};
 }
+
+// The identity of what `found` found, when it found anything.
+std::optional<Identity> identityOf(const std::optional<Found>& found) {
+  if (!found) return std::nullopt;
+  return found->identity;
+}
+
+// The identity of what stands at `p`, unfollowed (inspect()); nothing when
+// nothing does.
+std::optional<Identity> identify(const fs::path& p) { return identityOf(inspect(p)); }
 
 // "<kind> <size> <digest in 16 hexadecimal digits>".
 std::string identityText(const Identity& id) {
@@ -203,10 +237,12 @@ std::string leftoverOf(const std::string& leaf) {
 }
 
 // A file that could not be put in place or back, and why: the system's
-// error, or none when the folder does not hold what the commit left there.
+// error, or none when the folder does not hold what the commit left there
+// (`foreign`: the file is not the user's own).
 struct Failure {
   std::string file;
   std::error_code error;
+  bool foreign = false;
 };
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
@@ -218,13 +254,16 @@ std::error_code removeFile(const fs::path& p) {
 
 // Removes the files and links of `dir` whose name `leaf` satisfies
 // remove(leaf). A link is a leftover too (a backup of a link that stood
-// there): it goes, what it leads to stays.
+// there): it goes, what it leads to stays, and is not even looked at. Only
+// the name goes: another user who may write the folder can put a name
+// there, not move a file of the user's to it.
 template <class Remove>
 void removeMatching(const fs::path& dir, Remove remove) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code statusError;
-    if (!it->is_regular_file(statusError) && !it->is_symlink(statusError)) continue;
+    const fs::file_status status = it->symlink_status(statusError);
+    if (!fs::is_regular_file(status) && !fs::is_symlink(status)) continue;
     if (remove(it->path().filename().string())) removeFile(it->path());
   }
 }
@@ -237,17 +276,36 @@ struct UndoStep {
   bool removeTemp = false;  // the temporary removed
 };
 
+// What the folder holds at the names of one file of a commit, each found
+// by one look.
+struct Standing {
+  std::optional<Found> target, temp, backup;
+};
+
+Standing standingOf(const Move& m) {
+  return {inspect(m.target), m.temp.empty() ? std::nullopt : inspect(m.temp),
+          m.backup.empty() ? std::nullopt : inspect(m.backup)};
+}
+
+// The temporary or backup of `m` that stands in the folder but is not the
+// user's own; nothing when there is none.
+std::optional<fs::path> foreignFileOf(const Move& m, const Standing& s) {
+  if (s.temp && !s.temp->own) return m.temp;
+  if (s.backup && !s.backup->own) return m.backup;
+  return std::nullopt;
+}
+
 // The step that undoes `m`, touching only what the commit made or set
-// aside; nothing when the folder does not hold what a commit of `m` cut
-// short, or an undo of it cut short, leaves there.
-std::optional<UndoStep> undoStepOf(const Move& m) {
-  const std::optional<Identity> target = identify(m.target);
-  const std::optional<Identity> temp = m.temp.empty() ? std::nullopt : identify(m.temp);
+// aside; nothing when the folder, as `s` found it, does not hold what a
+// commit of `m` cut short, or an undo of it cut short, leaves there.
+std::optional<UndoStep> undoStepOf(const Move& m, const Standing& s) {
+  const std::optional<Identity> target = identityOf(s.target);
+  const std::optional<Identity> temp = identityOf(s.temp);
   if (temp && *temp != m.made) return std::nullopt;
   UndoStep step;
   step.removeTemp = temp.has_value();
   if (!m.backup.empty()) {
-    const std::optional<Identity> backup = identify(m.backup);
+    const std::optional<Identity> backup = identityOf(s.backup);
     // Not moved aside yet, or put back already: the earlier file stands.
     if (!backup) return target == m.earlier ? std::optional(step) : std::nullopt;
     // Moved aside: the file is missing, or the new one stands there.
@@ -262,16 +320,34 @@ std::optional<UndoStep> undoStepOf(const Move& m) {
   return step;
 }
 
+// Whose files an undo may move.
+enum class Owners {
+  Any,      // the commit of this run: it set the files aside itself
+  OwnOnly,  // a commit of an earlier run: only the user's own temporaries and backups
+};
+
 // Puts the earlier files back, last file first: a backup back over its
 // file, a new file that had no earlier version removed, and the
 // temporaries; each only when it is what the commit made or set aside.
 // Returns the first failure; undoing again later goes on from there. When
-// the folder does not match the commit, nothing is touched.
-std::optional<Failure> undo(const std::vector<Move>& moves, const Rename& rename) {
+// the folder does not match the commit, or (OwnOnly) a temporary or backup
+// that stands there is not the user's own, nothing is touched.
+std::optional<Failure> undo(const std::vector<Move>& moves, const Rename& rename,
+                            Owners owners) {
+  // Each name is looked at once: what decides the step is what it moves.
+  // Another user may add a name that was not there, but in a shared folder
+  // (sticky) cannot replace or rename a file of the user's.
+  std::vector<Standing> standing;
+  for (const Move& m : moves) standing.push_back(standingOf(m));
+  if (owners == Owners::OwnOnly) {
+    for (std::size_t i = 0; i < moves.size(); ++i)
+      if (const std::optional<fs::path> foreign = foreignFileOf(moves[i], standing[i]))
+        return Failure{foreign->filename().string(), {}, true};
+  }
   std::vector<UndoStep> steps;
-  for (const Move& m : moves) {
-    const std::optional<UndoStep> step = undoStepOf(m);
-    if (!step) return Failure{m.target.filename().string(), {}};
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const std::optional<UndoStep> step = undoStepOf(moves[i], standing[i]);
+    if (!step) return Failure{moves[i].target.filename().string(), {}};
     steps.push_back(*step);
   }
   for (std::size_t i = moves.size(); i-- > 0;) {
@@ -338,16 +414,39 @@ std::string ownerOf(const std::string& line) {
   return owner;
 }
 
-// Whether `p` is a file itself, not a link or anything else.
-bool isPlainFile(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(fs::symlink_status(p, ec));
-}
+// What keeps a journal from being read as one.
+enum class Unread {
+  None,        // read
+  NotPlain,    // a link, a folder, a pipe, a device, or nothing
+  NotOwn,      // another user's file
+  Unreadable,  // a file of the user's that cannot be read
+};
 
-std::string readWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw textio::FileError("Cannot read the journal of an earlier run", path.string(), 0);
-  return std::string{std::istreambuf_iterator<char>(in), {}};
+// Reads the journal `path` whole into `text`, when it is a file itself and
+// the user's own. A link is not followed and a pipe not waited on; a device
+// is never opened. Its kind and owner are those of the descriptor it is
+// read through, so that what is read is the file that was judged, whatever
+// is put at the name meanwhile.
+Unread readJournalFile(const fs::path& path, std::string& text) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Unread::NotPlain;
+  // Another user's journal is refused as such even when this user may not
+  // read it.
+  if (!isOwn(st)) return Unread::NotOwn;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Unread::Unreadable;
+  Unread result = Unread::Unreadable;
+  if (::fstat(fd, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      result = Unread::NotPlain;
+    } else if (!isOwn(st)) {
+      result = Unread::NotOwn;
+    } else if (readToEnd(fd, [&](std::string_view piece) { text += piece; })) {
+      result = Unread::None;
+    }
+  }
+  ::close(fd);
+  return result;
 }
 
 // Whether the files of `moves` are a set that a commit of `files` makes:
@@ -377,10 +476,23 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
   const auto refuse = [&](const std::string& why) {
     throw textio::FileError(why + cure, path.string(), 0);
   };
-  // A link, a folder or a pipe is no journal, and reading one (a link to a
-  // device, a pipe no one writes) might never end.
-  if (!isPlainFile(path)) refuse("The journal of an earlier run is not a plain file");
-  const std::string text = readWhole(path);
+  std::string text;
+  switch (readJournalFile(path, text)) {
+    case Unread::None:
+      break;
+    // A link, a folder or a pipe is no journal, and reading one (a link to a
+    // device, a pipe no one writes) might never end.
+    case Unread::NotPlain:
+      refuse("The journal of an earlier run is not a plain file");
+      break;
+    // Another user who may write the folder can put a journal there, and
+    // the files it names beside it, with the identities of the user's files.
+    case Unread::NotOwn:
+      refuse("The journal of an earlier run is not your own");
+      break;
+    case Unread::Unreadable:
+      throw textio::FileError("Cannot read the journal of an earlier run", path.string(), 0);
+  }
   const std::optional<std::string> line = firstLine(text);
   const std::string writer = line ? ownerOf(*line) : std::string();
   if (writer.empty()) throw textio::FileError(foreign, path.string(), 0);
@@ -432,10 +544,19 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
 
 // Undoes the commit of `moves` and removes the journal; throws when the
 // earlier files cannot all be put back. `cause` tells why the commit is
-// undone, for the message; `owner` is the program that runs it again.
+// undone, for the message (empty: a commit of an earlier run, whose
+// journal is followed only where the folder holds what it says); `owner` is
+// the program that runs it again; `owners` whose temporaries and backups
+// the undo may move (OwnOnly: where one is another user's, the journal is
+// refused, naming that file).
 void undoCommit(const std::vector<Move>& moves, const fs::path& journal, const Rename& rename,
-                std::string_view owner, const std::string& cause, const std::string& file) {
-  std::optional<Failure> failed = undo(moves, rename);
+                std::string_view owner, const std::string& cause, const std::string& file,
+                Owners owners) {
+  std::optional<Failure> failed = undo(moves, rename, owners);
+  if (failed && failed->foreign)
+    throw textio::FileError("The journal of an earlier run names " + failed->file +
+                                ", which is not your own" + std::string(kCure),
+                            journal.string(), 0);
   if (failed && !failed->error && cause.empty())
     throw textio::FileError("The files of the folder are not as the journal of an earlier run "
                             "left them" + std::string(kCure),
@@ -561,13 +682,14 @@ void FileSet::commit() {
       if (failed)
         undoCommit(moves, journal, rename_, owner_,
                    "Cannot put the new file in place (" + failed.message() + "); ",
-                   moved[i] != nullptr ? moved[i]->name : m.target.filename().string());
+                   moved[i] != nullptr ? moved[i]->name : m.target.filename().string(),
+                   Owners::Any);
     }
     for (const Entry* e : moved)
       if (e != nullptr) e->file->release();
     if (const std::error_code failed = removeFile(journal))
       undoCommit(moves, journal, rename_, owner_,
-                 "Cannot remove the journal (" + failed.message() + "); ", journal_);
+                 "Cannot remove the journal (" + failed.message() + "); ", journal_, Owners::Any);
     // The new set stands; a backup left here is removed by the next run.
     for (const Move& m : moves)
       if (!m.backup.empty()) removeFile(m.backup);
@@ -580,11 +702,10 @@ void FileSet::commit() {
 std::optional<std::string> unfinishedCommit(const fs::path& dir) {
   const fs::path journal = textio::files::resolve(kJournalName, dir);
   if (!present(journal)) return std::nullopt;
-  if (!isPlainFile(journal)) return std::string();
-  std::ifstream in(journal, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || in.eof()) return std::string();
-  return ownerOf(line);
+  std::string text;
+  if (readJournalFile(journal, text) != Unread::None) return std::string();
+  const std::optional<std::string> line = firstLine(text);
+  return line ? ownerOf(*line) : std::string();
 }
 
 bool recoverEarlierRun(const fs::path& dir, std::string_view owner, const CommitFiles& files,
@@ -593,7 +714,8 @@ bool recoverEarlierRun(const fs::path& dir, std::string_view owner, const Commit
   const fs::path journal = textio::files::resolve(journalName, dir);
   const bool interrupted = present(journal);
   if (interrupted)
-    undoCommit(readJournal(journal, owner, files), journal, rename, owner, "", "");
+    undoCommit(readJournal(journal, owner, files), journal, rename, owner, "", "",
+               Owners::OwnOnly);
   removeLeftovers(dir, files.names, journalName);
   return interrupted;
 }

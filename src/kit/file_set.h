@@ -26,8 +26,9 @@
 // and removes the journal, so the earlier set stands whole. A run killed
 // within steps 1-3
 // leaves the journal: the next run of the same program undoes the commit
-// the same way before it writes anything (recoverEarlierRun); a run of the
-// other program refuses to start while it is there. What a kill leaves
+// the same way before it writes anything (recoverEarlierRun), when the
+// journal and the temporaries and backups it names are the user's own; a
+// run of the other program refuses to start while it is there. What a kill leaves
 // otherwise (the temporaries of files not yet committed, backups after step
 // 3) the next run removes. This guards against a process that stops; the
 // files are not synced to disk.
@@ -138,8 +139,8 @@ class FolderLock {
 
 // The program named by the journal in `dir`, when there is one: what stands
 // on its first line before " commit" (empty when the first line is not of
-// that form, or the journal is not a plain file); nothing when there is no
-// journal.
+// that form, or the journal is not a plain file of the user's own); nothing
+// when there is no journal.
 std::optional<std::string> unfinishedCommit(const std::filesystem::path& dir);
 
 // The files of the commits of one program, case ignored: `names` those a
@@ -158,13 +159,15 @@ struct CommitFiles {
 // stays). Then the temporaries and backups of the files that match one of
 // `files.names` and that no run owns any more are removed. Returns true
 // when a commit was undone. Throws textio::FileError when the journal is
-// not a plain file or cannot be read, is another program's or an earlier
-// version's, names anything but a file of its own folder by its bare name,
+// not a plain file or cannot be read, is another user's (its owner is not
+// the effective user), is another program's or an earlier version's,
+// names anything but a file of its own folder by its bare name,
 // names a file that matches none of `files.names`, holds what no commit
 // writes, names a set of files that no commit makes (a file twice, or
-// without one of `files.always`), when the folder does not hold what such a
-// commit cut short leaves, or when the earlier files cannot be put back;
-// the journal and every file then stay as they are.
+// without one of `files.always`), when a temporary or backup it names
+// stands in the folder as another user's, when the folder does not hold
+// what such a commit cut short leaves, or when the earlier files cannot be
+// put back; the journal and every file then stay as they are.
 // The journal is kJournalName unless `journal` names the program's own.
 bool recoverEarlierRun(const std::filesystem::path& dir, std::string_view owner,
                        const CommitFiles& files, const Rename& rename = systemRename,

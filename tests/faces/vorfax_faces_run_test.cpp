@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "commit_journal.h"
+#include "shared_folder.h"
 #include "temp_dir.h"
 #include "vorfax_process.h"
 
@@ -684,6 +685,54 @@ TEST(VorfaxFaceRun, AJournalNamingAnInputOfTheFolderIsNotFollowed) {
     std::map<std::string, std::string> after = jobFiles(e.job);
     for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);
     EXPECT_EQ(after, before);
+  }
+}
+
+// In a shared job folder (group-writable and sticky) a neighbour of the
+// user's group cannot replace the user's results, but can add a journal
+// and a "backup" of their own, with the identities a commit records: the
+// user's next analysis would put the neighbour's file at bl_a_hit.ins. A
+// journal is followed only when it and the temporaries and backups it
+// names are the user's own: the analysis refuses it with the cure, saying
+// whose it is not, and every file keeps its bytes and its owner. A
+// neighbour's journal that names slabcomposer is no unfinished run of the
+// user's blocks, and is refused the same way.
+TEST(VorfaxFaceRun, AJournalThatIsNotTheUsersOwnIsNotFollowed) {
+  if (!testing_support::canActAsTwoUsers())
+    GTEST_SKIP() << "needs the superuser, acting as other users";
+  const std::string other = "the neighbour's hits\n";
+  const auto against = [&](std::string_view program) {
+    return test_journal::foreignJournals(
+        program, "bl_a_hit.ins", earlier("bl_a_hit.ins"), other,
+        {"bl_a_n_hit.ins", "bl_b_hit.ins", "bl_b_n_hit.ins", "bl_c_hit.ins", "bl_c_n_hit.ins"});
+  };
+  std::vector<test_journal::ForeignJournal> cases = against("Analyse Faces");
+  test_journal::ForeignJournal blocks = against("slabcomposer").front();
+  blocks.what += ", of slabcomposer";
+  cases.push_back(blocks);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExampleJob e;
+    layEarlierResults(e);
+    testing_support::giveTo(e.t.path(), testing_support::kUser);
+    testing_support::shareFolder(e.job);
+    testing_support::writeAsNeighbour(e.job / ".slabcomposer-commit", c.journal);
+    if (!c.neighbours)
+      testing_support::giveTo(e.job / ".slabcomposer-commit", testing_support::kUser);
+    testing_support::writeAsNeighbour(e.job / ".bl_a_hit.ins.earlier", other);
+    const std::map<std::string, std::string> before = jobFiles(e.job);
+
+    const int status = testing_support::runAsUser([&] { return e.analyseFaces().status; });
+    const std::string out = e.t.read("rec/out.txt");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(has(out, "Message: " + c.refused +
+                             " (check the files it names, then remove it): .slabcomposer-commit\n"))
+        << out;
+    EXPECT_FALSE(has(out, "Dialog 101")) << out;
+    std::map<std::string, std::string> after = jobFiles(e.job);
+    for (const char* scratch : {"htypcon.dat", "kest"}) after.erase(scratch);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(testing_support::ownerOf(e.job / "bl_a_hit.ins"), testing_support::kUser);
   }
 }
 

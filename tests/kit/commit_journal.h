@@ -19,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace test_journal {
 
@@ -56,6 +57,42 @@ inline std::string header(std::string_view program) {
 inline std::string entry(std::string_view file, std::string_view temp, std::string_view tempId,
                          std::string_view backup, std::string_view backupId) {
   return field(file) + field(temp) + field(tempId) + field(backup) + field(backupId);
+}
+
+// A journal that a neighbour who may write a shared job folder lays
+// against the user's file there, with the refusal that it meets.
+struct ForeignJournal {
+  std::string what;
+  std::string journal;
+  bool neighbours;      // the journal is the neighbour's (else the user's)
+  std::string refused;  // the refusal, without the cure
+};
+
+// Against the user's file `file` holding `text`: the neighbour's journal of
+// `program` that puts the neighbour's ".<file>.earlier" (holding `theirs`)
+// back over it, the neighbour's journal that removes it, and the user's
+// journal that names the neighbour's backup. Each names besides the files
+// `always` that every commit of the program puts in place, as new files
+// whose temporaries are gone (none of them stands in the folder).
+inline std::vector<ForeignJournal> foreignJournals(std::string_view program,
+                                                   const std::string& file, std::string_view text,
+                                                   std::string_view theirs,
+                                                   const std::vector<std::string>& always) {
+  std::string others;
+  for (const std::string& name : always)
+    others += entry(name, "." + name + ".part-Ab12Cd", kNoFile, "", "");
+  const std::string temp = "." + file + ".part-Ab12Cd", backup = "." + file + ".earlier";
+  const std::string putBack = header(program) +
+                              entry(file, temp, identityOfText(text), backup,
+                                    identityOfText(theirs)) +
+                              others;
+  const std::string removed =
+      header(program) + entry(file, temp, identityOfText(text), "", "") + others;
+  const std::string notOwn = "The journal of an earlier run is not your own";
+  return {{"the neighbour's journal putting their file back", putBack, true, notOwn},
+          {"the neighbour's journal removing " + file, removed, true, notOwn},
+          {"the user's journal naming the neighbour's backup", putBack, false,
+           "The journal of an earlier run names " + backup + ", which is not your own"}};
 }
 
 }  // namespace test_journal

@@ -21,6 +21,7 @@
 
 #include "commit_journal.h"
 #include "file_size_limit.h"
+#include "shared_folder.h"
 #include "temp_folder.h"
 #include "textio.h"
 
@@ -476,6 +477,131 @@ TEST(FileSet, AJournalThatIsNoPlainFileIsRefusedUnread) {
     }
     EXPECT_EQ(treeIn(t.path()), before);
     EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+  }
+}
+
+
+// Every name of the folder with its owner and text (of a link: the path it
+// holds).
+std::map<std::string, std::pair<uid_t, std::string>> ownedFilesIn(const fs::path& dir) {
+  std::map<std::string, std::pair<uid_t, std::string>> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    files[e.path().filename().string()] = {
+        testing_support::ownerOf(e.path()),
+        e.is_symlink() ? fs::read_symlink(e.path()).string() : read(e.path())};
+  return files;
+}
+
+// The recovery in `job` as the user of the shared folder: the error it
+// ends with, or "followed".
+std::string recoverAsUser(const fs::path& job) {
+  return testing_support::saidAsUser([&]() -> std::string {
+    try {
+      kit::fileset::recoverEarlierRun(job, kProgram, kFiles);
+    } catch (const textio::FileError& e) {
+      return e.error();
+    }
+    return "followed";
+  });
+}
+
+// In a shared folder (group-writable and sticky) a neighbour of the user's
+// group cannot replace the user's files, but can add a journal and a
+// "backup" or "temporary" of their own beside them, with the identities a
+// commit records: the user's next run would put the neighbour's file over
+// the user's own, or remove the user's file. A journal is followed only
+// when it is the user's own and so is every temporary and backup it names
+// that stands in the folder; otherwise it is refused whole with the cure,
+// naming the journal or that file, and nothing is touched. The user's own
+// commit cut short in the same folder is undone as ever.
+TEST(FileSet, AJournalIsFollowedOnlyWhenItAndItsFilesAreTheUsersOwn) {
+  if (!testing_support::canActAsTwoUsers())
+    GTEST_SKIP() << "needs the superuser, acting as other users";
+  using testing_support::kNeighbour;
+  using testing_support::kUser;
+  using test_journal::identityOfText;
+  const std::string cure = " (check the files it names, then remove it)";
+  const std::string notOwn = "The journal of an earlier run is not your own" + cure;
+  const std::string userA = "the user's a\n", neighbourA = "the neighbour's a\n";
+  // a_hit.ins put in place over its earlier text, set aside: as a commit
+  // cut short leaves it, the earlier text being `earlier`.
+  const auto putBack = [&](const std::string& earlier) {
+    return test_journal::header(kProgram) +
+           test_journal::entry("a_hit.ins", ".a_hit.ins.part-Ab12Cd", identityOfText(userA),
+                               ".a_hit.ins.earlier", earlier);
+  };
+  // a_hit.ins put in place as a new file: the undo removes it.
+  const std::string removeNew =
+      test_journal::header(kProgram) +
+      test_journal::entry("a_hit.ins", ".a_hit.ins.part-Ab12Cd", identityOfText(userA), "", "");
+  const struct {
+    const char* what;
+    std::string journal;
+    uid_t journalOwner;
+    mode_t journalMode;
+    std::function<void(const fs::path& job)> lay;  // what the neighbour adds
+    std::string error;                             // empty: followed
+  } cases[] = {
+      {"the neighbour's journal and backup", putBack(identityOfText(neighbourA)), kNeighbour,
+       0644, [&](const fs::path& job) {
+         testing_support::writeAsNeighbour(job / ".a_hit.ins.earlier", neighbourA);
+       },
+       notOwn},
+      {"the neighbour's journal removing the user's file", removeNew, kNeighbour, 0644,
+       [](const fs::path&) {}, notOwn},
+      {"the neighbour's journal that the user may not read", removeNew, kNeighbour, 0600,
+       [](const fs::path&) {}, notOwn},
+      {"the user's journal, the neighbour's backup", putBack(identityOfText(neighbourA)), kUser,
+       0644, [&](const fs::path& job) {
+         testing_support::writeAsNeighbour(job / ".a_hit.ins.earlier", neighbourA);
+       },
+       "The journal of an earlier run names .a_hit.ins.earlier, which is not your own" + cure},
+      {"the user's journal, the neighbour's link as the backup",
+       putBack(identityOfText("/elsewhere/a_hit.ins", 'l')), kUser, 0644,
+       [](const fs::path& job) {
+         fs::create_symlink("/elsewhere/a_hit.ins", job / ".a_hit.ins.earlier");
+         testing_support::giveTo(job / ".a_hit.ins.earlier", kNeighbour);
+       },
+       "The journal of an earlier run names .a_hit.ins.earlier, which is not your own" + cure},
+      // The temporary was put in place, so the new file goes; with a
+      // temporary there the undo would keep it beside the earlier files.
+      {"the user's journal, the neighbour's temporary", removeNew, kUser, 0644,
+       [&](const fs::path& job) {
+         testing_support::writeAsNeighbour(job / ".a_hit.ins.part-Ab12Cd", userA);
+       },
+       "The journal of an earlier run names .a_hit.ins.part-Ab12Cd, which is not your own" +
+           cure},
+      {"the user's own journal and files", putBack(identityOfText("earlier a\n")), kUser, 0644,
+       [](const fs::path& job) {
+         std::ofstream(job / ".a_hit.ins.earlier") << "earlier a\n";
+         testing_support::giveTo(job / ".a_hit.ins.earlier", kUser);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    fs::permissions(t.path(), fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec);
+    const fs::path job = t.path() / "job", journal = job / ".slabcomposer-commit";
+    t.write("job/a_hit.ins", userA);
+    t.write("job/b_hit.ins", "the user's b\n");
+    testing_support::shareFolder(job);
+    t.write("job/.slabcomposer-commit", c.journal);
+    ::chmod(journal.c_str(), c.journalMode);
+    testing_support::giveTo(journal, c.journalOwner);
+    c.lay(job);
+    const auto before = ownedFilesIn(job);
+
+    EXPECT_EQ(recoverAsUser(job), c.error.empty() ? "followed" : c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(ownedFilesIn(job), before);
+    } else {
+      EXPECT_EQ(ownedFilesIn(job),
+                (std::map<std::string, std::pair<uid_t, std::string>>{
+                    {"a_hit.ins", {kUser, "earlier a\n"}},
+                    {"b_hit.ins", {kUser, "the user's b\n"}}}));
+    }
   }
 }
 

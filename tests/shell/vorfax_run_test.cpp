@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "commit_journal.h"
+#include "shared_folder.h"
 #include "temp_dir.h"
 #include "vorfax_child.h"
 #include "vorfax_process.h"
@@ -253,6 +254,49 @@ TEST(VorfaxRun, AStartFollowsNoJournalOfAFileSetNoQuavelWrites) {
     EXPECT_EQ(in.jobFile("haten.dat"), "the user's ASEM faces\n");
     EXPECT_EQ(in.jobFile(".haten.dat.earlier"), "not the user's faces\n");
     EXPECT_EQ(in.jobFile(".quavel-commit"), journal);
+  }
+}
+
+// In a shared job folder (group-writable and sticky) a neighbour of the
+// user's group cannot replace the user's face file, but can add a journal
+// of Quavel's and a "backup" of their own beside it, with the identities a
+// commit records: the user's next start would put the neighbour's file at
+// haten.dat, or remove haten.dat. A journal is followed only when it and
+// the temporaries and backups it names are the user's own: the start
+// refuses it whole with the cure, in a box and the run log, and haten.dat
+// keeps its bytes and its owner.
+TEST(VorfaxRun, AStartFollowsNoJournalThatIsNotTheUsersOwn) {
+  if (!testing_support::canActAsTwoUsers())
+    GTEST_SKIP() << "needs the superuser, acting as other users";
+  const std::string faces = "the user's ASEM faces\n", other = "the neighbour's faces\n";
+  const std::string cure = " (check the files it names, then remove it)";
+  // Every commit of Quavel names the four viewer files.
+  const std::vector<std::string> viewerFiles = {"asp.AGL", "asp.BGL", "asp.TGL", "asp.NGL"};
+  for (const auto& c :
+       test_journal::foreignJournals("Quavel", "haten.dat", faces, other, viewerFiles)) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    in.job("asp.INS", kIns);
+    in.job("haten.dat", faces);
+    const std::filesystem::path job = in.t.path() / "job";
+    testing_support::giveTo(in.t.path(), testing_support::kUser);
+    testing_support::shareFolder(job);
+    testing_support::writeAsNeighbour(job / ".quavel-commit", c.journal);
+    if (!c.neighbours) testing_support::giveTo(job / ".quavel-commit", testing_support::kUser);
+    testing_support::writeAsNeighbour(job / ".haten.dat.earlier", other);
+
+    const int status =
+        testing_support::runAsUser([&] { return in.run({"asp", "1"}, "close\n").status; });
+    const std::string out = in.t.read("rec/out.txt");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(has(out, "Message: " + c.refused + cure)) << out;
+    EXPECT_FALSE(has(out, "the earlier files are back")) << out;
+    EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), " " + c.refused + cure))
+        << in.jobFile("VORFAX.LOG");
+    EXPECT_EQ(in.jobFile("haten.dat"), faces);
+    EXPECT_EQ(testing_support::ownerOf(job / "haten.dat"), testing_support::kUser);
+    EXPECT_EQ(in.jobFile(".haten.dat.earlier"), other);
+    EXPECT_EQ(in.jobFile(".quavel-commit"), c.journal);
   }
 }
 

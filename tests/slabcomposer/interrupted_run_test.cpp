@@ -19,6 +19,7 @@
 #include "commit_journal.h"
 #include "end_signals.h"
 #include "pending_file.h"
+#include "shared_folder.h"
 #include "test_support.h"
 
 namespace slabcomposer {
@@ -460,6 +461,43 @@ TEST(InterruptedRun, ACraftedJournalRemovesNoLayer) {
   EXPECT_EQ(readText(dir / "bl_110.ins"), earlier("bl_110.ins"));
   EXPECT_FALSE(fs::exists(dir / kJournal));
   EXPECT_FALSE(readText(dir / "block_a.ins") == earlier("block_a.ins"));
+}
+
+// In a shared job folder (group-writable and sticky) a neighbour of the
+// user's group cannot replace the user's blocks, but can add a journal and
+// a "backup" of their own, with the identities a commit records: the
+// user's next run would put the neighbour's file at block_a.ins, or remove
+// it. A journal is followed only when it and the temporaries and backups
+// it names are the user's own: the run ends with the file error that says
+// whose it is not, with the cure, and touches nothing.
+TEST(InterruptedRun, AJournalThatIsNotTheUsersOwnIsNotFollowed) {
+  if (!testing_support::canActAsTwoUsers())
+    GTEST_SKIP() << "needs the superuser, acting as other users";
+  const std::string other = "the neighbour's block\n";
+  for (const auto& c : test_journal::foreignJournals("slabcomposer", "block_a.ins",
+                                                     earlier("block_a.ins"), other,
+                                                     {"ncube_block.ins", "block_b.ins",
+                                                      "block_c.ins"})) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare(dir);
+    testing_support::shareFolder(dir.path());
+    testing_support::writeAsNeighbour(dir / kJournal, c.journal);
+    if (!c.neighbours) testing_support::giveTo(dir / kJournal, testing_support::kUser);
+    testing_support::writeAsNeighbour(dir / ".block_a.ins.earlier", other);
+    const std::string said = testing_support::saidAsUser([&] {
+      const RunResult r = test::runIn(dir.path());
+      return std::to_string(r.status) + ":" + r.out + r.err;
+    });
+    EXPECT_EQ(said, std::to_string(kExitFileError) + ": " + c.refused +
+                        " (check the files it names, then remove it): " +
+                        (dir / kJournal).string() + "\n");
+    EXPECT_EQ(testing_support::ownerOf(dir / "block_a.ins"), testing_support::kUser);
+    EXPECT_EQ(readText(dir / ".block_a.ins.earlier"), other);
+    EXPECT_EQ(readText(dir / kJournal), c.journal);
+    for (const std::string& name : kOutputs)
+      EXPECT_TRUE(readText(dir / name) == earlier(name)) << name << " replaced";
+  }
 }
 
 // What runs stopped by SIGKILL or a power cut leave besides a journal (the
