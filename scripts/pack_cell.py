@@ -889,8 +889,8 @@ def temporary_beside(path):
     (exclusively, never through a link) and gives its name and descriptor."""
     folder, name = os.path.split(path)
     for _ in range(100):
-        temporary = os.path.join(folder, f".{name}.part-"
-                                         f"{''.join(secrets.choice(PART_LETTERS) for _ in range(PART_LENGTH))}")
+        letters = ''.join(secrets.choice(PART_LETTERS) for _ in range(PART_LENGTH))
+        temporary = os.path.join(folder, f".{name}.part-{letters}")
         try:
             # Mode 0666 under the umask: the permissions of any other new file.
             return temporary, os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL |

@@ -10,13 +10,14 @@ holds the journal .slabcomposer-commit, which a slabcomposer start
 (where built) refuses, naming pack_cell.py and touching nothing, and which
 the next run of the packer undoes before it writes anything: with a CIF it
 refuses, the earlier files stand; with the example's CIF, the new ones;
-either way with no temporary, backup or journal left. SIGTERM, SIGHUP or
-Ctrl-C at any of those points leaves the new set whole. A journal of
-another program, a journal or backup of another user (where the test runs
-as root), or a folder that slabcomposer or Analyse Faces holds is refused,
-and nothing is touched. A full disk (a link to /dev/full; a small tmpfs
-where the test may mount one) names the file that did not fit, and the
-earlier files stay.
+either way with no temporary, backup or journal left, also where a
+vorfax start removed the temporaries of JOB.INS in between. SIGTERM,
+SIGHUP or Ctrl-C at any of those points leaves the new set whole. A
+journal of another program, a journal or backup of another user (where
+the test runs as root), or a folder that slabcomposer or Analyse Faces
+holds is refused, and nothing is touched. A full disk (a link to
+/dev/full; a small tmpfs where the test may mount one) names the file that
+did not fit, and the earlier files stay.
 
 What a name leads to is decided by the file opened there: a link at
 p1p.ins turned from /dev/null to a private file of the user after each
@@ -73,8 +74,10 @@ def pair(folder):
         return "earlier"
     if found == NEW:
         return "new"
-    return "torn: " + ", ".join(f"{n} {'earlier' if found[n] == EARLIER.get(n) else 'new' if found[n] == NEW[n] else found[n]}"
-                                for n in NAMES)
+    def which(name):
+        return ("earlier" if found[name] == EARLIER[name] else
+                "new" if found[name] == NEW[name] else found[name])
+    return "torn: " + ", ".join(f"{n} {which(n)}" for n in NAMES)
 
 
 def snapshot(folder):
@@ -142,28 +145,36 @@ def check_slabcomposer(folder, what):
     before = snapshot(folder)
     r = subprocess.run([SLABCOMPOSER], cwd=folder, capture_output=True, text=True, timeout=600)
     if r.returncode == 0 or "pack_cell.py" not in r.stdout + r.stderr or snapshot(folder) != before:
-        return [f"{what}: slabcomposer on the journal: status {r.returncode}, {r.stderr.strip()!r}, "
-                f"folder {'touched' if snapshot(folder) != before else 'kept'}"]
+        return [f"{what}: slabcomposer on the journal: status {r.returncode}, "
+                f"{r.stderr.strip()!r}, folder "
+                f"{'touched' if snapshot(folder) != before else 'kept'}"]
     return []
 
 
 def check_next_runs(folder, what, journal):
     """The next run puts the pair right before it writes anything, with a
-    CIF it refuses and with the example's."""
+    CIF it refuses and with the example's, also where a vorfax start has
+    removed the temporaries of JOB.INS meanwhile (its own leftovers)."""
     faults = []
     with tempfile.TemporaryDirectory() as scratch:
         refused = refused_cif(scratch)
-        for cif, status, wanted in ((refused, 1, "earlier" if journal else None),
-                                    (CIF, 0, "new")):
+        for cif, status, wanted, vorfax in ((refused, 1, "earlier" if journal else None, False),
+                                            (refused, 1, "earlier" if journal else None, True),
+                                            (CIF, 0, "new", False)):
             copy = os.path.join(scratch, "job")
             shutil.copytree(folder, copy, symlinks=True)
+            if vorfax:
+                for name in os.listdir(copy):
+                    if name.startswith(f".{JOB}.INS.part-"):
+                        os.unlink(os.path.join(copy, name))
             r = pack(copy, cif)
             state = pair(copy)
             said = "the earlier files are back" in r.stdout
             if r.returncode != status or state.startswith("torn") or \
                     (wanted and state != wanted) or sorted(os.listdir(copy)) != sorted(NAMES) or \
                     said != journal:
-                faults.append(f"{what}: the next run with {os.path.basename(cif)}: status "
+                faults.append(f"{what}: the next run with {os.path.basename(cif)}"
+                              f"{' after a vorfax start' if vorfax else ''}: status "
                               f"{r.returncode}, {state}, left {sorted(os.listdir(copy))}, "
                               f"{r.stdout!r} {r.stderr!r}")
             shutil.rmtree(copy)
@@ -227,7 +238,8 @@ def check_signals(calls):
                 if pair(folder) != "new" or sorted(os.listdir(folder)) != sorted(NAMES) or \
                         not ended:
                     faults.append(f"{signal.Signals(number).name} at call {at}: status "
-                                  f"{r.returncode}, {pair(folder)}, left {sorted(os.listdir(folder))}")
+                                  f"{r.returncode}, {pair(folder)}, "
+                                  f"left {sorted(os.listdir(folder))}")
     return faults
 
 
