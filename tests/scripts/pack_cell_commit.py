@@ -437,6 +437,12 @@ def check_not_writable():
     with tempfile.TemporaryDirectory() as outside, tempfile.TemporaryDirectory() as folder:
         os.chmod(outside, 0o755)
         os.chown(folder, NOBODY, NOBODY)
+        reach = subprocess.run([PYTHON, "-c", "import os, sys; [open(p).close() for p in "
+                                "sys.argv[1:3]]; os.listdir(sys.argv[3])", SCRIPT, CIF, folder],
+                               preexec_fn=lambda: (os.setgid(NOBODY), os.setuid(NOBODY)))
+        if reach.returncode != 0:
+            print("files the user may not write: skipped (nobody cannot reach the script)")
+            return []
         kept = os.path.join(outside, "kept")
         with open(kept, "wb") as f:
             f.write(PRIVATE)
