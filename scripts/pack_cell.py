@@ -92,20 +92,30 @@ network solid, such as quartz) is packed with a note that it holds no
 discrete molecules. Cells of 10000 atoms and more tell each step on
 standard error.
 Each file is written under a temporary name in FOLDER and renamed over its
-name: a link there is replaced, never written through.
+name: a link there is replaced, never written through (a link to a device
+or a pipe, such as /dev/null, is written as it is, decided by the file
+opened). The two files are put in place as one set, under the journal
+.slabcomposer-commit in FOLDER: a run killed while it renames them leaves
+the journal, slabcomposer and vorfax's Analyse Faces refuse to start on it,
+and the next run of pack_cell.py puts both earlier files back first (and
+says so), then removes what killed runs left. A full disk names the file
+that did not fit; the earlier files stay.
 Needs Debian's python3-gemmi, python3-numpy and python3-scipy
 (scripts/install-deps.sh pack).
 """
 import collections
 import contextlib
 import errno
+import fcntl
 import fractions
 import functools
 import itertools
+import locale
 import math
 import os
 import re
 import secrets
+import signal
 import stat
 import string
 import sys
@@ -1740,14 +1750,52 @@ def read_block(cif_path):
                   f"- give a CIF of one structure")
 
 
+class FolderRefused(Exception):
+    """The job folder is not written: the file `path` of it stands in the
+    way, and `why` says why and what to do."""
+
+    def __init__(self, path, why):
+        super().__init__(path, why)
+        self.path = path
+        self.why = why
+
+
+# The journal of a set of files being put in place in a job folder, the one
+# slabcomposer and vorfax's Analyse Faces keep there (neither starts while a
+# journal of another program stands, and names that program): a first line
+# "<program> commit", then fields each ended by a NUL: JOURNAL_FORMAT, then
+# five a file: the file, its temporary, the identity of the temporary, the
+# name the earlier file is moved to (".<file>" BACKUP_END; empty: none) and
+# the identity of the earlier file; each name bare in the folder.
+JOURNAL = ".slabcomposer-commit"
+JOURNAL_OWNER = "pack_cell.py"
+JOURNAL_FORMAT = "/identities"
+BACKUP_END = ".earlier"
+# What a journal that cannot be followed says to do.
+JOURNAL_CURE = " (check the files it names, then remove it)"
+# An identity in the journal: kind (f a file, l a link, o anything else),
+# size and digest in 16 hexadecimal digits.
+IDENTITY = re.compile(r"[flo] [0-9]+ [0-9a-f]{16}")
+# Held back while the files are put in place: such a signal takes effect
+# once the new files stand.
+HELD_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+# The six letters or digits that end a temporary's name.
+PART_LETTERS = string.ascii_letters + string.digits
+PART_LENGTH = 6
+
+# One file of a commit: the file, its temporary, the identity of the
+# temporary, the backup of the earlier file ("" where there was none) and
+# the identity of the earlier file.
+Move = collections.namedtuple('Move', 'target temporary made backup earlier')
+
+
 def temporary_beside(path):
     """Creates a new temporary ".<name>.part-XXXXXX" beside the file `path`
     (exclusively, never through a link) and gives its name and descriptor."""
     folder, name = os.path.split(path)
-    letters = string.ascii_letters + string.digits
     for _ in range(100):
-        temporary = os.path.join(folder, f".{name}.part-"
-                                         f"{''.join(secrets.choice(letters) for _ in range(6))}")
+        letters = ''.join(secrets.choice(PART_LETTERS) for _ in range(PART_LENGTH))
+        temporary = os.path.join(folder, f".{name}.part-{letters}")
         try:
             # Mode 0666 under the umask: the permissions of any other new file.
             return temporary, os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL |
@@ -1759,58 +1807,441 @@ def temporary_beside(path):
     raise OSError(errno.EEXIST, "no free name for a temporary", path)
 
 
+def is_temporary_of(leaf, name):
+    """Whether `leaf` is a name temporary_beside() gives a temporary of the
+    file `name` in the same folder."""
+    stem = f".{name}.part-"
+    return (len(leaf) == len(stem) + PART_LENGTH and leaf.startswith(stem)
+            and all(c in PART_LETTERS for c in leaf[len(stem):]))
+
+
+def backup_of(path):
+    """The name the commit moves the earlier file `path` to."""
+    folder, name = os.path.split(path)
+    return os.path.join(folder, f".{name}{BACKUP_END}")
+
+
+def write_whole(fd, data, path):
+    """Writes the bytes `data` whole through the descriptor `fd` and closes
+    it; an error (a full disk) names the file `path` it is written for."""
+    try:
+        with open(fd, "wb") as f:
+            f.write(data)
+    except OSError as e:
+        raise OSError(e.errno, e.strerror, path) from None
+
+
+def opened_for_writing(path):
+    """Opens what `path` leads to for writing, creating and truncating
+    nothing; gives the descriptor, or None and the error's number. A pipe
+    without a reader is waited for, as any writer of a pipe waits."""
+    flags = os.O_WRONLY | os.O_NOCTTY | os.O_CLOEXEC
+    try:
+        return os.open(path, flags | os.O_NONBLOCK), 0
+    except OSError as e:
+        if e.errno != errno.ENXIO:
+            return None, e.errno
+    try:
+        return os.open(path, flags), 0
+    except OSError as e:
+        return None, e.errno
+
+
 def written_aside(path, text):
     """Writes `text` into a temporary beside the file `path` and gives the
-    temporary's name, or None where `path` is written as it is: a character
-    device or a pipe (/dev/null, also through a link), which a file cannot
-    replace. The file replaced keeps its permission bits; one the user may
-    not write is refused, as opening it for writing would be."""
+    temporary's name and the identity of what it holds, or None twice
+    where `path` is written as it is: a character device or a pipe
+    (/dev/null, also through a link), which a file cannot replace. What the
+    name leads to is decided once, by the file opened there for writing
+    (nothing created or truncated): a device or pipe is written through
+    that descriptor; anything else is closed untouched, and the name is
+    never opened again, so that a link turned meanwhile to another file
+    cannot have that file written. The file replaced keeps its permission
+    bits; one the user may not write is refused, as opening it for writing
+    was."""
+    # The bytes a text file of the user's locale would hold.
+    data = text.encode(locale.getpreferredencoding(False))
+    fd, error = opened_for_writing(path)
+    if fd is not None:
+        kind = os.fstat(fd).st_mode
+        if stat.S_ISCHR(kind) or stat.S_ISFIFO(kind):
+            os.set_blocking(fd, True)
+            write_whole(fd, data, path)
+            return None, None
+        os.close(fd)
     try:
         found = os.lstat(path)
     except FileNotFoundError:
         found = None
-    try:
-        target = os.stat(path)
-    except OSError:
-        target = None
-    if target is not None and (stat.S_ISCHR(target.st_mode) or stat.S_ISFIFO(target.st_mode)):
-        with open(path, "w") as f:
-            f.write(text)
-        return None
     if found is not None and stat.S_ISDIR(found.st_mode):
         raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
     replacing = found is not None and stat.S_ISREG(found.st_mode)
-    if replacing and not os.access(path, os.W_OK, effective_ids=True):
+    if replacing and error in (errno.EACCES, errno.EPERM):
         raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), path)
     temporary, fd = temporary_beside(path)
     try:
         if replacing:
             os.fchmod(fd, stat.S_IMODE(found.st_mode))
-        with os.fdopen(fd, "w") as f:
-            f.write(text)
+        write_whole(fd, data, path)
     except BaseException:
         os.unlink(temporary)
         raise
-    return temporary
+    return temporary, identity_of_bytes(data)
+
+
+def digest(data):
+    """The 64-bit FNV-1a digest of the bytes `data`: tells one text from
+    another (not from a forged one: whoever can forge a journal can move
+    the files as well)."""
+    value = 14695981039346656037
+    for byte in data:
+        value = ((value ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return value
+
+
+def identity_of_bytes(data, kind="f"):
+    """The identity of a file (or, kind "l", a link) that holds `data`."""
+    return f"{kind} {len(data)} {digest(data):016x}"
+
+
+def identity_at(path):
+    """What stands at `path`, unfollowed, as the journal records it: a file
+    by its bytes, a link by the path it holds, anything else by where it
+    lies (device and inode); None where nothing stands there. A file is
+    read without following a link or waiting on a pipe."""
+    try:
+        found = os.lstat(path)
+    except (FileNotFoundError, NotADirectoryError):
+        return None
+    except OSError:
+        return "o 0 " + "0" * 16
+    node = f"o {found.st_size} {digest(f'{found.st_dev}:{found.st_ino}'.encode()):016x}"
+    if stat.S_ISLNK(found.st_mode):
+        try:
+            return identity_of_bytes(os.readlink(os.fsencode(path)), "l")
+        except OSError:
+            return node
+    if not stat.S_ISREG(found.st_mode):
+        return node
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+    except OSError:
+        return node
+    try:
+        if stat.S_ISREG(os.fstat(fd).st_mode):
+            with open(fd, "rb", closefd=False) as f:
+                return identity_of_bytes(f.read())
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+    return node
+
+
+def remove_file(path):
+    """Removes `path`; one already gone is no failure."""
+    with contextlib.suppress(FileNotFoundError):
+        os.unlink(path)
+
+
+@contextlib.contextmanager
+def signals_held():
+    """Holds HELD_SIGNALS back for the block: one that comes meanwhile takes
+    effect at its end."""
+    previous = signal.pthread_sigmask(signal.SIG_BLOCK, HELD_SIGNALS)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, previous)
+
+
+@contextlib.contextmanager
+def folder_held(folder):
+    """Holds the job folder for the run as slabcomposer and Analyse Faces
+    hold it (flock on the folder itself): neither starts while pack_cell.py
+    replaces its files or puts those of an earlier run back, and
+    pack_cell.py is refused while one of them is at work. Where the folder
+    cannot be locked, the run goes unguarded, as theirs do."""
+    try:
+        fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+    except OSError:
+        fd = None
+    try:
+        if fd is not None:
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                raise FolderRefused(folder, "slabcomposer or vorfax's Analyse Faces is at work "
+                                            "in this folder: run pack_cell.py when it has "
+                                            "ended") from None
+            except OSError:
+                pass
+        yield
+    finally:
+        if fd is not None:
+            os.close(fd)
+
+
+def undo_step(m):
+    """What undoes the move `m`, decided from what the folder holds and
+    touching only what the commit made or set aside: (the backup back over
+    the file, the new file removed, the temporary removed); None where the
+    folder does not hold what a commit of `m` cut short, or an undo of it
+    cut short, leaves."""
+    target = identity_at(m.target)
+    temporary = identity_at(m.temporary)
+    if temporary is not None and temporary != m.made:
+        return None
+    if m.backup:
+        backup = identity_at(m.backup)
+        # Not moved aside yet, or put back already: the earlier file stands.
+        if backup is None:
+            return (False, False, temporary is not None) if target == m.earlier else None
+        # Moved aside: the file is missing, or the new one stands there.
+        if backup != m.earlier or (target is not None and target != m.made):
+            return None
+        return True, False, temporary is not None
+    # No earlier file: the new one goes once the commit has put it in place
+    # (its temporary gone); a file that came there since stays.
+    return False, temporary is None and target == m.made, temporary is not None
+
+
+def undone(moves):
+    """Puts the earlier files of `moves` back, last file first, each only
+    where it is what the commit made or set aside; gives None, or the file
+    that failed and the system's reason (None where the folder does not
+    hold what the commit left, and nothing is touched)."""
+    steps = []
+    for m in moves:
+        step = undo_step(m)
+        if step is None:
+            return m.target, None
+        steps.append(step)
+    for m, (put_back, remove_new, remove_temporary) in reversed(list(zip(moves, steps))):
+        try:
+            if put_back:
+                os.replace(m.backup, m.target)
+            if remove_new:
+                remove_file(m.target)
+            if remove_temporary:
+                remove_file(m.temporary)
+        except OSError as e:
+            return m.target, e.strerror
+    return None
+
+
+def undo_commit(moves, journal, cause="", file=""):
+    """Puts the earlier files of `moves` back and removes the journal.
+    `cause` says why a commit of this run is undone (it stopped at `file`);
+    without one, it is an earlier run's, found at the start. Raises
+    FolderRefused when the earlier files cannot all be put back (the
+    journal stays for the next run), and after undoing a commit of this
+    run."""
+    failed = undone(moves)
+    if failed and failed[1] is None and not cause:
+        raise FolderRefused(journal, "The files of the folder are not as the journal of an "
+                                     "earlier run left them" + JOURNAL_CURE)
+    if not failed:
+        try:
+            remove_file(journal)
+        except OSError as e:
+            failed = journal, e.strerror
+    if failed:
+        path, error = failed
+        raise FolderRefused(path, cause + (f"Cannot put the earlier file back ({error})" if error
+                                           else "A file is not as the commit left it") +
+                            f", so old and new files may stand side by side until "
+                            f"{JOURNAL_OWNER} runs again")
+    if cause:
+        raise FolderRefused(file, cause + "the earlier files stay")
+
+
+def journal_text(moves):
+    """The journal of a commit of `moves`, as bytes."""
+    fields = [JOURNAL_FORMAT.encode()]
+    for m in moves:
+        fields += [os.fsencode(os.path.basename(m.target)),
+                   os.fsencode(os.path.basename(m.temporary)), m.made.encode(),
+                   os.fsencode(os.path.basename(m.backup)), m.earlier.encode()]
+    return f"{JOURNAL_OWNER} commit\n".encode() + b"".join(f + b"\0" for f in fields)
+
+
+def journal_written(folder, text):
+    """Writes the journal `text` whole into `folder` (aside, then renamed)
+    and gives its path; an error names the journal."""
+    path = os.path.join(folder, JOURNAL)
+    temporary, fd = temporary_beside(path)
+    try:
+        write_whole(fd, text, path)
+        os.replace(temporary, path)
+    except BaseException:
+        with contextlib.suppress(OSError):
+            os.unlink(temporary)
+        raise
+    return path
+
+
+def journal_owner(line):
+    """The program a journal's first line `line` (bytes) names, or ""."""
+    end = b" commit"
+    if len(line) <= len(end) or not line.endswith(end):
+        return ""
+    owner = line[:-len(end)]
+    if any(c < 0x20 or c == 0x7f for c in owner):
+        return ""
+    return owner.decode("utf-8", "replace")
+
+
+def journal_moves(path):
+    """The moves of pack_cell.py's journal `path`. Raises FolderRefused
+    naming it, touching nothing, where it is not a plain file of the user's
+    own, is another program's (whose next run puts it right), or is none
+    that pack_cell.py writes: of an earlier version, cut short, naming a
+    file outside its folder or one that pack_cell.py does not write, or a
+    temporary or backup that is not the user's own."""
+    def refuse(why):
+        raise FolderRefused(path, why + JOURNAL_CURE)
+    foreign = f"Not a journal of {JOURNAL_OWNER}"
+    # A link, a folder, a device or a pipe is no journal, and reading one
+    # might never end.
+    if not stat.S_ISREG(os.lstat(path).st_mode):
+        refuse("The journal of an earlier run is not a plain file")
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+    except OSError as e:
+        if e.errno == errno.ELOOP:
+            refuse("The journal of an earlier run is not a plain file")
+        raise OSError(e.errno, e.strerror, path) from None
+    with open(fd, "rb") as f:
+        found = os.fstat(fd)
+        if not stat.S_ISREG(found.st_mode):
+            refuse("The journal of an earlier run is not a plain file")
+        if found.st_uid != os.geteuid():
+            refuse("The journal of an earlier run is not the user's own")
+        text = f.read()
+    line, newline, rest = text.partition(b"\n")
+    writer = journal_owner(line) if newline else ""
+    if not writer:
+        refuse(foreign)
+    if writer != JOURNAL_OWNER:
+        raise FolderRefused(path, f"{writer} stopped while it replaced its files: run {writer} "
+                                  f"again in this folder, it puts the earlier files back")
+    *fields, tail = [os.fsdecode(f) for f in rest.split(b"\0")]
+    if not fields or fields[0] != JOURNAL_FORMAT:
+        refuse(f"The journal of an earlier run is of an earlier version of {JOURNAL_OWNER}")
+    fields = fields[1:]
+    if tail or len(fields) % len(Move._fields):
+        refuse("The journal of an earlier run is cut short")
+    folder = os.path.dirname(path)
+    moves = []
+    for i in range(0, len(fields), len(Move._fields)):
+        target, temporary, made, backup, earlier = fields[i:i + len(Move._fields)]
+        if any('/' in name or name in ('.', '..') for name in (target, temporary, backup)):
+            refuse("The journal of an earlier run names a file outside its folder")
+        if target != "p1p.ins" and not target.endswith(".INS"):
+            refuse(f"The journal of an earlier run names a file that {JOURNAL_OWNER} does not "
+                   f"write")
+        if not (is_temporary_of(temporary, target) and IDENTITY.fullmatch(made) and
+                ((backup, earlier) == ("", "") or
+                 (backup == f".{target}{BACKUP_END}" and IDENTITY.fullmatch(earlier)))):
+            refuse(foreign)
+        moves.append(Move(os.path.join(folder, target), os.path.join(folder, temporary), made,
+                          os.path.join(folder, backup) if backup else "", earlier))
+    targets = [os.path.basename(m.target) for m in moves]
+    if not targets or len(set(targets)) != len(targets) or \
+            sum(t != "p1p.ins" for t in targets) > 1:
+        refuse(f"The journal of an earlier run names files that no run of {JOURNAL_OWNER} "
+               f"replaces together")
+    for name in (n for m in moves for n in (m.temporary, m.backup) if n):
+        with contextlib.suppress(FileNotFoundError):
+            if os.lstat(name).st_uid != os.geteuid():
+                refuse("The journal of an earlier run names a file that is not the user's own")
+    return moves
+
+
+def recover_earlier_run(folder, job):
+    """What earlier runs left in `folder`, put right before this run writes
+    anything: a commit cut short (its journal there) is undone, the earlier
+    files back, and said; then the temporaries and backups of p1p.ins and
+    JOB.INS that no run owns any more, and the journal's temporaries, are
+    removed (links removed, never followed)."""
+    journal = os.path.join(folder, JOURNAL)
+    with signals_held():
+        if os.path.lexists(journal):
+            moves = journal_moves(journal)
+            undo_commit(moves, journal)
+            print(f"The last run stopped while it replaced "
+                  f"{' and '.join(os.path.basename(m.target) for m in moves)}: the earlier files "
+                  f"are back")
+        names = ("p1p.ins", f"{job}.INS")
+        with contextlib.suppress(OSError), os.scandir(folder) as entries:
+            for entry in entries:
+                leaf = entry.name
+                if not (any(is_temporary_of(leaf, n) or leaf == f".{n}{BACKUP_END}" for n in names)
+                        or is_temporary_of(leaf, JOURNAL)):
+                    continue
+                if entry.is_symlink() or entry.is_file(follow_symlinks=False):
+                    with contextlib.suppress(OSError):
+                        os.unlink(entry.path)
+
+
+def put_in_place(folder, pending):
+    """Renames each temporary of `pending` (file, temporary, its identity)
+    over its file, together, under the journal in `folder`: it is written
+    before the first rename, listing each file, its temporary and the name
+    its earlier file is moved to (".<file>.earlier") with their identities;
+    then for each file the earlier one is moved aside and the temporary
+    renamed over it; then the journal is removed (the new files stand) and
+    the backups. The ending signals wait for the end; a run killed before
+    the journal is removed leaves it, and the next run of pack_cell.py puts
+    the earlier files back (recover_earlier_run), while slabcomposer and
+    Analyse Faces refuse to start. A rename that fails puts the earlier
+    files back. `pending` is emptied once the journal governs."""
+    with signals_held():
+        moves = []
+        for path, temporary, made in pending:
+            # A backup left by an earlier run must not pass for this one's.
+            remove_file(backup_of(path))
+            earlier = identity_at(path)
+            moves.append(Move(path, temporary, made, backup_of(path) if earlier else "",
+                              earlier or ""))
+        journal = journal_written(folder, journal_text(moves))
+        pending.clear()
+        for m in moves:
+            try:
+                if m.backup:
+                    os.replace(m.target, m.backup)
+                os.replace(m.temporary, m.target)
+            except OSError as e:
+                undo_commit(moves, journal, f"Cannot put the new file in place ({e.strerror}); ",
+                            m.target)
+        try:
+            os.unlink(journal)
+        except OSError as e:
+            undo_commit(moves, journal, f"Cannot remove the journal ({e.strerror}); ", journal)
+        for m in moves:
+            if m.backup:
+                with contextlib.suppress(OSError):
+                    os.unlink(m.backup)
 
 
 def write_files(texts):
-    """Writes each file of `texts` (path: text) aside and, once all are
-    written, renames each temporary over its name: a link at a name is
-    replaced, never written through, and a run that fails while writing
-    leaves the earlier files."""
+    """Writes each file of `texts` (path: text, all in one folder) aside
+    and, once all are written, puts them in place together (put_in_place):
+    a link at a name is replaced, never written through; a run that fails
+    or stops while writing leaves the earlier files, and one killed while
+    it puts them in place leaves the journal by which the next run puts
+    the earlier files back."""
     pending = []
     try:
         for path, text in texts.items():
-            temporary = written_aside(path, text)
+            temporary, made = written_aside(path, text)
             if temporary:
-                pending.append((temporary, path))
-        while pending:
-            temporary, path = pending[0]
-            os.replace(temporary, path)
-            pending.pop(0)
+                pending.append((path, temporary, made))
+        if pending:
+            put_in_place(os.path.dirname(pending[0][0]), pending)
     finally:
-        for temporary, _ in pending:
+        for _, temporary, _ in pending:
             with contextlib.suppress(OSError):
                 os.unlink(temporary)
 
@@ -1879,10 +2310,17 @@ if __name__ == '__main__':
     # mistyped name, and nothing should be written.
     if not os.path.isdir(folder):
         sys.exit(f"pack_cell.py: {folder}: no such folder")
+    # Both files are one set in FOLDER, put in place under one journal there.
+    if '/' in job:
+        sys.exit(f"pack_cell.py: {job}: a job's name holds no '/': give its folder as FOLDER")
     try:
-        pack(cif_path, folder, job)
+        with folder_held(folder):
+            recover_earlier_run(folder, job)
+            pack(cif_path, folder, job)
     except Refused as e:
         sys.exit(f"pack_cell.py: {cif_path}: {e}")
+    except FolderRefused as e:
+        sys.exit(f"pack_cell.py: {e.path}: {e.why}")
     except OSError as e:
         sys.exit(f"pack_cell.py: {e.filename}: {e.strerror}" if e.filename
                  else f"pack_cell.py: {e}")
