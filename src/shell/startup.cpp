@@ -501,12 +501,30 @@ std::vector<std::string> exitDeletes(const Vorfax& vx) {
   return names;
 }
 
+// The program that writes the packed cell and the structure file of a job
+// from a CIF, as its journal names it.
+constexpr std::string_view kPackCellProgram = "pack_cell.py";
+
+// A pack_cell.py run cut short among its renames leaves its journal: the
+// packed cell and the structure file may then be of two different runs, and
+// only pack_cell.py puts the earlier pair back. The start says so and goes
+// on; the journal stays for pack_cell.py.
+void namePackedCellCutShort(Vorfax& vx) {
+  if (kit::fileset::unfinishedCommit(".") != kPackCellProgram) return;
+  logAndShowLines(vx, {"pack_cell.py stopped while it replaced p1p.ins and the structure "
+                       "file: they may be of two different runs",
+                       "Run pack_cell.py again on the job folder: it puts the earlier files "
+                       "back, or packs the cell anew"});
+}
+
 // What earlier runs of vorfax and of the programs it starts (kest, the
 // viewer) left in the job folder when they were killed: a commit of
 // Quavel's files cut short is undone, and the temporaries of every file
 // they write are removed. The folder is this run's (its lock is held);
-// the leftovers of slabcomposer and of Analyse Faces are theirs to take.
+// the leftovers of slabcomposer and of Analyse Faces are theirs to take,
+// and those of pack_cell.py are named.
 void removeEarlierLeftovers(Vorfax& vx) {
+  namePackedCellCutShort(vx);
   shape::recoverEarlierCrystal(vx, vx.job.JNAME);
   std::vector<std::string> names = writtenAside(vx.job.JNAME);
   names.insert(names.end(), std::begin(kInstallationCopies), std::end(kInstallationCopies));

@@ -300,6 +300,33 @@ TEST(VorfaxRun, AStartFollowsNoJournalThatIsNotTheUsersOwn) {
   }
 }
 
+// pack_cell.py replaces p1p.ins and the structure file under the journal of
+// the folder's file sets: a run killed among its renames leaves it, and the
+// start names the pair that may be torn, goes on, and leaves the journal to
+// pack_cell.py.
+TEST(VorfaxRun, AStartNamesThePackedCellThatPackCellLeftCutShort) {
+  Installation in;
+  in.job("asp.INS", kIns);
+  const std::string journal = "pack_cell.py commit\np1p.ins .p1p.ins.part-aaaaaa .p1p.ins.earlier\n";
+  in.job(".slabcomposer-commit", journal);
+  const RunResult r = in.run({"asp", "1"}, "close\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string torn =
+      "pack_cell.py stopped while it replaced p1p.ins and the structure file: they may be of "
+      "two different runs";
+  EXPECT_TRUE(has(r.out, "Message: " + torn)) << r.out;
+  EXPECT_TRUE(has(in.jobFile("VORFAX.LOG"), " " + torn)) << in.jobFile("VORFAX.LOG");
+  EXPECT_EQ(in.jobFile(".slabcomposer-commit"), journal);
+
+  // No such line without the journal, nor for a journal of slabcomposer,
+  // whose blocks are no concern of the start.
+  Installation plain;
+  plain.job("asp.INS", kIns);
+  plain.job(".slabcomposer-commit", "slabcomposer commit\n");
+  const RunResult quiet = plain.run({"asp", "1"}, "close\n");
+  EXPECT_FALSE(has(quiet.out, "pack_cell.py")) << quiet.out;
+}
+
 TEST(VorfaxRun, ARunLogOnAFullDeviceIsAFatalFileError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Installation in;
