@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -55,7 +54,7 @@ class RunLog : public crystal::LogSink {
   // has failed in the write just made (errno cleared before it).
   void checkWrite();
 
-  std::ofstream out_;
+  textio::OutputFile out_;
 };
 
 }  // namespace shell

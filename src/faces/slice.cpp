@@ -123,7 +123,7 @@ void probeAndReport(FaceRun& run, const std::string& SNAME, const Indices& hkl,
 
   const std::string hitFile = "hits_" + SNAME + ".ins";
   textio::files::removeAll(hitFile);
-  std::ofstream out = textio::files::openWrite(hitFile, unit::Hits);
+  textio::OutputFile out = textio::files::openWrite(hitFile, unit::Hits);
   writeSliceHits(out, atoms.BCELL, atoms.tab(), n, hits, INMOL);
   textio::files::closeWritten(out, hitFile, unit::Hits);
 

@@ -464,7 +464,7 @@ void habitInputCommand(Vorfax& vx) {
 void habitRunCommand(Vorfax& vx) {
   vx.kit.IOsDeleteFile("youngs.dat");
   if (vx.set.IRSET(irs::Youngs) == 1) {
-    std::ofstream youngs = textio::files::openWrite("YOUNGS.DAT", unit::Youngs);
+    textio::OutputFile youngs = textio::files::openWrite("YOUNGS.DAT", unit::Youngs);
   }
   for (const char* data : {"htypcon.dat", "l_j_17.dat", "l_j_103.dat"}) {
     copyFromInstallation(vx, data);

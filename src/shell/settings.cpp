@@ -61,7 +61,7 @@ void copyDummyToFaceFile(Vorfax& vx) {
 
 void writeDummyFile(Vorfax& vx) {
   vx.kit.IOsDeleteFile(kDummyFile);
-  std::ofstream out = textio::files::openWrite(kDummyFile, unit::DummyFaces);
+  textio::OutputFile out = textio::files::openWrite(kDummyFile, unit::DummyFaces);
   writeDummyFaces(out);
   textio::files::closeWritten(out, kDummyFile, unit::DummyFaces);
 }

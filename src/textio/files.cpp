@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -75,6 +74,33 @@ FileError::FileError(std::string error, std::string file, int unit)
       error_(std::move(error)),
       file_(std::move(file)),
       unit_(unit) {}
+
+OutputFile::OutputFile() { init(&buffer_); }
+
+OutputFile::OutputFile(int fd, std::ios::openmode mode) : buffer_(fd, mode) {
+  init(&buffer_);
+  if (!buffer_.is_open()) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    setstate(std::ios::failbit);
+  }
+}
+
+OutputFile::OutputFile(OutputFile&& other)
+    : std::ostream(std::move(other)), buffer_(std::move(other.buffer_)) {
+  set_rdbuf(&buffer_);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) {
+  std::ostream::operator=(std::move(other));
+  buffer_ = std::move(other.buffer_);
+  return *this;
+}
+
+void OutputFile::close() {
+  if (!buffer_.close()) setstate(std::ios::failbit);
+}
 
 namespace files {
 
@@ -155,29 +181,26 @@ bool isFolder(const fs::path& path) {
 }
 
 // Creates `path` anew: the name is removed (a link, or a file that shares
-// its text with another name) and a new file created in its place (O_EXCL,
-// so that whatever is put back meanwhile is refused, not followed), with
-// the permission bits of the file removed (those of any new file when the
-// name was a link). The descriptor, or -1 with errno set.
-int createAnew(const fs::path& path) {
-  struct stat earlier {};
-  const bool file = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+// its text with another) and a new file created in its place (O_EXCL, so
+// that whatever is put back meanwhile is refused, not followed). `earlier`
+// is the file found at the name, open, or -1 when the name was a link: the
+// new file has its permission bits when the name removed was that very
+// file (its count of names fell), else those of any new file. The
+// descriptor, or -1 with errno set.
+int createAnew(const fs::path& path, int earlier) {
+  struct stat before {};
+  struct stat after {};
+  const bool file = earlier >= 0 && ::fstat(earlier, &before) == 0 && S_ISREG(before.st_mode);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  const bool removed = file && ::fstat(earlier, &after) == 0 && after.st_nlink < before.st_nlink;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd >= 0 && file && ::fchmod(fd, earlier.st_mode & 0777) != 0) {
+  if (fd >= 0 && removed && ::fchmod(fd, before.st_mode & 0777) != 0) {
     const int error = errno;
     ::close(fd);
     errno = error;
     return -1;
   }
   return fd;
-}
-
-// Whether the file open as `fd` has another name besides the one it was
-// opened by (a hard link): writing it would write that file too.
-bool sharesItsFile(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 // Writes the whole `text` to `fd`; false with errno set when it cannot.
@@ -191,22 +214,44 @@ bool writeWhole(int fd, const std::string& text) {
   return true;
 }
 
-// A file of the folder's own in place of the one open as `fd`, which
-// shares its text with another name, holding that text: the other name
-// keeps its file as it was. Closes `fd`; the new descriptor, or -1 with
-// errno set.
-int copyAnew(const fs::path& path, int fd) {
-  errno = 0;
-  std::ifstream shared(descriptorPath(fd), std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(shared), {}};
-  const bool read = shared.is_open() && !shared.bad();
-  const int readError = errno != 0 ? errno : EIO;
+// Reads the whole file open as `fd` from its start into `text`; false with
+// errno set when it cannot.
+bool readWhole(int fd, std::string& text) {
+  char block[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(block, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+// Closes `fd`, keeping errno as it was.
+void closeKeepingErrno(int fd) {
+  const int error = errno;
   ::close(fd);
-  if (!read) {
-    errno = readError;
+  errno = error;
+}
+
+// A file of the folder's own in place of the one open as `fd`, which
+// shares its text with another name, holding that text (read through `fd`
+// itself): the other name keeps its file as it was. Closes `fd`; the new
+// descriptor, or -1 with errno set.
+int copyAnew(const fs::path& path, int fd) {
+  std::string text;
+  // Opened for writing alone, it may not be read: as when no copy can be
+  // opened for reading.
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool writeOnly = flags != -1 && (flags & O_ACCMODE) == O_WRONLY;
+  if (writeOnly) errno = EACCES;
+  if (flags == -1 || writeOnly || !readWhole(fd, text)) {
+    closeKeepingErrno(fd);
     return -1;
   }
-  const int own = createAnew(path);
+  const int own = createAnew(path, fd);
+  closeKeepingErrno(fd);
   if (own >= 0 && !writeWhole(own, text)) {
     const int error = errno != 0 ? errno : EIO;
     ::close(own);
@@ -220,47 +265,65 @@ int copyAnew(const fs::path& path, int fd) {
 // through a link of that name: a symbolic link there is replaced by a new
 // file, and so is a file that shares its text with another name (a hard
 // link, which a neighbour who can write the folder may lay to a file of
-// theirs), the new one holding that text when it is appended to. A file of
-// its own is written in place, as it is (its bits, its owner). The
-// descriptor, or -1 with errno set.
+// theirs), the new one holding that text when it is appended to, and
+// anything else that is no file (a pipe put there since the name was looked
+// at). A file of its own is written in place, as it is (its bits, its
+// owner), and not emptied here. The descriptor, or -1 with errno set.
 int openOwnFile(const fs::path& path, bool append) {
-  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : 0);
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno == ELOOP ? createAnew(path) : -1;
-  if (sharesItsFile(fd)) {
-    if (append) return copyAnew(path, fd);
-    ::close(fd);
-    return createAnew(path);
-  }
-  // Emptied only now that it is known to be the folder's own.
-  if (!append && ::ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+  // Readable too when appending, so that the text of a shared file is read
+  // from the very file opened; a file the user may write but not read is
+  // appended to all the same.
+  const int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : 0);
+  int fd = ::open(path.c_str(), flags | (append ? O_RDWR : O_WRONLY), 0666);
+  if (fd < 0 && append && errno == EACCES) fd = ::open(path.c_str(), flags | O_WRONLY, 0666);
+  if (fd < 0) return errno == ELOOP ? createAnew(path, -1) : -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    closeKeepingErrno(fd);
     return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return createAnew(path, -1);
+  }
+  if (st.st_nlink > 1) {
+    if (append) return copyAnew(path, fd);
+    const int own = createAnew(path, fd);
+    closeKeepingErrno(fd);
+    return own;
   }
   return fd;
 }
 
-std::ofstream openForWriting(std::string_view name, int unit, const fs::path& dir,
-                             std::ios::openmode mode, const char* what) {
+// The stream over `fd`, open for writing with `mode`; throws FileError
+// (`what`, naming `path` and `unit`) when there is none, `fd` then closed.
+OutputFile streamOver(int fd, std::ios::openmode mode, const fs::path& path, int unit,
+                      std::string_view what) {
+  errno = 0;
+  OutputFile out(fd, mode);
+  if (!out.is_open()) throw FileError(std::string(what) + describeErrno(errno), path.string(), unit);
+  return out;
+}
+
+OutputFile openForWriting(std::string_view name, int unit, const fs::path& dir, bool append,
+                          const char* what) {
   const fs::path path = resolve(name, dir);
   if (isFolder(path)) throw FileError(std::string(what) + " (is a folder)", path.string(), unit);
+  const std::ios::openmode mode =
+      std::ios::out | std::ios::binary | (append ? std::ios::app : std::ios::trunc);
+  if (OutputFile device = openDeviceOrPipe(path, unit, what, mode); device.is_open())
+    return device;
   errno = 0;
-  if (takesWritingAsItIs(path)) {
-    std::ofstream out(path, mode);
-    if (!out) throw FileError(what + describeErrno(errno), path.string(), unit);
-    return out;
-  }
-  const int fd = openOwnFile(path, (mode & std::ios::app) != 0);
+  const int fd = openOwnFile(path, append);
   if (fd < 0) throw FileError(what + describeErrno(errno), path.string(), unit);
-  // The stream opens the file the descriptor holds, whatever the name has
-  // become since.
-  errno = 0;
-  std::ofstream out(descriptorPath(fd), mode);
-  const int error = errno;
-  ::close(fd);
-  if (!out) throw FileError(what + describeErrno(error), path.string(), unit);
+  OutputFile out = streamOver(fd, mode, path, unit, what);
+  // Emptied only now that it is known to be the folder's own and its
+  // stream stands: a start that fails before then leaves the earlier text.
+  if (!append && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    out.close();
+    throw FileError(what + describeErrno(error), path.string(), unit);
+  }
   return out;
 }
 
@@ -277,14 +340,25 @@ std::ifstream openResolved(const fs::path& path, int unit) {
 
 }  // namespace
 
-std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-bool takesWritingAsItIs(const fs::path& path) {
-  struct stat own {};
-  struct stat led {};
-  if (::lstat(path.c_str(), &own) != 0) return false;
-  if (!S_ISLNK(own.st_mode)) return !S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode);
-  return ::stat(path.c_str(), &led) == 0 && (S_ISCHR(led.st_mode) || S_ISFIFO(led.st_mode));
+OutputFile openDeviceOrPipe(const fs::path& path, int unit, std::string_view what,
+                            std::ios::openmode mode) {
+  // Neither created nor emptied: whatever the name leads to when it is
+  // opened (a link may be turned meanwhile) is only looked at, and a file
+  // that is no device or pipe is closed untouched.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0) {
+    if (::fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
+      return streamOver(fd, mode, path, unit, what);
+    ::close(fd);
+    return {};
+  }
+  // Only the reason is told: a device or pipe there that does not open is
+  // the error of writing it, anything else is left to the other ways.
+  const int error = errno;
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
+    throw FileError(std::string(what) + describeErrno(error), path.string(), unit);
+  return {};
 }
 
 fs::path resolve(std::string_view name, const fs::path& dir) {
@@ -347,14 +421,12 @@ void nameInput(std::istream& in, std::string name, int unit) {
   in.register_callback(onInputNameEvent, slot);
 }
 
-std::ofstream openWrite(std::string_view name, int unit, const fs::path& dir) {
-  return openForWriting(name, unit, dir, std::ios::out | std::ios::trunc | std::ios::binary,
-                        "Cannot create file");
+OutputFile openWrite(std::string_view name, int unit, const fs::path& dir) {
+  return openForWriting(name, unit, dir, false, "Cannot create file");
 }
 
-std::ofstream openAppend(std::string_view name, int unit, const fs::path& dir) {
-  return openForWriting(name, unit, dir, std::ios::out | std::ios::app | std::ios::binary,
-                        "Cannot open file for appending");
+OutputFile openAppend(std::string_view name, int unit, const fs::path& dir) {
+  return openForWriting(name, unit, dir, true, "Cannot open file for appending");
 }
 
 FileError writeError(std::string_view name, int unit, int error) {
@@ -372,7 +444,7 @@ bool isWriteFailure(int error) {
 
 }  // namespace
 
-void closeWritten(std::ofstream& out, std::string_view name, int unit) {
+void closeWritten(OutputFile& out, std::string_view name, int unit) {
   // A write that failed before left its lines in the buffer, and the close
   // tries them again: the system then tells why, as it did the first time.
   // A text written past the buffer in one write left nothing there: its

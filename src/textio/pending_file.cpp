@@ -106,6 +106,34 @@ std::string describeErrno(int error) {
 constexpr const char* kCannotCreate = "Cannot create file";
 constexpr int kNameAttempts = 100;
 
+// The file a new one replaces, as found at its name (a link not followed):
+// whether it is a file to be replaced (not a link, nothing or a pipe), its
+// permission bits, and why the user may not write it (0: may write it).
+struct Earlier {
+  bool replacing = false;
+  mode_t bits = 0;
+  int unwritable = 0;
+};
+
+// One look at the name, through a descriptor that holds what the name held
+// then: its kind, bits and write right all belong to that one file.
+Earlier lookAtEarlier(const fs::path& target) {
+  Earlier found;
+  const int fd = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return found;
+  struct stat st {};
+  found.replacing = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  found.bits = st.st_mode & 0777;
+  if (found.replacing && ::faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
+    found.unwritable = errno;
+    // A system that cannot check a descriptor so checks the name.
+    if (errno == ENOSYS || errno == EINVAL)
+      found.unwritable = ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+  ::close(fd);
+  return found;
+}
+
 }  // namespace
 
 PendingFile::PendingFile(std::string_view name, int unit, const fs::path& dir,
@@ -124,28 +152,25 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir,
   const fs::path resolved = files::resolve(name, dir);
   const std::string shown = resolved.string();
   std::error_code ec;
-  const fs::file_status status = fs::status(resolved, ec);
-  if (fs::is_directory(status))
+  if (fs::is_directory(resolved, ec))
     throw FileError(std::string(kCannotCreate) + " (is a folder)", shown, unit);
-  if (files::takesWritingAsItIs(resolved)) {
-    openDirect(resolved, shown);
+  constexpr std::ios::openmode kMode = std::ios::out | std::ios::trunc | std::ios::binary;
+  out_ = files::openDeviceOrPipe(resolved, unit, kCannotCreate, kMode);
+  if (out_.is_open()) {
+    direct_ = true;
     return;
   }
   // The name itself is replaced: a link there (to a file in another folder,
   // or to nothing) gives way to the new file, and what it led to stays as it
   // was.
-  const bool replacing = fs::is_regular_file(fs::symlink_status(resolved, ec));
   target_ = fs::absolute(resolved, ec);
   if (ec) throw FileError(std::string(kCannotCreate) + " (" + ec.message() + ")", shown, unit);
+  const Earlier found = lookAtEarlier(target_);
   // A file the user may not write stays as it is, as it would when opened
   // for writing in place (so the check goes by the effective user and
   // rights, as open does); the one replaced keeps its permission bits.
-  if (replacing && earlier == Protected::Refused &&
-      ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-    const int error = errno;
-    throw FileError(kCannotCreate + describeErrno(error), shown, unit);
-  }
-  const mode_t kept = static_cast<mode_t>(status.permissions() & fs::perms::all);
+  if (found.replacing && earlier == Protected::Refused && found.unwritable != 0)
+    throw FileError(kCannotCreate + describeErrno(found.unwritable), shown, unit);
 
   const std::string stem = temporaryStem(target_.filename().string());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -175,29 +200,23 @@ void PendingFile::open(std::string_view name, int unit, const fs::path& dir,
     break;
   }
   if (temp_.empty()) throw FileError(std::string(kCannotCreate) + " (no free name)", shown, unit);
-  // The stream opens the file the descriptor holds, whatever the name has
-  // become since.
+  // The stream writes through a copy of the descriptor, which stays to
+  // check the temporary and put it in place.
   errno = 0;
-  out_.open(files::descriptorPath(fd_), std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out_) {
+  const int writer = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (writer >= 0) out_ = OutputFile(writer, kMode);
+  if (!out_.is_open()) {
     const int error = errno;
     discard();
     throw FileError(kCannotCreate + describeErrno(error), shown, unit);
   }
   // Given once the temporary is open: bits that deny its owner writing
   // (a file the user writes as one of its group) do not stop the writing.
-  if (replacing && ::fchmod(fd_, kept) != 0) {
+  if (found.replacing && ::fchmod(fd_, found.bits) != 0) {
     const int error = errno;
     discard();
     throw FileError(kCannotCreate + describeErrno(error), shown, unit);
   }
-}
-
-void PendingFile::openDirect(const fs::path& path, const std::string& shown) {
-  errno = 0;
-  out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out_) throw FileError(kCannotCreate + describeErrno(errno), shown, unit_);
-  direct_ = true;
 }
 
 void PendingFile::setPermissions(fs::perms mode) {

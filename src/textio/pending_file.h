@@ -10,9 +10,10 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "textio.h"
 
 namespace textio {
 
@@ -44,8 +45,9 @@ class PendingFile {
   // the file it leads to is never written. A file the user may not write is
   // not replaced unless `earlier` says so: FileError, as when it is opened
   // for writing in place. A name that stands for a character device or a
-  // pipe (/dev/null, also through a link) cannot be replaced and is opened
-  // for writing as it is (files::takesWritingAsItIs). A file still pending
+  // pipe (/dev/null, also through a link) cannot be replaced and is written
+  // as it is, through the descriptor that decided so
+  // (files::openDeviceOrPipe). A file still pending
   // from an earlier open() is discarded first. Throws FileError naming the
   // file and `unit` when the file cannot be started.
   void open(std::string_view name, int unit, const std::filesystem::path& dir = ".",
@@ -54,7 +56,7 @@ class PendingFile {
   // Whether a file is open and not yet committed or discarded.
   bool isOpen() const { return !temp_.empty() || direct_; }
 
-  std::ofstream& out() { return out_; }
+  OutputFile& out() { return out_; }
 
   // Gives the temporary the permission bits `mode` (a copied program stays
   // runnable), through its descriptor; throws FileError on failure.
@@ -86,7 +88,6 @@ class PendingFile {
   void release() noexcept;
 
  private:
-  void openDirect(const std::filesystem::path& path, const std::string& shown);
   // Whether the temporary's name still stands for the file created.
   bool holdsWhatWasWritten() const;
   void closeDescriptor() noexcept;
@@ -95,7 +96,7 @@ class PendingFile {
   int unit_ = 0;
   std::filesystem::path target_;  // absolute: a later change of folder does not move it
   std::filesystem::path temp_;    // absolute; empty when nothing is pending
-  std::ofstream out_;
+  OutputFile out_;                // over a descriptor of its own
   int fd_ = -1;                   // the temporary as created, until it is put in place
   int slot_ = -1;                 // the registry slot that lists temp_
   bool direct_ = false;           // a device or pipe written as it is

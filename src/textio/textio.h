@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -285,6 +286,31 @@ class FileError : public std::runtime_error {
   int unit_;
 };
 
+// A file open for writing through the descriptor it was opened by, never
+// by a name again: an std::ostream with std::ofstream's own buffer, so that
+// buffering, flushing and closing, and their errors, are those of an
+// std::ofstream.
+class OutputFile : public std::ostream {
+ public:
+  // Not open, as a default std::ofstream.
+  OutputFile();
+  // Takes `fd`, open for writing, as a stream opened with `mode`
+  // (std::ios::out and binary, with trunc or app): closed with the stream.
+  // When no stream can be had over it, the stream is not open (failbit),
+  // and `fd` is closed.
+  OutputFile(int fd, std::ios::openmode mode);
+  OutputFile(OutputFile&& other);
+  OutputFile& operator=(OutputFile&& other);
+
+  bool is_open() const { return buffer_.is_open(); }
+  // Writes what is buffered and closes the descriptor; failbit when either
+  // fails, as std::ofstream::close.
+  void close();
+
+ private:
+  __gnu_cxx::stdio_filebuf<char> buffer_;
+};
+
 namespace files {
 
 // Whether two names are the same when the letters A-Z are taken as a-z (the
@@ -319,22 +345,25 @@ std::optional<Stamp> stamp(std::string_view name, const std::filesystem::path& d
 std::ifstream openRead(std::string_view name, int unit,
                        const std::filesystem::path& dir = ".");
 
-// Whether `path` names a character device or a pipe (/dev/null, /dev/full),
-// itself or through a symbolic link: such a name is written as it is, never
-// replaced. A link to anything else is no file to write into.
-bool takesWritingAsItIs(const std::filesystem::path& path);
-
-// The name under which the file open as the descriptor `fd` opens again,
-// whatever its own name has become since (/proc/self/fd/<fd>).
-std::string descriptorPath(int fd);
+// Opens the character device or pipe that `path` names, itself or through
+// a symbolic link (/dev/null, /dev/full), for writing as it is, as a stream
+// opened with `mode`: the name is opened once, without creating or
+// emptying anything, and the file so opened decides. A stream not open
+// when the name leads to anything else (a file, a link to one, nothing),
+// which is left as it was: such a name is never written through. Throws
+// FileError(what (reason), path, unit) when a device or pipe there cannot
+// be opened. Like any open for writing, it waits for a reader of a pipe.
+OutputFile openDeviceOrPipe(const std::filesystem::path& path, int unit, std::string_view what,
+                            std::ios::openmode mode);
 
 // Opens for writing, replacing an existing case variant under its existing
 // name, else creating the name as spelled; throws FileError when it cannot.
 // Nothing is written through a link, symbolic or hard (a name that shares
 // its file with another): such a name is removed and a new file takes its
 // place, with the permission bits of the file that was there (but for
-// takesWritingAsItIs). A file of the name's own is written in place.
-std::ofstream openWrite(std::string_view name, int unit,
+// openDeviceOrPipe). A file of the name's own is written in place, emptied
+// only once its stream stands.
+OutputFile openWrite(std::string_view name, int unit,
                         const std::filesystem::path& dir = ".");
 
 // Opens for appending (created when missing); throws FileError when it cannot.
@@ -342,7 +371,7 @@ std::ofstream openWrite(std::string_view name, int unit,
 // a file that shares its text with another name (a hard link) is created
 // anew holding the same text, so that the other name keeps its text as it
 // was.
-std::ofstream openAppend(std::string_view name, int unit,
+OutputFile openAppend(std::string_view name, int unit,
                          const std::filesystem::path& dir = ".");
 
 // Opens a file for reading that the caller may find missing: a file that
@@ -378,7 +407,7 @@ FileError writeError(std::string_view name, int unit, int error);
 // before leaves its lines in the buffer, and the close tries them again),
 // else that of a write failure still in errno (a text written past the
 // buffer in one write, closed right after it); none when neither tells.
-void closeWritten(std::ofstream& out, std::string_view name, int unit);
+void closeWritten(OutputFile& out, std::string_view name, int unit);
 
 // Removes every case variant of `name` in `dir`; true when one was removed.
 bool removeAll(std::string_view name, const std::filesystem::path& dir = ".");

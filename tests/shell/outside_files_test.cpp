@@ -5,8 +5,9 @@
 // real kest and viewer), and slabcomposer, replace each link by the file
 // they write, or remove the link, and leave every file outside the job
 // folder as it was. And the same neighbour swapping each temporary a
-// program writes for a link right after it is created: nothing is written
-// through it.
+// program writes for a link right after it is created, or turning a link
+// to /dev/null to a private file while a program looks at it: nothing is
+// written through either. And the suite where /proc is not mounted.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,6 +151,16 @@ const Job kJobs[] = {
       "bl_010_mhit.ins", "hits_block_a.ins"}},
 };
 
+// The environment that preloads the test's neighbour (swap_temporaries)
+// into a program, with its `settings` ("NAME='value' ...").
+std::string preloaded(const std::string& settings) {
+  // A sanitizer runtime need not come first where the shim is preloaded.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS='" + std::string(asan != nullptr ? asan : "") +
+         ":verify_asan_link_order=0' LD_PRELOAD='" + std::string(SWAP_TEMPORARIES) + "' " +
+         settings;
+}
+
 enum class Link { Symbolic, Hard };
 
 // Each job run plainly, then again with a link of the kind `kind` at every
@@ -201,6 +213,48 @@ TEST(OutsideFiles, HardLinksAtEveryNameTheSuiteWritesOrRemovesLeaveTheFilesTheyS
   checkLinksAtEveryName(Link::Hard);
 }
 
+// One writer of the suite at one of its files: vorfax with its commands,
+// or another program of the installation run in the job folder.
+struct Writer {
+  const char* writer;
+  const Job& job;
+  const char* name;
+  std::string script;  // vorfax's commands; empty: the program below is run instead
+  const char* program = "";
+  const char* input = "";
+};
+
+const std::string kQuavelScript = "Calc.BFDH Xtal\nQuavel\nDOSwindow\nclose\n";
+const std::string kPlironCell = "CELL 0.7 10 11 12 80 85 95\n";
+const char* const kPlironInput = "1\n\n\n6\n4\n";
+
+// A fresh installation for `w`, its job laid out (pliron given its cell).
+std::unique_ptr<OutsideFiles> suiteFor(const Writer& w) {
+  Job job = w.job;
+  job.script = w.script;
+  auto suite = std::make_unique<OutsideFiles>(job);
+  suite->layOutTheJob();
+  if (w.program == std::string("pliron'")) suite->t.write("job/PLIRON.INP", kPlironCell);
+  return suite;
+}
+
+// Runs `w` with `environment` added; what vorfax said (nothing for the
+// other programs).
+std::string runWriter(OutsideFiles& suite, const Writer& w, const std::string& environment) {
+  if (!w.script.empty()) return suite.run(environment).out;
+  suite.runInJobFolder(environment, w.program, w.input);
+  return {};
+}
+
+// A file of the user's own outside the job folder that nobody else may
+// read or write (mode 600), holding `text`.
+fs::path privateFile(OutsideFiles& suite, const std::string& text) {
+  const fs::path file = suite.outside() / "private.dat";
+  suite.t.write("outside/private.dat", text);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  return file;
+}
+
 // Every writer of the suite, each with the temporary of one of its files
 // swapped for a link to a file outside the job folder (mode 600) the moment
 // it is created (the preloaded swap_temporaries): the outside file keeps
@@ -210,63 +264,119 @@ TEST(OutsideFiles, HardLinksAtEveryNameTheSuiteWritesOrRemovesLeaveTheFilesTheyS
 TEST(OutsideFiles, ATemporarySwappedForALinkIsNeverWrittenThrough) {
   const Job& plainJob = kJobs[0];
   const Job& moleculeJob = kJobs[1];
-  const std::string plainScript = "Calc.BFDH Xtal\nQuavel\nDOSwindow\nclose\n";
-  const struct {
-    const char* writer;
-    const Job& job;
-    const char* swapped;
-    std::string script;  // vorfax's commands; empty: the program below is run instead
-    const char* program = "";
-    const char* input = "";
-  } cases[] = {
-      {"vorfax, the cell for kest", plainJob, "PLIRON.INP", plainScript},
-      {"vorfax, a program copied", plainJob, "kest", plainScript},
-      {"vorfax, a data file copied", plainJob, "htypcon.dat", plainScript},
-      {"vorfax, a program copied for the console", plainJob, "slabcomposer", plainScript},
-      {"kest, its face list", plainJob, "pli_face.lst", plainScript},
-      {"vorfax, Quavel's face file", plainJob, "haten.dat", plainScript},
-      {"vorfax, Quavel's viewer file", plainJob, "aspirin.AGL", plainScript},
-      {"vorfax, Quavel's journal", plainJob, ".quavel-commit", plainScript},
-      {"vupl, its picture", plainJob, "aspirin.svg", plainScript},
+  const Writer cases[] = {
+      {"vorfax, the cell for kest", plainJob, "PLIRON.INP", kQuavelScript},
+      {"vorfax, a program copied", plainJob, "kest", kQuavelScript},
+      {"vorfax, a data file copied", plainJob, "htypcon.dat", kQuavelScript},
+      {"vorfax, a program copied for the console", plainJob, "slabcomposer", kQuavelScript},
+      {"kest, its face list", plainJob, "pli_face.lst", kQuavelScript},
+      {"vorfax, Quavel's face file", plainJob, "haten.dat", kQuavelScript},
+      {"vorfax, Quavel's viewer file", plainJob, "aspirin.AGL", kQuavelScript},
+      {"vorfax, Quavel's journal", plainJob, ".quavel-commit", kQuavelScript},
+      {"vupl, its picture", plainJob, "aspirin.svg", kQuavelScript},
       {"vorfax, the H-bond template", plainJob, "aspirin_hb.lst", "Edit_hb.lst\nclose\n"},
       {"vorfax, Analyse Faces' slab", moleculeJob, "bl_110.ins", "Analyse Faces\nclose\n"},
       {"vorfax, Analyse Faces' hits", moleculeJob, "bl_100_hit.ins", "Analyse Faces\nclose\n"},
       {"slabcomposer, a block", moleculeJob, "block_a.ins", "", "slabcomposer'"},
       {"slabcomposer, a layer", moleculeJob, "bl_111.ins", "", "slabcomposer'"},
       {"slabcomposer, its journal", moleculeJob, ".slabcomposer-commit", "", "slabcomposer'"},
-      {"pliron, its list file", plainJob, "PLIRON.LST", "", "pliron'", "1\n\n\n6\n4\n"},
+      {"pliron, its list file", plainJob, "PLIRON.LST", "", "pliron'", kPlironInput},
   };
-  const fs::path shim = SWAP_TEMPORARIES;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.writer) + ": " + c.swapped);
-    Job job = c.job;
-    job.script = c.script;
-    OutsideFiles suite(job);
-    suite.layOutTheJob();
-    if (c.swapped == std::string("aspirin_hb.lst")) fs::remove(suite.jobFolder() / c.swapped);
-    if (c.program == std::string("pliron'"))
-      suite.t.write("job/PLIRON.INP", "CELL 0.7 10 11 12 80 85 95\n");
-    const fs::path target = suite.outside() / "target.dat";
-    suite.t.write("outside/target.dat", "outside\n");
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-    const fs::path log = suite.t.path() / "swaps.txt";
-    // A sanitizer runtime need not come first where the swap is preloaded.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string environment =
-        "ASAN_OPTIONS='" + std::string(asan != nullptr ? asan : "") +
-        ":verify_asan_link_order=0' LD_PRELOAD='" + shim.string() + "' SWAP_NAME='" + c.swapped +
-        "' SWAP_TARGET='" + target.string() + "' SWAP_LOG='" + log.string() + "'";
-    std::string out;
-    if (!c.script.empty())
-      out = suite.run(environment).out;
-    else
-      suite.runInJobFolder(environment, c.program, c.input);
+  for (const Writer& c : cases) {
+    SCOPED_TRACE(std::string(c.writer) + ": " + c.name);
+    const std::unique_ptr<OutsideFiles> suite = suiteFor(c);
+    if (c.name == std::string("aspirin_hb.lst")) fs::remove(suite->jobFolder() / c.name);
+    const fs::path target = privateFile(*suite, "outside\n");
+    const fs::path log = suite->t.path() / "swaps.txt";
+    const std::string out = runWriter(
+        *suite, c,
+        preloaded("SWAP_NAME='" + std::string(c.name) + "' SWAP_TARGET='" + target.string() +
+                  "' SWAP_LOG='" + log.string() + "'"));
     EXPECT_TRUE(fs::exists(log)) << "nothing swapped\n" << out;
     EXPECT_TRUE(textOf(target) == "outside\n") << "the file outside was written\n" << out;
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    for (const auto& e : fs::directory_iterator(suite.jobFolder()))
+    for (const auto& e : fs::directory_iterator(suite->jobFolder()))
       EXPECT_FALSE(e.is_symlink()) << e.path().filename() << " is a link";
   }
+}
+
+// A link to /dev/null at a name a writer writes, which the neighbour turns
+// to a private file of the user (mode 600) and back right after each look
+// of the writer through it (the preloaded swap_temporaries), from its first
+// look or from its second: whichever file the writer's open finds, the
+// private file keeps its text and its bits. A link that leads to the
+// device then is written as the device, one that leads to the file is
+// replaced.
+TEST(OutsideFiles, ALinkTurnedAfterItIsLookedAtIsNeverWrittenThrough) {
+  const Job& plainJob = kJobs[0];
+  const Job& moleculeJob = kJobs[1];
+  const Writer cases[] = {
+      {"vorfax, Quavel's viewer file", plainJob, "aspirin.AGL", kQuavelScript},
+      {"vorfax, Quavel's face file", plainJob, "haten.dat", kQuavelScript},
+      {"vorfax, the cell for kest", plainJob, "PLIRON.INP", kQuavelScript},
+      {"vorfax, its run log", plainJob, "VORFAX.LOG", kQuavelScript},
+      {"vorfax, the dummy face file", plainJob, "dummy.dat",
+       "Setup\nUse Dummy=1\nYM=1\nOK\nclose\n"},
+      {"slabcomposer, a block", moleculeJob, "block_a.ins", "", "slabcomposer'"},
+      {"pliron, its list file", plainJob, "PLIRON.LST", "", "pliron'", kPlironInput},
+  };
+  for (const Writer& c : cases) {
+    for (const char* skipped : {"0", "1"}) {
+      SCOPED_TRACE(std::string(c.writer) + ": " + c.name + ", looks left alone: " + skipped);
+      const std::unique_ptr<OutsideFiles> suite = suiteFor(c);
+      const fs::path target = privateFile(*suite, "private\n");
+      fs::remove(suite->jobFolder() / c.name);
+      fs::create_symlink("/dev/null", suite->jobFolder() / c.name);
+      const fs::path log = suite->t.path() / "turns.txt";
+      const std::string out = runWriter(
+          *suite, c,
+          preloaded("TURN_NAME='" + std::string(c.name) + "' TURN_TARGET='" + target.string() +
+                    "' TURN_SKIP=" + skipped + " SWAP_LOG='" + log.string() + "'"));
+      EXPECT_TRUE(fs::exists(log)) << "nothing turned\n" << out;
+      EXPECT_TRUE(textOf(target) == "private\n") << "the private file was written\n" << out;
+      EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+  }
+}
+
+// Where /proc is not mounted (a chroot, a container; the preloaded
+// swap_temporaries hides it): vorfax with kest and the viewer, slabcomposer
+// and pliron write every file as they do with it, byte for byte.
+TEST(WithoutProc, EveryProgramWritesItsFilesAsWithProc) {
+  for (const Job& job : kJobs) {
+    SCOPED_TRACE(job.what);
+    OutsideFiles suite(job);
+    suite.layOutTheJob();
+    const VorfaxProcess plain = suite.run();
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    const std::map<std::string, std::string> made = entries(suite.jobFolder());
+    suite.layOutTheJob();
+    const VorfaxProcess hidden = suite.run(preloaded("HIDE_PROC=1"));
+    EXPECT_EQ(hidden.status, 0) << hidden.out;
+    EXPECT_EQ(differing(entries(suite.jobFolder()), made), std::vector<std::string>{});
+  }
+  OutsideFiles suite(kJobs[0]);
+  suite.layOutTheJob();
+  suite.t.write("job/PLIRON.INP", kPlironCell);
+  ASSERT_EQ(suite.runInJobFolder("", "pliron'", kPlironInput), 0);
+  const std::string list = textOf(suite.jobFolder() / "PLIRON.LST");
+  fs::remove(suite.jobFolder() / "PLIRON.LST");
+  EXPECT_EQ(suite.runInJobFolder(preloaded("HIDE_PROC=1"), "pliron'", kPlironInput), 0);
+  EXPECT_TRUE(textOf(suite.jobFolder() / "PLIRON.LST") == list) << "pliron's list differs";
+}
+
+// A start that fails before it writes the first line of its run log (here
+// no stream can be had over the log's descriptor) leaves the earlier run
+// log as it was: it is emptied only once it can be written.
+TEST(WithoutProc, AStartThatFailsBeforeItsFirstLogLineKeepsTheEarlierLog) {
+  OutsideFiles suite(kJobs[0]);
+  suite.layOutTheJob();
+  const std::string earlier = " Vorfax run for aspirin\n earlier lines\n";
+  suite.t.write("job/VORFAX.LOG", earlier);
+  const VorfaxProcess failed = suite.run(preloaded("HIDE_PROC=1 NO_FDOPEN=1"));
+  EXPECT_EQ(failed.status, 1) << failed.out;
+  EXPECT_TRUE(has(failed.out, "VORFAX.LOG")) << failed.out;
+  EXPECT_EQ(textOf(suite.jobFolder() / "VORFAX.LOG"), earlier);
 }
 
 }  // namespace

@@ -131,6 +131,9 @@ TEST(VorfaxRun, NormalStartAndExit) {
   for (const char* f : {"dummy.dat", "L_J_17.DAT", "l_j_103.dat", "youngs.dat", "keep.txt"}) {
     in.job(f, "x\n");
   }
+  // The run log of a longer run before: the new one keeps none of its tail.
+  in.job("VORFAX.LOG", " Vorfax run for asp" + std::string(47, ' ') + "\n" +
+                           std::string(20, '\n') + " earlier lines\n");
   const RunResult r = in.run({"asp", "1"}, "close\n");
   EXPECT_EQ(r.status, 0) << r.out;
   // kest ran (awaited, in the job folder, on PLIRON.INP), then the launcher.

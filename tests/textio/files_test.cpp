@@ -91,14 +91,14 @@ TEST_F(JobFolder, WritingInPlaceNeverWritesThroughAHardLink) {
   } ways[] = {
       {"written",
        [&](const std::string& name) {
-         std::ofstream out = files::openWrite(name, 4, dir_);
+         textio::OutputFile out = files::openWrite(name, 4, dir_);
          out << "new\n";
          files::closeWritten(out, name, 4);
        },
        "new\n"},
       {"appended",
        [&](const std::string& name) {
-         std::ofstream out = files::openAppend(name, 4, dir_);
+         textio::OutputFile out = files::openAppend(name, 4, dir_);
          out << "new\n";
          files::closeWritten(out, name, 4);
        },
@@ -132,13 +132,13 @@ TEST_F(JobFolder, WritingInPlaceNeverWritesThroughAHardLink) {
 }
 
 TEST_F(JobFolder, CloseWrittenReportsAFailedWriteOrClose) {
-  std::ofstream good = files::openWrite("good.txt", 3, dir_);
+  textio::OutputFile good = files::openWrite("good.txt", 3, dir_);
   good << "kept\n";
   files::closeWritten(good, "good.txt", 3);
   EXPECT_FALSE(good.is_open());
   EXPECT_EQ(contents("good.txt"), "kept\n");
 
-  std::ofstream failed = files::openWrite("failed.txt", 3, dir_);
+  textio::OutputFile failed = files::openWrite("failed.txt", 3, dir_);
   failed.setstate(std::ios::badbit);
   try {
     files::closeWritten(failed, "failed.txt", 3);
@@ -149,7 +149,7 @@ TEST_F(JobFolder, CloseWrittenReportsAFailedWriteOrClose) {
   EXPECT_FALSE(failed.is_open());
 
   if (fs::exists("/dev/full")) {  // the buffered text fails only when flushed
-    std::ofstream full = files::openWrite("/dev/full", 0, dir_);
+    textio::OutputFile full = files::openWrite("/dev/full", 0, dir_);
     full << "lost\n";
     EXPECT_THROW(files::closeWritten(full, "/dev/full", 0), textio::FileError);
   }
@@ -184,7 +184,7 @@ TEST_F(JobFolder, CloseWrittenGivesTheReasonOfAFailedWrite) {
     const std::string expected = c.error;
     const fs::path dir = dir_;
     auto body = [&name, &c, &expected, &dir] {
-      std::ofstream out = files::openWrite(name, 4, dir);
+      textio::OutputFile out = files::openWrite(name, 4, dir);
       for (int i = 0; i < c.chunks; ++i) out << c.chunk;
       try {
         files::closeWritten(out, name, 4);

@@ -288,13 +288,13 @@ TEST_F(PendingFiles, NothingIsWrittenOrDeletedThroughALink) {
        }},
       {"written in place",
        [&](const std::string& name) {
-         std::ofstream out = textio::files::openWrite(name, 4, dir_);
+         textio::OutputFile out = textio::files::openWrite(name, 4, dir_);
          out << "new\n";
          textio::files::closeWritten(out, name, 4);
        }},
       {"appended",
        [&](const std::string& name) {
-         std::ofstream out = textio::files::openAppend(name, 4, dir_);
+         textio::OutputFile out = textio::files::openAppend(name, 4, dir_);
          out << "new\n";
          textio::files::closeWritten(out, name, 4);
        }},
