@@ -38,6 +38,9 @@ cmake --build "$build" --parallel "$jobs"
 # The tests run with a temporary folder of their own: whatever they leave
 # in it is a fault of a test's cleanup.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/suite-tests.XXXXXX")
+# Other users may pass through it (not list it): the tests that run as the
+# superuser act as two users in a shared folder of their own below it.
+chmod 711 "$tmp"
 status=0
 TMPDIR=$tmp ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$jobs}" || status=$?
 if [ -n "$(ls -A "$tmp")" ]; then

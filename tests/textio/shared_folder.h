@@ -31,9 +31,14 @@ template <typename Body>
 int runAsUser(Body body);
 
 // Whether the tests may act as the two users: as the superuser, where the
-// ids can be taken (a user namespace may not map them).
+// ids can be taken (a user namespace may not map them) and the user can
+// pass through the temporary folder to the tests' shared folders below it
+// (one of mode 0700 shuts every other user out).
 inline bool canActAsTwoUsers() {
-  static const bool can = ::geteuid() == 0 && runAsUser([] { return 0; }) == 0;
+  static const bool can =
+      ::geteuid() == 0 && runAsUser([] {
+        return ::access(std::filesystem::temp_directory_path().c_str(), X_OK) == 0 ? 0 : 1;
+      }) == 0;
   return can;
 }
 
