@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,50 @@ TEST(ShapeRules, PlanesWithinAFewDegreesOfOneAnotherMeetAtOnePoint) {
       onFirst.push_back(d.vertexTriples[v].point);
   }
   EXPECT_EQ(onFirst.size(), 5u);
+}
+
+// The far end of a rounding sliver that the decision leaves out lies on the
+// edge of exactly two faces; a point on one face alone is a corner of the
+// crystal wherever it lies. Two planes that are no faces, X and Y, bevel
+// the edge of the cube's faces +y and +z from the corner (-1 1 1), 1.2e-6
+// wide there, to 0.5 along it (Y); X, next to the corner, on the side of
+// +z alone. Where X gives way to Y on +z, 8e-5 (4.6 tolerances) from the
+// corner, +z has a corner on X, Y and +z alone. The corner of three faces
+// next to it, which X and Y cut by less than 1e-6 of the size, holds +z
+// and both planes; the corner on +z stays all the same.
+TEST(ShapeRules, ACornerOnOneFaceNextToACutCornerIsKept) {
+  auto through = [](Vec3d n, Vec3d x) {
+    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return planeAt(n, (n[0] * x[0] + n[1] * x[1] + n[2] * x[2]) / l);
+  };
+  const double along = 0.5, deep = 1.2e-6, kink = 8e-5;
+  const double e = deep / along;  // Y turns from the edge by this much
+  const int minusX = 1, plusY = 2, plusZ = 4, X = 6, Y = 7;
+  std::vector<Vec3d> P = cube();
+  const Vec3d kinkAt = {-1 + kink, 1 - e * (along - kink), 1};
+  P.push_back(through({-100 * e, 1, 2}, kinkAt));  // X, steeper than Y on +z
+  P.push_back(through({-e, 1, 1}, {-1 + along, 1, 1}));  // Y, through the edge at 0.5
+  const HullDecision d = decideHull(P);
+  ASSERT_NEAR(d.R, std::sqrt(3.0), 1e-9);
+  EXPECT_FALSE(d.face[X]);
+  EXPECT_FALSE(d.face[Y]);
+  std::optional<int> corner, onOneFace;
+  for (std::size_t v = 0; v < d.vertexTriples.size(); ++v) {
+    const HullVertex& t = d.vertexTriples[v];
+    if (t.planes == std::array<int, 3>{minusX, plusY, plusZ}) corner = t.point;
+    if (t.planes == std::array<int, 3>{plusZ, X, Y}) {
+      onOneFace = t.point;
+      EXPECT_TRUE(coincide(t.x, kinkAt, 1e-10));
+      EXPECT_TRUE(d.kept[v]);
+    }
+  }
+  ASSERT_TRUE(corner && onOneFace);
+  EXPECT_NE(*corner, *onOneFace);
+  // The planes through the point: +z, X and Y alone.
+  std::set<int> planesThere;
+  for (const HullVertex& t : d.vertexTriples)
+    if (t.point == *onOneFace) planesThere.insert(t.planes.begin(), t.planes.end());
+  EXPECT_EQ(planesThere, (std::set<int>{plusZ, X, Y}));
 }
 
 // A crystal smaller than 0.1 is decided again on its double-precision
