@@ -76,28 +76,12 @@ Identity identityOfNode(const struct stat& st) {
   return {'o', static_cast<std::uint64_t>(st.st_size), d.value()};
 }
 
-// Reads the file `fd` (open for reading) to its end, handing each piece
-// read to take(); false when a read fails.
-template <class Take>
-bool readToEnd(int fd, Take take) {
-  std::array<char, 65536> buffer;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-  }
-}
-
 // The identity of the file `fd` (open for reading), read whole; nothing
 // when it cannot be read.
 std::optional<Identity> identityOfOpenFile(int fd) {
   Digest d;
   std::uint64_t size = 0;
-  const bool read = readToEnd(fd, [&](std::string_view piece) {
+  const bool read = textio::files::readToEnd(fd, [&](std::string_view piece) {
     d.add(piece);
     size += piece.size();
   });
@@ -441,7 +425,7 @@ Unread readJournalFile(const fs::path& path, std::string& text) {
       result = Unread::NotPlain;
     } else if (!isOwn(st)) {
       result = Unread::NotOwn;
-    } else if (readToEnd(fd, [&](std::string_view piece) { text += piece; })) {
+    } else if (textio::files::readToEnd(fd, [&](std::string_view piece) { text += piece; })) {
       result = Unread::None;
     }
   }

@@ -214,20 +214,6 @@ bool writeWhole(int fd, const std::string& text) {
   return true;
 }
 
-// Reads the whole file open as `fd` from its start into `text`; false with
-// errno set when it cannot.
-bool readWhole(int fd, std::string& text) {
-  char block[65536];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, block, sizeof block, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text.append(block, static_cast<std::size_t>(n));
-    at += n;
-  }
-}
-
 // Closes `fd`, keeping errno as it was.
 void closeKeepingErrno(int fd) {
   const int error = errno;
@@ -246,7 +232,7 @@ int copyAnew(const fs::path& path, int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   const bool writeOnly = flags != -1 && (flags & O_ACCMODE) == O_WRONLY;
   if (writeOnly) errno = EACCES;
-  if (flags == -1 || writeOnly || !readWhole(fd, text)) {
+  if (flags == -1 || writeOnly || !readToEnd(fd, [&](std::string_view piece) { text += piece; })) {
     closeKeepingErrno(fd);
     return -1;
   }
@@ -339,6 +325,18 @@ std::ifstream openResolved(const fs::path& path, int unit) {
 }
 
 }  // namespace
+
+bool readToEnd(int fd, const std::function<void(std::string_view)>& take) {
+  char block[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    take(std::string_view(block, static_cast<std::size_t>(n)));
+    at += n;
+  }
+}
 
 OutputFile openDeviceOrPipe(const fs::path& path, int unit, std::string_view what,
                             std::ios::openmode mode) {
