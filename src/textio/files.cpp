@@ -51,6 +51,13 @@ void onInputNameEvent(std::ios_base::event event, std::ios_base& stream, int slo
   }
 }
 
+// Closes `fd`, keeping errno as it was.
+void closeKeepingErrno(int fd) {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+}
+
 }  // namespace
 
 namespace detail {
@@ -80,9 +87,7 @@ OutputFile::OutputFile() { init(&buffer_); }
 OutputFile::OutputFile(int fd, std::ios::openmode mode) : buffer_(fd, mode) {
   init(&buffer_);
   if (!buffer_.is_open()) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    closeKeepingErrno(fd);
     setstate(std::ios::failbit);
   }
 }
@@ -195,9 +200,7 @@ int createAnew(const fs::path& path, int earlier) {
   const bool removed = file && ::fstat(earlier, &after) == 0 && after.st_nlink < before.st_nlink;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0 && removed && ::fchmod(fd, before.st_mode & 0777) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    closeKeepingErrno(fd);
     return -1;
   }
   return fd;
@@ -212,13 +215,6 @@ bool writeWhole(int fd, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-// Closes `fd`, keeping errno as it was.
-void closeKeepingErrno(int fd) {
-  const int error = errno;
-  ::close(fd);
-  errno = error;
 }
 
 // A file of the folder's own in place of the one open as `fd`, which
