@@ -529,14 +529,14 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
 // Undoes the commit of `moves` and removes the journal; throws when the
 // earlier files cannot all be put back. `cause` tells why the commit is
 // undone, for the message (empty: a commit of an earlier run, whose
-// journal is followed only where the folder holds what it says); `owner` is
-// the program that runs it again; `owners` whose temporaries and backups
-// the undo may move (OwnOnly: where one is another user's, the journal is
-// refused, naming that file).
+// journal is followed only where the folder holds what it says and the
+// temporaries and backups it names are the user's own: where one is
+// another user's, the journal is refused, naming that file); `owner` is
+// the program that runs it again.
 void undoCommit(const std::vector<Move>& moves, const fs::path& journal, const Rename& rename,
-                std::string_view owner, const std::string& cause, const std::string& file,
-                Owners owners) {
-  std::optional<Failure> failed = undo(moves, rename, owners);
+                std::string_view owner, const std::string& cause, const std::string& file) {
+  std::optional<Failure> failed =
+      undo(moves, rename, cause.empty() ? Owners::OwnOnly : Owners::Any);
   if (failed && failed->foreign)
     throw textio::FileError("The journal of an earlier run names " + failed->file +
                                 ", which is not your own" + std::string(kCure),
@@ -666,14 +666,13 @@ void FileSet::commit() {
       if (failed)
         undoCommit(moves, journal, rename_, owner_,
                    "Cannot put the new file in place (" + failed.message() + "); ",
-                   moved[i] != nullptr ? moved[i]->name : m.target.filename().string(),
-                   Owners::Any);
+                   moved[i] != nullptr ? moved[i]->name : m.target.filename().string());
     }
     for (const Entry* e : moved)
       if (e != nullptr) e->file->release();
     if (const std::error_code failed = removeFile(journal))
       undoCommit(moves, journal, rename_, owner_,
-                 "Cannot remove the journal (" + failed.message() + "); ", journal_, Owners::Any);
+                 "Cannot remove the journal (" + failed.message() + "); ", journal_);
     // The new set stands; a backup left here is removed by the next run.
     for (const Move& m : moves)
       if (!m.backup.empty()) removeFile(m.backup);
@@ -698,8 +697,7 @@ bool recoverEarlierRun(const fs::path& dir, std::string_view owner, const Commit
   const fs::path journal = textio::files::resolve(journalName, dir);
   const bool interrupted = present(journal);
   if (interrupted)
-    undoCommit(readJournal(journal, owner, files), journal, rename, owner, "", "",
-               Owners::OwnOnly);
+    undoCommit(readJournal(journal, owner, files), journal, rename, owner, "", "");
   removeLeftovers(dir, files.names, journalName);
   return interrupted;
 }
