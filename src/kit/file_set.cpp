@@ -76,28 +76,12 @@ Identity identityOfNode(const struct stat& st) {
   return {'o', static_cast<std::uint64_t>(st.st_size), d.value()};
 }
 
-// Reads the file `fd` (open for reading) to its end, handing each piece
-// read to take(); false when a read fails.
-template <class Take>
-bool readToEnd(int fd, Take take) {
-  std::array<char, 65536> buffer;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-  }
-}
-
 // The identity of the file `fd` (open for reading), read whole; nothing
 // when it cannot be read.
 std::optional<Identity> identityOfOpenFile(int fd) {
   Digest d;
   std::uint64_t size = 0;
-  const bool read = readToEnd(fd, [&](std::string_view piece) {
+  const bool read = textio::files::readToEnd(fd, [&](std::string_view piece) {
     d.add(piece);
     size += piece.size();
   });
@@ -441,7 +425,7 @@ Unread readJournalFile(const fs::path& path, std::string& text) {
       result = Unread::NotPlain;
     } else if (!isOwn(st)) {
       result = Unread::NotOwn;
-    } else if (readToEnd(fd, [&](std::string_view piece) { text += piece; })) {
+    } else if (textio::files::readToEnd(fd, [&](std::string_view piece) { text += piece; })) {
       result = Unread::None;
     }
   }
@@ -545,14 +529,14 @@ std::vector<Move> readJournal(const fs::path& path, std::string_view owner,
 // Undoes the commit of `moves` and removes the journal; throws when the
 // earlier files cannot all be put back. `cause` tells why the commit is
 // undone, for the message (empty: a commit of an earlier run, whose
-// journal is followed only where the folder holds what it says); `owner` is
-// the program that runs it again; `owners` whose temporaries and backups
-// the undo may move (OwnOnly: where one is another user's, the journal is
-// refused, naming that file).
+// journal is followed only where the folder holds what it says and the
+// temporaries and backups it names are the user's own: where one is
+// another user's, the journal is refused, naming that file); `owner` is
+// the program that runs it again.
 void undoCommit(const std::vector<Move>& moves, const fs::path& journal, const Rename& rename,
-                std::string_view owner, const std::string& cause, const std::string& file,
-                Owners owners) {
-  std::optional<Failure> failed = undo(moves, rename, owners);
+                std::string_view owner, const std::string& cause, const std::string& file) {
+  std::optional<Failure> failed =
+      undo(moves, rename, cause.empty() ? Owners::OwnOnly : Owners::Any);
   if (failed && failed->foreign)
     throw textio::FileError("The journal of an earlier run names " + failed->file +
                                 ", which is not your own" + std::string(kCure),
@@ -682,14 +666,13 @@ void FileSet::commit() {
       if (failed)
         undoCommit(moves, journal, rename_, owner_,
                    "Cannot put the new file in place (" + failed.message() + "); ",
-                   moved[i] != nullptr ? moved[i]->name : m.target.filename().string(),
-                   Owners::Any);
+                   moved[i] != nullptr ? moved[i]->name : m.target.filename().string());
     }
     for (const Entry* e : moved)
       if (e != nullptr) e->file->release();
     if (const std::error_code failed = removeFile(journal))
       undoCommit(moves, journal, rename_, owner_,
-                 "Cannot remove the journal (" + failed.message() + "); ", journal_, Owners::Any);
+                 "Cannot remove the journal (" + failed.message() + "); ", journal_);
     // The new set stands; a backup left here is removed by the next run.
     for (const Move& m : moves)
       if (!m.backup.empty()) removeFile(m.backup);
@@ -714,8 +697,7 @@ bool recoverEarlierRun(const fs::path& dir, std::string_view owner, const Commit
   const fs::path journal = textio::files::resolve(journalName, dir);
   const bool interrupted = present(journal);
   if (interrupted)
-    undoCommit(readJournal(journal, owner, files), journal, rename, owner, "", "",
-               Owners::OwnOnly);
+    undoCommit(readJournal(journal, owner, files), journal, rename, owner, "", "");
   removeLeftovers(dir, files.names, journalName);
   return interrupted;
 }

@@ -51,6 +51,13 @@ void onInputNameEvent(std::ios_base::event event, std::ios_base& stream, int slo
   }
 }
 
+// Closes `fd`, keeping errno as it was.
+void closeKeepingErrno(int fd) {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+}
+
 }  // namespace
 
 namespace detail {
@@ -80,9 +87,7 @@ OutputFile::OutputFile() { init(&buffer_); }
 OutputFile::OutputFile(int fd, std::ios::openmode mode) : buffer_(fd, mode) {
   init(&buffer_);
   if (!buffer_.is_open()) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    closeKeepingErrno(fd);
     setstate(std::ios::failbit);
   }
 }
@@ -195,9 +200,7 @@ int createAnew(const fs::path& path, int earlier) {
   const bool removed = file && ::fstat(earlier, &after) == 0 && after.st_nlink < before.st_nlink;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0 && removed && ::fchmod(fd, before.st_mode & 0777) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    closeKeepingErrno(fd);
     return -1;
   }
   return fd;
@@ -214,27 +217,6 @@ bool writeWhole(int fd, const std::string& text) {
   return true;
 }
 
-// Reads the whole file open as `fd` from its start into `text`; false with
-// errno set when it cannot.
-bool readWhole(int fd, std::string& text) {
-  char block[65536];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, block, sizeof block, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text.append(block, static_cast<std::size_t>(n));
-    at += n;
-  }
-}
-
-// Closes `fd`, keeping errno as it was.
-void closeKeepingErrno(int fd) {
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-}
-
 // A file of the folder's own in place of the one open as `fd`, which
 // shares its text with another name, holding that text (read through `fd`
 // itself): the other name keeps its file as it was. Closes `fd`; the new
@@ -246,7 +228,7 @@ int copyAnew(const fs::path& path, int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   const bool writeOnly = flags != -1 && (flags & O_ACCMODE) == O_WRONLY;
   if (writeOnly) errno = EACCES;
-  if (flags == -1 || writeOnly || !readWhole(fd, text)) {
+  if (flags == -1 || writeOnly || !readToEnd(fd, [&](std::string_view piece) { text += piece; })) {
     closeKeepingErrno(fd);
     return -1;
   }
@@ -339,6 +321,18 @@ std::ifstream openResolved(const fs::path& path, int unit) {
 }
 
 }  // namespace
+
+bool readToEnd(int fd, const std::function<void(std::string_view)>& take) {
+  char block[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    take(std::string_view(block, static_cast<std::size_t>(n)));
+    at += n;
+  }
+}
 
 OutputFile openDeviceOrPipe(const fs::path& path, int unit, std::string_view what,
                             std::ios::openmode mode) {

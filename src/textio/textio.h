@@ -14,6 +14,7 @@
 #include <ext/stdio_filebuf.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <istream>
 #include <optional>
@@ -340,6 +341,11 @@ struct Stamp {
 // The stamp of the file `name` (looked up as openRead looks it up, a link
 // followed); nothing when no such file exists.
 std::optional<Stamp> stamp(std::string_view name, const std::filesystem::path& dir = ".");
+
+// Reads the file open as `fd` (for reading; a file, which ends) from its
+// start to its end, handing each piece read to take(); false with errno set
+// when a read fails.
+bool readToEnd(int fd, const std::function<void(std::string_view)>& take);
 
 // Opens an existing file for reading; throws FileError when it cannot.
 std::ifstream openRead(std::string_view name, int unit,
