@@ -126,8 +126,10 @@ Earlier lookAtEarlier(const fs::path& target) {
   found.bits = st.st_mode & 0777;
   if (found.replacing && ::faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
     found.unwritable = errno;
-    // A system that cannot check a descriptor so checks the name.
-    if (errno == ENOSYS || errno == EINVAL)
+    // A system that cannot check a descriptor so checks the name: an older
+    // kernel (ENOSYS, EINVAL), or a container whose system-call filter
+    // refuses the call it needs (EPERM, which no file's bits give).
+    if (errno == ENOSYS || errno == EINVAL || errno == EPERM)
       found.unwritable = ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
   }
   ::close(fd);

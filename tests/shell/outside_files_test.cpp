@@ -363,6 +363,11 @@ TEST(WithoutProc, EveryProgramWritesItsFilesAsWithProc) {
   fs::remove(suite.jobFolder() / "PLIRON.LST");
   EXPECT_EQ(suite.runInJobFolder(preloaded("HIDE_PROC=1"), "pliron'", kPlironInput), 0);
   EXPECT_TRUE(textOf(suite.jobFolder() / "PLIRON.LST") == list) << "pliron's list differs";
+  // A system that refuses to check the write right on a descriptor (EPERM
+  // from a container's filter): the list it replaces is checked by name.
+  suite.t.write("job/PLIRON.LST", "an earlier list\n");
+  EXPECT_EQ(suite.runInJobFolder(preloaded("NO_FD_ACCESS=1"), "pliron'", kPlironInput), 0);
+  EXPECT_TRUE(textOf(suite.jobFolder() / "PLIRON.LST") == list) << "pliron's list differs";
 }
 
 // A start that fails before it writes the first line of its run log (here

@@ -16,7 +16,11 @@
 //                under /proc/ fails with ENOENT, as where /proc is not
 //                mounted;
 //   NO_FDOPEN    when set, fdopen fails (ENOMEM): no stream can be had over
-//                a descriptor.
+//                a descriptor;
+//   NO_FD_ACCESS when set, a check of access rights on a descriptor
+//                (faccessat with AT_EMPTY_PATH) fails with EPERM, as a
+//                container's system-call filter that does not know the call
+//                makes it fail.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -239,6 +243,10 @@ int access(const char* path, int mode) {
 int faccessat(int dir, const char* path, int mode, int flags) {
   using Access = int (*)(int, const char*, int, int);
   static Access call = real<Access>("faccessat");
+  if ((flags & AT_EMPTY_PATH) != 0 && std::getenv("NO_FD_ACCESS") != nullptr) {
+    errno = EPERM;
+    return -1;
+  }
   return onPath(dir, path, (flags & AT_SYMLINK_NOFOLLOW) == 0 && *path != '\0',
                 [&] { return call(dir, path, mode, flags); });
 }
