@@ -30,7 +30,16 @@ symbol, else its full H-M symbol (with ":1", ":2", ":H" or ":R" where the
 group has a choice), else its space-group number (the group's first
 setting, origin choice 1, rhombohedral groups on the axes the cell shows);
 P 1 when the CIF gives none of them. Items that disagree are refused,
-naming them; an item gemmi cannot read is passed over with a note.
+naming them. Decimal translations of operations (-X,.5+Y,-Z; 0.6667+x)
+are read as the 1/12 or 1/16 multiple they lie within 0.001 of. An item
+gemmi cannot read (a loop with an operation that still cannot be read),
+and a loop of only some operations of the group the Hall or H-M symbol
+names, are passed over with a note. A loop in the reverse setting of an R
+group on hexagonal axes is turned into the obverse one (a'=-a b'=-b).
+Every item is read under its underscore name and under the dotted name of
+the current dictionaries (_cell.length_a, _atom_site.fract_x,
+_space_group_symop.operation_xyz, ...); an item given under both with
+values that disagree is refused (two symmetry items as above).
 A structure given in a setting other than its group's standard one
 (P 1 21/a 1, P 1 21/n 1, P b n m, R -3 c:R, ...) is turned into the
 standard setting before it is packed, so that "REM SG <number>" holds for
@@ -39,15 +48,6 @@ the axes were turned. A monoclinic cell is turned to the shortest a and c
 that keep the group's operations, beta obtuse, in the standard setting too
 (P 1 21/c 1 given with beta acute or a longer axis), so that every cell of
 one crystal gives one; a CIF on that cell is kept as given.
-Every item is read under its underscore name and under the dotted name of
-the current dictionaries (_cell.length_a, _atom_site.fract_x,
-_space_group_symop.operation_xyz, ...); an item given under both with
-values that disagree is refused (two symmetry items as above). Decimal
-translations of operations (-X,.5+Y,-Z; 0.6667+x) are read as the 1/12 or
-1/16 multiple they lie within 0.001 of. A loop with an operation that still
-cannot be read, or of only some operations of the group the Hall or H-M
-symbol names, is passed over with a note. A loop in the reverse setting of
-an R group on hexagonal axes is turned into the obverse one (a'=-a b'=-b).
 A cell with a contact that no crystal has is refused, naming the two
 atoms: the symmetry does not fit the coordinates (a wrong setting or origin
 choice). Such are two atoms closer than 0.7 of the sum of their covalent
@@ -61,16 +61,16 @@ coordinates place closer than any bond to its nearest atom (an O-H refined
 to 0.55 A) is bonded to it, with a note. A refusal says where the CIF's
 own coordinates, not the symmetry, make the contact, and names hydrogen
 placement and partly occupied sites (disorder) where the pair has them.
-A cell is refused too that does not
-hold the _cell_formula_units_Z formula units of _chemical_formula_sum,
-where the CIF gives both (hydrogen is not counted where the cell has fewer
-H atoms than that; Z counts the CIF's cell, scaled where the cell packed
-is another, such as A -1 turned into P -1; the formula may list moieties
-with factors and fractional counts, 'C12 H10 N2 O2 * 0.5 C7 H8',
-'C6 H6, 2(H2 O)', and the sites may hold it weighted by occupancy; sites
-that hold all but whole moieties of it, solvent removed from the model,
-are packed with a note). A '?' or '.' for a cell length or angle, a
-coordinate or an occupancy is refused, naming the item.
+A cell is refused too that does not hold the _cell_formula_units_Z formula
+units of _chemical_formula_sum, where the CIF gives both (hydrogen is not
+counted where the cell has fewer H atoms than that; Z counts the CIF's
+cell, scaled where the cell packed is another, such as A -1 turned into
+P -1; the formula may list moieties with factors and fractional counts,
+'C12 H10 N2 O2 * 0.5 C7 H8', 'C6 H6, 2(H2 O)', and the sites may hold it
+weighted by occupancy; sites that hold all but whole moieties of it,
+solvent removed from the model, are packed with a note). A '?' or '.' for
+a cell length or angle, a coordinate or an occupancy is refused, naming
+the item.
 Partly occupied sites give one ordered model, every site left out named:
 of the disorder groups of one assembly that lie together the one of
 highest mean occupancy is kept (equal ones: the lower group number); then
@@ -87,10 +87,9 @@ without a type symbol takes from its label the longest leading symbol
 that the formula holds (HOh1, Hw11: H where the formula has no Ho); with
 no formula to decide, labels read as no known element or as a metal are
 named on standard error.
-A cell whose atoms are bonded to their own images (a
-network solid, such as quartz) is packed with a note that it holds no
-discrete molecules. Cells of 10000 atoms and more tell each step on
-standard error.
+A cell whose atoms are bonded to their own images (a network solid, such
+as quartz) is packed with a note that it holds no discrete molecules.
+Cells of 10000 atoms and more tell each step on standard error.
 Each file is written under a temporary name in FOLDER and renamed over its
 name: a link there is replaced, never written through (a link to a device
 or a pipe, such as /dev/null, is written as it is, decided by the file
