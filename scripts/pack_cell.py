@@ -416,10 +416,9 @@ def symmetry_items(block, cell):
                           (HM_ITEMS, lambda t: hm_item(t, cell)),
                           (NUMBER_ITEMS, lambda t: number_item(t, cell))):
         for name in (tag for name in names for tag in given_forms(block, name)):
-            raw = block.find_value(name)
-            if raw is None or gemmi.cif.is_null(raw):
+            text = value_text(block.find_value(name))
+            if text is None:
                 continue
-            text = gemmi.cif.as_string(raw).strip()
             items.append(SymmetryItem(name, text, reader(text)))
     return items
 
@@ -1468,15 +1467,14 @@ def refuse_formula_units(block, elements, scale=1, content=None, partial=()):
     may hold the units. Sites that hold the units but for whole moieties of
     the formula (solvent left out of the model) are packed: the note that
     says so is given back."""
-    z_raw = block.find_value('_cell_formula_units_Z')
-    sum_raw = block.find_value('_chemical_formula_sum')
-    if z_raw is None or sum_raw is None or gemmi.cif.is_null(z_raw) or gemmi.cif.is_null(sum_raw):
+    z_text = value_text(block.find_value('_cell_formula_units_Z'))
+    formula = value_text(block.find_value('_chemical_formula_sum'))
+    if z_text is None or formula is None:
         return None
     try:
-        z = int(gemmi.cif.as_string(z_raw))
+        z = int(z_text)
     except ValueError:
         return None
-    formula = gemmi.cif.as_string(sum_raw).strip()
     per_unit = formula_counts(formula)
     if per_unit is None or z < 1:
         return None
