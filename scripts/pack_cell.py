@@ -2140,7 +2140,7 @@ def journal_moves(path):
                    f"write")
         if not (is_temporary_of(temporary, target) and IDENTITY.fullmatch(made) and
                 ((backup, earlier) == ("", "") or
-                 (backup == f".{target}{BACKUP_END}" and IDENTITY.fullmatch(earlier)))):
+                 (backup == backup_of(target) and IDENTITY.fullmatch(earlier)))):
             refuse(foreign)
         moves.append(Move(os.path.join(folder, target), os.path.join(folder, temporary), made,
                           os.path.join(folder, backup) if backup else "", earlier))
@@ -2174,7 +2174,7 @@ def recover_earlier_run(folder, job):
         with contextlib.suppress(OSError), os.scandir(folder) as entries:
             for entry in entries:
                 leaf = entry.name
-                if not (any(is_temporary_of(leaf, n) or leaf == f".{n}{BACKUP_END}" for n in names)
+                if not (any(is_temporary_of(leaf, n) or leaf == backup_of(n) for n in names)
                         or is_temporary_of(leaf, JOURNAL)):
                     continue
                 if entry.is_symlink() or entry.is_file(follow_symlinks=False):
