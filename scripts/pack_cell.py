@@ -754,6 +754,12 @@ class SiteFacts:
         except (TypeError, ValueError):
             return None
 
+    def about_symmetry(self):
+        """Whether the site's group is disordered about a symmetry element
+        (a negative group number)."""
+        number = self.group_number()
+        return number is not None and number < 0
+
 
 def label_element(site, formula):
     """The element of a site that has no type symbol, read from its label:
@@ -1020,7 +1026,7 @@ def ordered_model(facts, coordinates, ops, orth):
         return model.occupancy[f.index]
 
     # The groups that lie together in one assembly compete; the best stays.
-    grouped = [f for f in partial if f.group is not None and (f.group_number() or 1) > 0]
+    grouped = [f for f in partial if f.group is not None and not f.about_symmetry()]
     assemblies = {}
     for f in grouped:
         assemblies.setdefault(f.assembly, []).append(f)
@@ -1051,7 +1057,7 @@ def ordered_model(facts, coordinates, ops, orth):
     clusters = list(kept_groups)
     negative = {}
     for f in partial:
-        if f.group is not None and (f.group_number() or 1) < 0:
+        if f.about_symmetry():
             negative.setdefault((f.assembly, f.group), []).append(f)
     clusters += list(negative.values())
     loose = [f for f in partial if f.group is None]
@@ -1134,7 +1140,7 @@ def place_images(model, facts, clusters, images, ops, orth):
                            "the images that overlap it left out: " + "; ".join(
                                f"{', '.join(labels)} under {op}" for op, labels in turned.items()))
     for cluster in clusters:
-        if cluster[0].group is not None and (cluster[0].group_number() or 1) < 0 and all(
+        if cluster[0].about_symmetry() and all(
                 model.dropped.get(f.index, set()) is None for f in cluster):
             raise Refused(f"the sites {', '.join(f.label for f in cluster)} (disorder group "
                           f"{cluster[0].group}, about a symmetry element) keep no image clear "
