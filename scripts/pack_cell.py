@@ -906,15 +906,28 @@ def in_reach(first, second, distance):
     return distance < covalent_radius(first) + covalent_radius(second) + BOND_SLACK
 
 
-def components(members, linked):
-    """The members split into the sets that `linked(a, b)` joins, each in
-    the order given, in the order of their first members."""
-    parts = []
-    for m in members:
-        joined = [part for part in parts if any(linked(m, other) for other in part)]
-        merged = [x for part in joined for x in part] + [m]
-        parts = [part for part in parts if part not in joined] + [merged]
-    return sorted((sorted(part, key=lambda f: f.index) for part in parts),
+def components(members, linked, where, orth):
+    """The members (sites) split into the sets that `linked(a, b)` joins (a
+    listed after b), each in the order of the sites, in the order of their
+    first members. `linked` joins only sites within bonding distance of
+    each other: it is asked of the pairs that close_pairs finds so near in
+    the sites' coordinates `where` (nearest images), not of every pair."""
+    reach = 2 * max((covalent_radius(f.element) for f in members), default=0.0) + BOND_SLACK
+    part_of = list(range(len(members)))
+
+    def root(k):
+        while part_of[k] != k:
+            part_of[k] = part_of[part_of[k]]
+            k = part_of[k]
+        return k
+    positions = [[c % 1.0 for c in where[f.index]] for f in members]
+    for i, j, _, _ in close_pairs(positions, orth, reach + SEARCH_MARGIN):
+        if root(i) != root(j) and linked(members[j], members[i]):
+            part_of[root(j)] = root(i)
+    parts = {}
+    for k, f in enumerate(members):
+        parts.setdefault(root(k), []).append(f)
+    return sorted((sorted(part, key=lambda f: f.index) for part in parts.values()),
                   key=lambda part: part[0].index)
 
 
@@ -1032,7 +1045,8 @@ def ordered_model(facts, coordinates, ops, orth):
         assemblies.setdefault(f.assembly, []).append(f)
     left, kept_groups = [], []
     for members in assemblies.values():
-        for part in components(members, lambda a, b: in_reach(a.element, b.element, apart(a, b))):
+        for part in components(members, lambda a, b: in_reach(a.element, b.element, apart(a, b)),
+                               where, orth):
             by_group = {}
             for f in part:
                 by_group.setdefault(f.group, []).append(f)
@@ -1063,7 +1077,7 @@ def ordered_model(facts, coordinates, ops, orth):
     loose = [f for f in partial if f.group is None]
     for part in components(loose, lambda a, b: abs(occupied(a) - occupied(b)) < OCCUPANCY_SLACK
                            and in_reach(a.element, b.element, apart(a, b))
-                           and not overlap(a.element, b.element, apart(a, b))):
+                           and not overlap(a.element, b.element, apart(a, b)), where, orth):
         clusters.append(part)
         crowded = [(a, b) for a, b in itertools.combinations(part, 2)
                    if overlap(a.element, b.element, apart(a, b))]
