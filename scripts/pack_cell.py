@@ -30,7 +30,16 @@ symbol, else its full H-M symbol (with ":1", ":2", ":H" or ":R" where the
 group has a choice), else its space-group number (the group's first
 setting, origin choice 1, rhombohedral groups on the axes the cell shows);
 P 1 when the CIF gives none of them. Items that disagree are refused,
-naming them; an item gemmi cannot read is passed over with a note.
+naming them. Decimal translations of operations (-X,.5+Y,-Z; 0.6667+x)
+are read as the 1/12 or 1/16 multiple they lie within 0.001 of. An item
+gemmi cannot read (a loop with an operation that still cannot be read),
+and a loop of only some operations of the group the Hall or H-M symbol
+names, are passed over with a note. A loop in the reverse setting of an R
+group on hexagonal axes is turned into the obverse one (a'=-a b'=-b).
+Every item is read under its underscore name and under the dotted name of
+the current dictionaries (_cell.length_a, _atom_site.fract_x,
+_space_group_symop.operation_xyz, ...); an item given under both with
+values that disagree is refused (two symmetry items as above).
 A structure given in a setting other than its group's standard one
 (P 1 21/a 1, P 1 21/n 1, P b n m, R -3 c:R, ...) is turned into the
 standard setting before it is packed, so that "REM SG <number>" holds for
@@ -39,15 +48,6 @@ the axes were turned. A monoclinic cell is turned to the shortest a and c
 that keep the group's operations, beta obtuse, in the standard setting too
 (P 1 21/c 1 given with beta acute or a longer axis), so that every cell of
 one crystal gives one; a CIF on that cell is kept as given.
-Every item is read under its underscore name and under the dotted name of
-the current dictionaries (_cell.length_a, _atom_site.fract_x,
-_space_group_symop.operation_xyz, ...); an item given under both with
-values that disagree is refused (two symmetry items as above). Decimal
-translations of operations (-X,.5+Y,-Z; 0.6667+x) are read as the 1/12 or
-1/16 multiple they lie within 0.001 of. A loop with an operation that still
-cannot be read, or of only some operations of the group the Hall or H-M
-symbol names, is passed over with a note. A loop in the reverse setting of
-an R group on hexagonal axes is turned into the obverse one (a'=-a b'=-b).
 A cell with a contact that no crystal has is refused, naming the two
 atoms: the symmetry does not fit the coordinates (a wrong setting or origin
 choice). Such are two atoms closer than 0.7 of the sum of their covalent
@@ -61,16 +61,16 @@ coordinates place closer than any bond to its nearest atom (an O-H refined
 to 0.55 A) is bonded to it, with a note. A refusal says where the CIF's
 own coordinates, not the symmetry, make the contact, and names hydrogen
 placement and partly occupied sites (disorder) where the pair has them.
-A cell is refused too that does not
-hold the _cell_formula_units_Z formula units of _chemical_formula_sum,
-where the CIF gives both (hydrogen is not counted where the cell has fewer
-H atoms than that; Z counts the CIF's cell, scaled where the cell packed
-is another, such as A -1 turned into P -1; the formula may list moieties
-with factors and fractional counts, 'C12 H10 N2 O2 * 0.5 C7 H8',
-'C6 H6, 2(H2 O)', and the sites may hold it weighted by occupancy; sites
-that hold all but whole moieties of it, solvent removed from the model,
-are packed with a note). A '?' or '.' for a cell length or angle, a
-coordinate or an occupancy is refused, naming the item.
+A cell is refused too that does not hold the _cell_formula_units_Z formula
+units of _chemical_formula_sum, where the CIF gives both (hydrogen is not
+counted where the cell has fewer H atoms than that; Z counts the CIF's
+cell, scaled where the cell packed is another, such as A -1 turned into
+P -1; the formula may list moieties with factors and fractional counts,
+'C12 H10 N2 O2 * 0.5 C7 H8', 'C6 H6, 2(H2 O)', and the sites may hold it
+weighted by occupancy; sites that hold all but whole moieties of it,
+solvent removed from the model, are packed with a note). A '?' or '.' for
+a cell length or angle, a coordinate or an occupancy is refused, naming
+the item.
 Partly occupied sites give one ordered model, every site left out named:
 of the disorder groups of one assembly that lie together the one of
 highest mean occupancy is kept (equal ones: the lower group number); then
@@ -87,10 +87,9 @@ without a type symbol takes from its label the longest leading symbol
 that the formula holds (HOh1, Hw11: H where the formula has no Ho); with
 no formula to decide, labels read as no known element or as a metal are
 named on standard error.
-A cell whose atoms are bonded to their own images (a
-network solid, such as quartz) is packed with a note that it holds no
-discrete molecules. Cells of 10000 atoms and more tell each step on
-standard error.
+A cell whose atoms are bonded to their own images (a network solid, such
+as quartz) is packed with a note that it holds no discrete molecules.
+Cells of 10000 atoms and more tell each step on standard error.
 Each file is written under a temporary name in FOLDER and renamed over its
 name: a link there is replaced, never written through (a link to a device
 or a pipe, such as /dev/null, is written as it is, decided by the file
@@ -417,10 +416,9 @@ def symmetry_items(block, cell):
                           (HM_ITEMS, lambda t: hm_item(t, cell)),
                           (NUMBER_ITEMS, lambda t: number_item(t, cell))):
         for name in (tag for name in names for tag in given_forms(block, name)):
-            raw = block.find_value(name)
-            if raw is None or gemmi.cif.is_null(raw):
+            text = value_text(block.find_value(name))
+            if text is None:
                 continue
-            text = gemmi.cif.as_string(raw).strip()
             items.append(SymmetryItem(name, text, reader(text)))
     return items
 
@@ -756,6 +754,12 @@ class SiteFacts:
         except (TypeError, ValueError):
             return None
 
+    def about_symmetry(self):
+        """Whether the site's group is disordered about a symmetry element
+        (a negative group number)."""
+        number = self.group_number()
+        return number is not None and number < 0
+
 
 def label_element(site, formula):
     """The element of a site that has no type symbol, read from its label:
@@ -902,15 +906,28 @@ def in_reach(first, second, distance):
     return distance < covalent_radius(first) + covalent_radius(second) + BOND_SLACK
 
 
-def components(members, linked):
-    """The members split into the sets that `linked(a, b)` joins, each in
-    the order given, in the order of their first members."""
-    parts = []
-    for m in members:
-        joined = [part for part in parts if any(linked(m, other) for other in part)]
-        merged = [x for part in joined for x in part] + [m]
-        parts = [part for part in parts if part not in joined] + [merged]
-    return sorted((sorted(part, key=lambda f: f.index) for part in parts),
+def components(members, linked, where, orth):
+    """The members (sites) split into the sets that `linked(a, b)` joins (a
+    listed after b), each in the order of the sites, in the order of their
+    first members. `linked` joins only sites within bonding distance of
+    each other: it is asked of the pairs that close_pairs finds so near in
+    the sites' coordinates `where` (nearest images), not of every pair."""
+    reach = 2 * max((covalent_radius(f.element) for f in members), default=0.0) + BOND_SLACK
+    part_of = list(range(len(members)))
+
+    def root(k):
+        while part_of[k] != k:
+            part_of[k] = part_of[part_of[k]]
+            k = part_of[k]
+        return k
+    positions = [[c % 1.0 for c in where[f.index]] for f in members]
+    for i, j, _, _ in close_pairs(positions, orth, reach + SEARCH_MARGIN):
+        if root(i) != root(j) and linked(members[j], members[i]):
+            part_of[root(j)] = root(i)
+    parts = {}
+    for k, f in enumerate(members):
+        parts.setdefault(root(k), []).append(f)
+    return sorted((sorted(part, key=lambda f: f.index) for part in parts.values()),
                   key=lambda part: part[0].index)
 
 
@@ -1022,13 +1039,14 @@ def ordered_model(facts, coordinates, ops, orth):
         return model.occupancy[f.index]
 
     # The groups that lie together in one assembly compete; the best stays.
-    grouped = [f for f in partial if f.group is not None and (f.group_number() or 1) > 0]
+    grouped = [f for f in partial if f.group is not None and not f.about_symmetry()]
     assemblies = {}
     for f in grouped:
         assemblies.setdefault(f.assembly, []).append(f)
     left, kept_groups = [], []
     for members in assemblies.values():
-        for part in components(members, lambda a, b: in_reach(a.element, b.element, apart(a, b))):
+        for part in components(members, lambda a, b: in_reach(a.element, b.element, apart(a, b)),
+                               where, orth):
             by_group = {}
             for f in part:
                 by_group.setdefault(f.group, []).append(f)
@@ -1053,13 +1071,13 @@ def ordered_model(facts, coordinates, ops, orth):
     clusters = list(kept_groups)
     negative = {}
     for f in partial:
-        if f.group is not None and (f.group_number() or 1) < 0:
+        if f.about_symmetry():
             negative.setdefault((f.assembly, f.group), []).append(f)
     clusters += list(negative.values())
     loose = [f for f in partial if f.group is None]
     for part in components(loose, lambda a, b: abs(occupied(a) - occupied(b)) < OCCUPANCY_SLACK
                            and in_reach(a.element, b.element, apart(a, b))
-                           and not overlap(a.element, b.element, apart(a, b))):
+                           and not overlap(a.element, b.element, apart(a, b)), where, orth):
         clusters.append(part)
         crowded = [(a, b) for a, b in itertools.combinations(part, 2)
                    if overlap(a.element, b.element, apart(a, b))]
@@ -1136,7 +1154,7 @@ def place_images(model, facts, clusters, images, ops, orth):
                            "the images that overlap it left out: " + "; ".join(
                                f"{', '.join(labels)} under {op}" for op, labels in turned.items()))
     for cluster in clusters:
-        if cluster[0].group is not None and (cluster[0].group_number() or 1) < 0 and all(
+        if cluster[0].about_symmetry() and all(
                 model.dropped.get(f.index, set()) is None for f in cluster):
             raise Refused(f"the sites {', '.join(f.label for f in cluster)} (disorder group "
                           f"{cluster[0].group}, about a symmetry element) keep no image clear "
@@ -1469,15 +1487,14 @@ def refuse_formula_units(block, elements, scale=1, content=None, partial=()):
     may hold the units. Sites that hold the units but for whole moieties of
     the formula (solvent left out of the model) are packed: the note that
     says so is given back."""
-    z_raw = block.find_value('_cell_formula_units_Z')
-    sum_raw = block.find_value('_chemical_formula_sum')
-    if z_raw is None or sum_raw is None or gemmi.cif.is_null(z_raw) or gemmi.cif.is_null(sum_raw):
+    z_text = value_text(block.find_value('_cell_formula_units_Z'))
+    formula = value_text(block.find_value('_chemical_formula_sum'))
+    if z_text is None or formula is None:
         return None
     try:
-        z = int(gemmi.cif.as_string(z_raw))
+        z = int(z_text)
     except ValueError:
         return None
-    formula = gemmi.cif.as_string(sum_raw).strip()
     per_unit = formula_counts(formula)
     if per_unit is None or z < 1:
         return None
@@ -2143,7 +2160,7 @@ def journal_moves(path):
                    f"write")
         if not (is_temporary_of(temporary, target) and IDENTITY.fullmatch(made) and
                 ((backup, earlier) == ("", "") or
-                 (backup == f".{target}{BACKUP_END}" and IDENTITY.fullmatch(earlier)))):
+                 (backup == backup_of(target) and IDENTITY.fullmatch(earlier)))):
             refuse(foreign)
         moves.append(Move(os.path.join(folder, target), os.path.join(folder, temporary), made,
                           os.path.join(folder, backup) if backup else "", earlier))
@@ -2177,7 +2194,7 @@ def recover_earlier_run(folder, job):
         with contextlib.suppress(OSError), os.scandir(folder) as entries:
             for entry in entries:
                 leaf = entry.name
-                if not (any(is_temporary_of(leaf, n) or leaf == f".{n}{BACKUP_END}" for n in names)
+                if not (any(is_temporary_of(leaf, n) or leaf == backup_of(n) for n in names)
                         or is_temporary_of(leaf, JOURNAL)):
                     continue
                 if entry.is_symlink() or entry.is_file(follow_symlinks=False):
